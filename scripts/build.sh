@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Configures and builds into build/ (or build-asan/ with MW_SANITIZE=1).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${MW_SANITIZE:-0}" = 1 ]; then
+    dir="$root/build-asan"; extra=(-DMW_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+else
+    dir="$root/build"; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+fi
+cmake -S "$root" -B "$dir" -G Ninja "${extra[@]}" "$@" >&2
+ninja -C "$dir" >&2
+echo "$dir"

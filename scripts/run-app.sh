@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what Meterwick needs, builds it and starts it in the current desktop session.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+"$here/install-deps.sh"
+dir=$("$here/build.sh" | tail -n 1)
+# QtWebEngine refuses to start as root without this.
+if [ "$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "run-app: no desktop session found; starting headless (the panel opens on the openPanel signal)"
+    export QT_QPA_PLATFORM=offscreen
+fi
+# Without a session bus (a bare console), start one so the tray and signals work.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    exec dbus-run-session -- "$dir/src/app/meterwick"
+fi
+exec "$dir/src/app/meterwick"

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds everything and runs the whole suite headless.
+# MW_SANITIZE=1 runs the AddressSanitizer/UBSan build instead.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+"$here/install-deps.sh"
+dir=$("$here/build.sh" | tail -n 1)
+jobs=$(nproc)
+cd "$dir"
+ctest --output-on-failure -j "$jobs" --timeout 300

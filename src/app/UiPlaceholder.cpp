@@ -1,0 +1,2 @@
+// Replaced by the start-up wiring.
+namespace meterwick_ui_placeholder {}

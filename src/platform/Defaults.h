@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// A typed key-value suite of settings, kept as one JSON object in one file.
+//
+// Every value keeps its JSON kind (boolean, number, text, array, object). Two kinds that JSON
+// lacks are written as tagged objects: bytes as {"$data": base64} and dates as
+// {"$date": seconds since 2001-01-01 UTC}. A read asks for one kind; a stored value of any
+// other kind reads as absent, exactly like a missing key.
+//
+// Every write replaces the file atomically (write a temporary file, sync, rename), so a crash
+// mid-write leaves the previous complete file. A file that cannot be parsed reads as empty.
+// An empty path gives a suite that lives in memory only.
+class Defaults {
+public:
+    explicit Defaults(QString filePath = {});
+
+    const QString& filePath() const { return path_; }
+
+    bool contains(const QString& key) const;
+
+    std::optional<bool> boolean(const QString& key) const;
+    // An integer reads only from a whole number that fits 64 bits.
+    std::optional<qint64> integer(const QString& key) const;
+    std::optional<double> number(const QString& key) const;
+    std::optional<QString> string(const QString& key) const;
+    // An array whose every element is text.
+    std::optional<QStringList> stringList(const QString& key) const;
+    std::optional<QByteArray> data(const QString& key) const;
+    std::optional<QDateTime> date(const QString& key) const;
+    // An object whose every value is text / a date; any other member makes the whole value absent.
+    std::optional<QMap<QString, QString>> stringMap(const QString& key) const;
+    std::optional<QMap<QString, QDateTime>> dateMap(const QString& key) const;
+    // The raw JSON value, for callers that decode structured values themselves.
+    std::optional<QJsonValue> raw(const QString& key) const;
+
+    void setBoolean(const QString& key, bool value);
+    void setInteger(const QString& key, qint64 value);
+    void setNumber(const QString& key, double value);
+    void setString(const QString& key, const QString& value);
+    void setStringList(const QString& key, const QStringList& value);
+    void setData(const QString& key, const QByteArray& value);
+    void setDate(const QString& key, const QDateTime& value);
+    void setStringMap(const QString& key, const QMap<QString, QString>& value);
+    void setDateMap(const QString& key, const QMap<QString, QDateTime>& value);
+    void setRaw(const QString& key, const QJsonValue& value);
+    void remove(const QString& key);
+
+    // Reads the file again (another process may have written it).
+    void reload();
+
+    // The tagged forms, shared with code that writes the same encoding into other JSON.
+    static QJsonValue encodeDate(const QDateTime& date);
+    static std::optional<QDateTime> decodeDate(const QJsonValue& value);
+
+private:
+    void store(const QString& key, const QJsonValue& value);
+    void write() const;
+
+    QString path_;
+    QJsonObject values_;
+};

@@ -1,0 +1,45 @@
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QProcessEnvironment>
+
+namespace {
+
+QString xdgFolder(const char* variable, const QString& fallbackBelowHome) {
+    const QString value = qEnvironmentVariable(variable);
+    // The XDG rules ignore relative paths.
+    if (!value.isEmpty() && QDir::isAbsolutePath(value)) {
+        return QDir::cleanPath(value);
+    }
+    return QDir::cleanPath(Paths::home() + QLatin1Char('/') + fallbackBelowHome);
+}
+
+}  // namespace
+
+namespace Paths {
+
+QString home() {
+    return QDir::homePath();
+}
+
+QString configFolder() {
+    return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/meterwick");
+}
+
+QString dataHome() {
+    return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share"));
+}
+
+QString suiteFile(const QString& suite) {
+    return configFolder() + QLatin1Char('/') + suite + QStringLiteral(".json");
+}
+
+QString appGroupFolder() {
+    const QString folder = dataHome() + QLatin1Char('/') + kAppGroup;
+    if (!QDir().mkpath(folder)) {
+        return {};
+    }
+    return folder;
+}
+
+}  // namespace Paths

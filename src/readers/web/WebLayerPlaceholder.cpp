@@ -1,0 +1,2 @@
+// Replaced by the web layer.
+namespace meterwick_web_placeholder {}

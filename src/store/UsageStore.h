@@ -1,0 +1,238 @@
+#pragma once
+
+#include "model/LimitBar.h"
+#include "model/ProviderReport.h"
+#include "model/SettingsEnums.h"
+#include "model/UsageProvider.h"
+#include "platform/Clock.h"
+#include "platform/Environment.h"
+#include "store/StoreServices.h"
+#include "services/SyncedUsage.h"
+#include "store/ToolReadResult.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class UsageHistory;
+
+// The one store of the application: every setting, every number shown and all refresh
+// bookkeeping, on the main thread. Views observe `changed()`, emitted after every assignment
+// of a published field. Settings are written to the standard suite on every assignment.
+//
+// The implementation is split by concern:
+//   UsageStore.cpp           construction, settings and their writes, migrations
+//   UsageStoreSchedule.cpp   refresh timer, reset watch, sleep/wake/power, refresh-if-stale
+//   UsageStoreSources.cpp    tool sources, login states, log-in/log-out, the Claude website read
+//   UsageStoreRefresh.cpp    the single flight and the five concurrent reads
+//   UsageStoreMerge.cpp      the merge, the after-effects, the token count
+//   UsageStoreSaved.cpp      saved numbers, reset marking, refill mark, success times
+//   UsageStoreSelection.cpp  what the menu bar and the panel show
+//   UsageStorePush.cpp       the widget file and the cloud copy
+class UsageStore : public QObject {
+    Q_OBJECT
+
+public:
+    using Providers = QList<std::shared_ptr<UsageProvider>>;
+    struct MenuItem {
+        QString key;  // tool id, or tool id + "#week"
+        double percent = 0;
+        friend bool operator==(const MenuItem&, const MenuItem&) = default;
+    };
+
+    // Loads the settings (running the one-time migrations), builds the first reports from the
+    // saved numbers, then starts the first refresh, the timers and the system observers.
+    UsageStore(Environment& env, StoreServices services, Providers providers,
+               QObject* parent = nullptr);
+    ~UsageStore() override;
+
+    // Claude, Codex, Antigravity (only when `antigravityInstalled`), Grok, Cursor.
+    static Providers defaultProviders(std::shared_ptr<UsageProvider> claude,
+                                      std::shared_ptr<UsageProvider> codex,
+                                      std::shared_ptr<UsageProvider> gemini,
+                                      bool antigravityInstalled);
+
+    Environment& environment() const { return env_; }
+
+    // ---- Published state --------------------------------------------------------------------
+    const QList<ProviderReport>& reports() const { return reports_; }
+    std::optional<ProviderReport> report(const QString& toolId) const;
+    QDateTime updated() const { return updated_; }
+    const Providers& providers() const { return providers_; }
+    bool refreshing() const { return refreshing_; }
+    bool checking() const { return checking_; }
+    int panelOpens() const { return panelOpens_; }
+    const QMap<QString, QString>& lastError() const { return lastError_; }
+    const QMap<QString, QString>& plans() const { return plans_; }
+    const QSet<QString>& justRefilled() const { return justRefilled_; }
+    std::optional<QDateTime> lastChecked() const { return lastChecked_; }
+    std::optional<QString> claudeVia() const { return claudeVia_; }
+    const QMap<QString, QString>& sourceVia() const { return sourceVia_; }
+    const QSet<QString>& webNeedsLogin() const { return webNeedsLogin_; }
+    bool claudeNeedsLogin() const { return claudeNeedsLogin_; }
+    std::optional<QString> syncStatus() const { return syncStatus_; }
+    const QMap<QString, QDateTime>& lastSuccess() const { return lastSuccess_; }
+    const QSet<QString>& hadNumbers() const { return hadNumbers_; }
+
+    void addPanelOpen();
+
+    // ---- Settings (each assignment writes its key; some also refresh) -----------------------
+    ClaudeSource claudeSource() const { return claudeSource_; }
+    void setClaudeSource(ClaudeSource source);
+    const QSet<QString>& hiddenTools() const { return hiddenTools_; }
+    void setHiddenTools(const QSet<QString>& tools);
+    MenuBarStyle menuBarStyle() const { return menuBarStyle_; }
+    void setMenuBarStyle(MenuBarStyle style);
+    const QMap<QString, QString>& toolMetrics() const { return toolMetrics_; }
+    void setToolMetrics(const QMap<QString, QString>& metrics);
+    bool menuShowsWeek() const { return menuShowsWeek_; }
+    void setMenuShowsWeek(bool shows);
+    std::optional<QString> focusedTool() const { return focusedTool_; }
+    void setFocusedTool(const std::optional<QString>& toolId);
+    const QStringList& toolOrder() const { return toolOrder_; }
+    void setToolOrder(const QStringList& order);
+    void setLastSuccess(const QMap<QString, QDateTime>& times);
+    const QSet<QString>& pausedTools() const { return pausedTools_; }
+    void setPausedTools(const QSet<QString>& tools);
+    void setPaused(const QString& toolId, bool paused);
+    RefreshSpeed refreshSpeed() const { return refreshSpeed_; }
+    void setRefreshSpeed(RefreshSpeed speed);
+    const QMap<QString, QString>& toolSources() const { return toolSources_; }
+    void setToolSources(const QMap<QString, QString>& sources);
+
+    // ---- Scheduling --------------------------------------------------------------------------
+    void scheduleTimer();
+    void refreshIfStale();
+    // The interval of the running refresh timer, absent while none runs (asleep).
+    std::optional<double> timerInterval() const;
+
+    // ---- Sources and login states -----------------------------------------------------------
+    ToolSource source(const QString& toolId) const;
+    void setSource(ToolSource source, const QString& toolId);
+    std::optional<QString> via(const QString& toolId) const;
+    bool needsLogin(const QString& toolId) const;
+    bool confirmLoggedOut(const QString& toolId, bool loggedOut);
+    void showLogin(const QString& toolId);
+    void onWebLoginFinished(const QString& toolId);
+    void showToolAndRefresh(const QString& toolId);
+    QCoro::Task<> logOut(QString toolId);
+    QCoro::Task<ToolReadResult> readClaudeWebsite();
+
+    // ---- Refresh -------------------------------------------------------------------------------
+    // Starts a refresh, or marks that one more is wanted while one runs.
+    void refresh();
+    QCoro::Task<ToolReadResult> refreshClaude(ClaudeSource source);
+    QCoro::Task<ToolReadResult> readWebsiteTool(QString toolId, ToolSource source,
+                                                std::optional<QString> appLabel);
+    // The widget reload runs when the next check happens (set by the refresh notification).
+    void setForceWidgetReload(bool force) { forceWidgetReload_ = force; }
+
+    // ---- Saved numbers -------------------------------------------------------------------------
+    QMap<QString, QList<LimitBar>> loadSavedLimits() const;
+    void saveLimits(const QMap<QString, QList<LimitBar>>& bars);
+    void forgetSavedLimits(const QString& toolId);
+    static QList<LimitBar> markResetBars(const QList<LimitBar>& bars, const QDateTime& now);
+    void markRefilled(const QString& toolId, const QList<LimitBar>& previous,
+                      const QList<LimitBar>& fresh);
+    std::optional<QDateTime> lastUpdated() const;
+    bool isStale(const QString& toolId) const;
+    QMap<QString, QDateTime> recentSuccesses(const QMap<QString, QDateTime>& successes) const;
+
+    // ---- Selection -------------------------------------------------------------------------------
+    QList<ProviderReport> visibleReports() const;
+    bool comesBefore(const QString& a, const QString& b) const;
+    QList<ProviderReport> focusCandidates() const;
+    std::optional<ProviderReport> focusedReport() const;
+    void cycleFocus(int step);
+    ToolMetric metric(const QString& toolId) const;
+    static std::optional<double> percent(const QList<LimitBar>& bars, ToolMetric metric);
+    QList<MenuItem> menuItems(const ProviderReport& report) const;
+    QList<MenuItem> menuBarItems() const;
+    static QString baseToolID(const QString& key);
+    QList<ProviderReport> panelReports() const;
+
+    // ---- Widgets and cloud copy -------------------------------------------------------------
+    void reloadWidgetsIfNeeded();
+    void pushToICloud(const QMap<QString, QList<LimitBar>>& bars,
+                      const std::optional<QString>& claudeVia);
+    SyncedUsage syncedUsage(const QString& toolId, const QList<LimitBar>& bars,
+                            const QDateTime& pushTime) const;
+
+    // ---- Texts for the status item ----------------------------------------------------------
+    QString accessibilityLabel() const;
+    QString resetText(const QDateTime& date) const;
+
+    UsageHistory& history() const { return *history_; }
+
+signals:
+    // Emitted after any published field changed.
+    void changed();
+
+private:
+    struct RefreshSnapshot;
+    QCoro::Task<> refreshAll(Providers providers);
+    QCoro::Task<ToolReadResult> fetchTool(QString toolId, QSet<QString> paused, ToolSource source,
+                                          ClaudeSource claudeSource, bool readGemini);
+    void applyLoginState(const ToolReadResult& claude, const ToolReadResult& codex,
+                         const ToolReadResult& grok, const ToolReadResult& cursor);
+    void buildReports(const ToolReadResult& claude, const ToolReadResult& codex,
+                      const ToolReadResult& grok, const ToolReadResult& cursor,
+                      const ToolReadResult& gemini, const QMap<QString, QList<LimitBar>>& barsByTool,
+                      const QSet<QString>& paused);
+    void countTokens(Providers providers);
+    void applyReports(const QList<ProviderReport>& counted);
+    void resetWatchTick();
+    void installObservers();
+    void emptyLimits(const QString& toolId);
+    void notify() { emit changed(); }
+
+    Environment& env_;
+    StoreServices services_;
+    std::unique_ptr<UsageHistory> history_;
+
+    QList<ProviderReport> reports_;
+    QDateTime updated_;
+    Providers providers_;
+    std::unique_ptr<Clock::Repeating> timer_;
+    bool refreshing_ = false;
+    bool checking_ = false;
+    ClaudeSource claudeSource_ = ClaudeSource::website;
+    int panelOpens_ = 0;
+    QSet<QString> hiddenTools_;
+    MenuBarStyle menuBarStyle_ = MenuBarStyle::oneTool;
+    QMap<QString, QString> toolMetrics_;
+    bool menuShowsWeek_ = false;
+    std::optional<QString> focusedTool_;
+    QSet<QString> hadNumbers_;
+    QStringList toolOrder_;
+    QMap<QString, QDateTime> lastSuccess_;
+    QMap<QString, QString> lastError_;
+    QMap<QString, QString> plans_;
+    QSet<QString> justRefilled_;
+    QSet<QString> pausedTools_;
+    std::optional<QDateTime> lastChecked_;
+    RefreshSpeed refreshSpeed_ = RefreshSpeed::fast;
+    bool asleep_ = false;
+    std::unique_ptr<Clock::Repeating> resetWatch_;
+    std::optional<QString> claudeVia_;
+    QMap<QString, QString> sourceVia_;
+    QSet<QString> webNeedsLogin_;
+    QMap<QString, QString> toolSources_;
+    bool claudeNeedsLogin_ = false;
+    std::optional<QString> syncStatus_;
+    QMap<QString, QDateTime> fetchedAt_;
+    QMap<QString, QList<LimitBar>> lastPushed_;
+    QDateTime lastPushTime_;
+    std::optional<QByteArray> lastWidgetData_;
+    bool forceWidgetReload_ = false;
+    QDateTime lastWidgetReload_;
+    QMap<QString, int> loggedOutStrikes_;
+    bool counting_ = false;
+    bool refreshAgain_ = false;
+};

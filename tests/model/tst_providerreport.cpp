@@ -1,0 +1,126 @@
+#include "model/ProviderReport.h"
+#include "model/UsageProvider.h"
+
+#include <QTest>
+#include <QTimeZone>
+
+namespace {
+
+class ListProvider final : public UsageProvider {
+public:
+    explicit ListProvider(std::optional<QList<UsageEntry>> entries) : entries_(std::move(entries)) {}
+    QString id() const override { return QStringLiteral("claude"); }
+    QString name() const override { return QStringLiteral("Claude Code"); }
+    std::optional<QList<UsageEntry>> entries(const QDateTime&) override { return entries_; }
+
+private:
+    std::optional<QList<UsageEntry>> entries_;
+};
+
+QDateTime localAt(int hour, int minute, int day = 16) {
+    return QDateTime(QDate(2026, 12, day), QTime(hour, minute), Qt::LocalTime);
+}
+
+UsageEntry entry(const QDateTime& date, qint64 input, qint64 output = 0,
+                 const QString& model = QStringLiteral("m")) {
+    return UsageEntry{QString::number(date.toMSecsSinceEpoch()), date, model, input, output, 0, 0};
+}
+
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const QByteArray& zone) : saved_(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone() {
+        qputenv("TZ", saved_);
+        tzset();
+    }
+
+private:
+    QByteArray saved_;
+};
+
+}  // namespace
+
+class TestProviderReport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void nothingMeansNotAvailable() {
+        ListProvider provider(std::nullopt);
+        const auto report = ProviderReport::fromEntries(provider, localAt(12, 0));
+        QVERIFY(!report.available);
+        QVERIFY(report.tokensLoaded);
+        QCOMPARE(report.week, UsageSummary{});
+    }
+
+    void emptyListIsAvailableWithZeros() {
+        ListProvider provider(QList<UsageEntry>{});
+        const auto report = ProviderReport::fromEntries(provider, localAt(12, 0));
+        QVERIFY(report.available);
+        QVERIFY(!report.sessionStart);
+        QVERIFY(report.byModel.isEmpty());
+    }
+
+    void blocksAnchorAtTheLocalHour_data() {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("UTC") << QByteArray("UTC");
+        QTest::newRow("half-hour offset") << QByteArray("Asia/Kolkata");
+        QTest::newRow("negative offset") << QByteArray("America/St_Johns");
+    }
+    void blocksAnchorAtTheLocalHour() {
+        QFETCH(QByteArray, zone);
+        ScopedTimeZone tz(zone);
+        // 09:10 opens a block at 09:00; 11:50 joins it; 14:20 is past 14:00 and opens a new one.
+        ListProvider provider(QList<UsageEntry>{entry(localAt(14, 20), 5), entry(localAt(9, 10), 1),
+                                                entry(localAt(11, 50), 2)});
+        const auto live = ProviderReport::fromEntries(provider, localAt(14, 30));
+        QCOMPARE(live.sessionStart->toMSecsSinceEpoch(), localAt(14, 0).toMSecsSinceEpoch());
+        QCOMPARE(live.session.tokens, 5);
+        QCOMPARE(live.session.messages, 1);
+        QCOMPARE(live.week.tokens, 8);
+        QCOMPARE(live.today.messages, 3);
+
+        const auto over = ProviderReport::fromEntries(provider, localAt(19, 0));
+        QVERIFY(!over.sessionStart);
+        QCOMPARE(over.session, UsageSummary{});
+    }
+
+    void blockBoundaryIsExactlyFiveHours() {
+        ScopedTimeZone tz("UTC");
+        const QDateTime start = localAt(8, 0);
+        ListProvider exact(QList<UsageEntry>{entry(start, 1), entry(start.addSecs(18000), 2)});
+        QCOMPARE(ProviderReport::fromEntries(exact, start.addSecs(18060)).sessionStart,
+                 start.addSecs(18000));
+        ListProvider before(QList<UsageEntry>{entry(start, 1), entry(start.addSecs(17999), 2)});
+        const auto report = ProviderReport::fromEntries(before, start.addSecs(17999));
+        QCOMPARE(report.sessionStart, start);
+        QCOMPARE(report.session.tokens, 3);
+    }
+
+    void todayStartsAtLocalMidnight() {
+        ScopedTimeZone tz("Europe/Berlin");
+        ListProvider provider(QList<UsageEntry>{entry(localAt(0, 0), 7), entry(localAt(23, 59, 15), 1)});
+        const auto report = ProviderReport::fromEntries(provider, localAt(1, 0));
+        QCOMPARE(report.today.tokens, 7);
+        QCOMPARE(report.week.tokens, 8);
+    }
+
+    void totalsAddAllFourCountsAndModelsSortLargestFirst() {
+        ScopedTimeZone tz("UTC");
+        UsageEntry a = entry(localAt(10, 0), 100, 50, "first");
+        a.cacheWrite = 100;
+        a.cacheRead = 50;
+        UsageEntry b = entry(localAt(10, 5), 500, 0, "second");
+        ListProvider provider(QList<UsageEntry>{a, b});
+        const auto report = ProviderReport::fromEntries(provider, localAt(11, 0));
+        QCOMPARE(report.week.tokens, 800);
+        QCOMPARE(report.week.output, 50);
+        QCOMPARE(report.byModel,
+                 (QList<QPair<QString, qint64>>{{"second", 500}, {"first", 300}}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProviderReport)
+#include "tst_providerreport.moc"

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Runs one test program in a private world: its own runtime folder, the offscreen platform, no
+# session bus unless asked, and on request a private D-Bus session (--dbus), an unlocked
+# Secret Service keyring on it (--keyring, implies --dbus) or an X server (--xvfb).
+set -euo pipefail
+
+want_dbus=0 want_keyring=0 want_xvfb=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --dbus) want_dbus=1 ;;
+        --keyring) want_keyring=1; want_dbus=1 ;;
+        --xvfb) want_xvfb=1 ;;
+        --) shift; break ;;
+        *) echo "run-isolated: unknown flag $1" >&2; exit 2 ;;
+    esac
+    shift
+done
+
+scratch=$(mktemp -d)
+chmod 700 "$scratch"
+cleanup() { rm -rf "$scratch"; }
+trap cleanup EXIT
+
+export XDG_RUNTIME_DIR="$scratch"
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+export QTWEBENGINE_DISABLE_SANDBOX=1
+export QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu --no-first-run --disable-background-networking --disable-component-update --disable-sync --disable-domain-reliability"
+export QT_LOGGING_RULES="${QT_LOGGING_RULES:-qt.webenginecontext.debug=false}"
+# Without a bus of our own, make sure nothing finds or auto-launches one.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/meterwick-test"
+
+inner=("$@")
+if [ "$want_keyring" = 1 ]; then
+    inner=(bash -c '
+        export HOME="$MW_KEYRING_HOME"
+        printf "%s" "test-keyring" | gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+        echo $! > "$MW_KEYRING_HOME/pid"
+        for _ in $(seq 1 100); do
+            dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
+            sleep 0.1
+        done
+        "$@"; status=$?
+        kill "$(cat "$MW_KEYRING_HOME/pid")" 2>/dev/null
+        exit $status' keyring "${inner[@]}")
+    export MW_KEYRING_HOME="$scratch/keyring-home"
+    mkdir -p "$MW_KEYRING_HOME"
+fi
+if [ "$want_dbus" = 1 ]; then
+    unset DBUS_SESSION_BUS_ADDRESS
+    inner=(dbus-run-session -- "${inner[@]}")
+fi
+if [ "$want_xvfb" = 1 ]; then
+    export QT_QPA_PLATFORM=xcb
+    inner=(xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "${inner[@]}")
+fi
+status=0
+"${inner[@]}" || status=$?
+exit $status

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QPoint>
+
+#include <memory>
+#include <optional>
+
+class AppServices;
+class Appearance;
+class ColorSchemePortal;
+class DesktopSignals;
+class HotKey;
+class IconCache;
+class MacCrashReporter;
+class Onboarding;
+class PanelWindow;
+class ScrollBurst;
+class ScrollGesture;
+class StatusHostingView;
+class TrayIcon;
+class Updater;
+class UsageStore;
+struct Environment;
+
+// The application itself: it owns the one store, the tray item with its label, the panel, the
+// scroll handling, the folder watcher and the hot key for the life of the process, and wires
+// them together when launching finishes. Afterwards it only reacts: a click on the tray item or
+// the hot key opens or closes the panel, the openPanel signal opens it, scrolling over the item
+// switches the tool or the week/session view, every change of the store redraws the item, and
+// the refresh signal refreshes at once.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kAccessibilityHelp =
+        QStringLiteral("Click or press your shortcut to open the usage panel");
+
+    // Creates the store (which loads the settings and starts the first refresh) and the panel.
+    AppDelegate(Environment& env, AppServices& services, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    // The launch sequence; run once, when the event loop has started.
+    void applicationDidFinishLaunching();
+
+    // Opens the panel or closes it. Without a tray the panel still opens (in the screen's
+    // corner), so the application stays usable through its signals and the hot key.
+    void toggle();
+
+    UsageStore& store() { return *store_; }
+    PanelWindow& popover() { return *popover_; }
+    // Absent before launching has finished.
+    TrayIcon* item() { return item_.get(); }
+    StatusHostingView* host() { return host_.get(); }
+    HotKey* hotKey() { return hotKey_.get(); }
+    ScrollGesture* scrollGesture() { return scroll_.get(); }
+    Onboarding* onboarding() { return onboarding_.get(); }
+    Appearance* appearance() { return appearance_.get(); }
+
+private:
+    void toggleAt(std::optional<QPoint> anchor, bool fromTray);
+    void updateStatusItem();
+    void scheduleStatusItemUpdate();
+    void applyPanelAppearance();
+    void refreshRequested();
+    void openPanelRequested();
+
+    Environment& env_;
+    AppServices& services_;
+    std::unique_ptr<UsageStore> store_;
+    std::unique_ptr<TrayIcon> item_;
+    std::unique_ptr<PanelWindow> popover_;
+    std::unique_ptr<StatusHostingView> host_;
+    std::unique_ptr<HotKey> hotKey_;
+    std::unique_ptr<ScrollGesture> scroll_;
+    std::unique_ptr<ScrollBurst> scrollBurst_;
+    std::unique_ptr<QObject> watcher_;
+
+    std::unique_ptr<MacCrashReporter> crashReporter_;
+    std::unique_ptr<ColorSchemePortal> colorScheme_;
+    std::unique_ptr<Appearance> appearance_;
+    std::unique_ptr<Updater> updater_;
+    std::unique_ptr<IconCache> iconCache_;
+    std::unique_ptr<Onboarding> onboarding_;
+    std::unique_ptr<DesktopSignals> desktopSignals_;
+
+    bool updatePending_ = false;
+    // When the panel last closed because it lost the focus (see toggleAt).
+    std::optional<QDateTime> dismissedAt_;
+};

@@ -1,0 +1,35 @@
+#include "app/AppServices.h"
+
+#include "app/LiveToolReaders.h"
+#include "platform/Environment.h"
+#include "platform/linux/LinuxWorkspace.h"
+
+AppServices::AppServices(Environment& env, std::unique_ptr<Workspace> workspace,
+                         std::unique_ptr<ToolReaders> readers)
+    : env_(env),
+      workspace_(workspace ? std::move(workspace) : std::make_unique<LinuxWorkspace>()),
+      readers_(readers ? std::move(readers) : std::make_unique<LiveToolReaders>()),
+      antigravity_(*workspace_, env.defaults, env.simulateFreshInstall),
+      alerts_(env.defaults) {}
+
+AppServices::~AppServices() = default;
+
+StoreServices AppServices::storeServices() {
+    return {*readers_, signIns_, alerts_, diagnostics_, remoteRules_, sync_, power_};
+}
+
+UsageStore::Providers AppServices::providers() const {
+    // The tools' log readers are wired in with the token counting; until then the tools keep no
+    // logs we read.
+    const bool antigravityInstalled =
+        !env_.simulateFreshInstall && antigravity_.installedLocation().has_value();
+    return UsageStore::defaultProviders(
+        std::make_shared<NoLogsProvider>(QStringLiteral("claude"), QStringLiteral("Claude Code")),
+        std::make_shared<NoLogsProvider>(QStringLiteral("codex"), QStringLiteral("Codex")),
+        std::make_shared<NoLogsProvider>(QStringLiteral("gemini"), QStringLiteral("Antigravity")),
+        antigravityInstalled);
+}
+
+std::unique_ptr<QObject> AppServices::makeActivityWatcher(std::function<void()>) {
+    return nullptr;
+}

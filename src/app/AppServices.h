@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/AntigravityLauncher.h"
+#include "app/StandInServices.h"
+#include "platform/Workspace.h"
+#include "store/StoreServices.h"
+#include "store/ToolReaders.h"
+#include "store/UsageStore.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+struct Environment;
+
+// Every long-lived neighbour of the store, made once at start and kept until exit: the readers,
+// the sign-ins, the background services, the desktop (workspace) and the Antigravity launcher.
+// Tests replace the readers or the workspace with fakes.
+class AppServices {
+public:
+    explicit AppServices(Environment& env, std::unique_ptr<Workspace> workspace = nullptr,
+                         std::unique_ptr<ToolReaders> readers = nullptr);
+    ~AppServices();
+
+    StoreServices storeServices();
+    // The tools the store reads; Antigravity only when it is installed now.
+    UsageStore::Providers providers() const;
+
+    AlertService& alerts() { return alerts_; }
+    Workspace& workspace() { return *workspace_; }
+    AntigravityLauncher& antigravity() { return antigravity_; }
+
+    // The watcher of the tools' folders, calling `onChange` when one changes; nothing while
+    // the folder watcher is not wired in.
+    std::unique_ptr<QObject> makeActivityWatcher(std::function<void()> onChange);
+
+private:
+    Environment& env_;
+    std::unique_ptr<Workspace> workspace_;
+    std::unique_ptr<ToolReaders> readers_;
+    AntigravityLauncher antigravity_;
+    StandInSignIns signIns_;
+    StandInAlerts alerts_;
+    StandInDiagnostics diagnostics_;
+    StandInRemoteRules remoteRules_;
+    StandInUsageSync sync_;
+    StandInPowerMonitor power_;
+};

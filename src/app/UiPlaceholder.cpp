@@ -1,2 +1,0 @@
-// Replaced by the start-up wiring.
-namespace meterwick_ui_placeholder {}

@@ -1,0 +1,130 @@
+#include "platform/linux/DesktopEntry.h"
+
+#include <QFile>
+
+namespace {
+
+// The value escapes of the format: \s \n \t \r \\ (others are kept as they stand).
+QString unescapeValue(const QString& value) {
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == value.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = value.at(++i);
+        switch (next.unicode()) {
+            case 's': out += QLatin1Char(' '); break;
+            case 'n': out += QLatin1Char('\n'); break;
+            case 't': out += QLatin1Char('\t'); break;
+            case 'r': out += QLatin1Char('\r'); break;
+            case '\\': out += QLatin1Char('\\'); break;
+            default: out += c; out += next; break;
+        }
+    }
+    return out;
+}
+
+// Splits at unquoted white space; double quotes group, and inside them a backslash escapes
+// the next character.
+QStringList splitArguments(const QString& command) {
+    QStringList arguments;
+    QString current;
+    bool inQuotes = false;
+    bool hasToken = false;
+    for (qsizetype i = 0; i < command.size(); ++i) {
+        const QChar c = command.at(i);
+        if (inQuotes) {
+            if (c == QLatin1Char('\\') && i + 1 < command.size()) {
+                current += command.at(++i);
+            } else if (c == QLatin1Char('"')) {
+                inQuotes = false;
+            } else {
+                current += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            inQuotes = true;
+            hasToken = true;
+        } else if (c.isSpace()) {
+            if (hasToken) {
+                arguments.append(current);
+                current.clear();
+                hasToken = false;
+            }
+        } else {
+            current += c;
+            hasToken = true;
+        }
+    }
+    if (hasToken) {
+        arguments.append(current);
+    }
+    return arguments;
+}
+
+// Drops the field codes; "%%" stands for a literal percent sign.
+QString withoutFieldCodes(const QString& argument) {
+    static const QString codes = QStringLiteral("fFuUdDnNickvm");
+    QString out;
+    for (qsizetype i = 0; i < argument.size(); ++i) {
+        const QChar c = argument.at(i);
+        if (c == QLatin1Char('%') && i + 1 < argument.size()) {
+            const QChar code = argument.at(i + 1);
+            if (code == QLatin1Char('%')) {
+                out += QLatin1Char('%');
+                ++i;
+                continue;
+            }
+            if (codes.contains(code)) {
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+namespace DesktopEntry {
+
+QStringList execCommand(const QByteArray& contents) {
+    bool inMainGroup = false;
+    for (const QByteArray& rawLine : contents.split('\n')) {
+        const QString line = QString::fromUtf8(rawLine).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inMainGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inMainGroup || line.startsWith(QLatin1Char('#'))) {
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals < 0 || line.left(equals).trimmed() != QLatin1String("Exec")) {
+            continue;
+        }
+        QStringList command;
+        for (const QString& argument :
+             splitArguments(unescapeValue(line.mid(equals + 1).trimmed()))) {
+            const bool wholeCode = argument.size() == 2 && argument.at(0) == QLatin1Char('%') &&
+                                   argument.at(1) != QLatin1Char('%');
+            if (!wholeCode) {
+                command.append(withoutFieldCodes(argument));
+            }
+        }
+        return command;
+    }
+    return {};
+}
+
+QStringList execCommandOfFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return execCommand(file.readAll());
+}
+
+}  // namespace DesktopEntry

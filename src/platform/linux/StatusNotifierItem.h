@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/linux/StatusNotifierTypes.h"
+
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+class StatusNotifierItemAdaptor;
+
+// A tray item served by the application itself on the session bus (org.kde.StatusNotifierItem
+// at /StatusNotifierItem under a name of its own), offered to the tray through
+// org.kde.StatusNotifierWatcher. Serving it ourselves, rather than through QSystemTrayIcon,
+// gives us the host's Scroll calls. Trays often start after the application (autostart), so the
+// item keeps watching for a watcher and offers itself again to every new one.
+class StatusNotifierItem : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+    static inline const QString kObjectPath = QStringLiteral("/StatusNotifierItem");
+
+    StatusNotifierItem(QDBusConnection bus, const QString& id, QObject* parent = nullptr);
+    ~StatusNotifierItem() override;
+
+    // The item is on the bus (false without a session bus).
+    bool served() const { return served_; }
+    // A watcher has accepted the item; it shows in a tray.
+    bool registered() const { return registered_; }
+    // The bus name the item is served under.
+    const QString& serviceName() const { return serviceName_; }
+
+    void setTitle(const QString& title);
+    // The same picture in several sizes; the host picks the one that fits.
+    void setIcon(const SniPixmapList& pixmaps);
+    void setToolTip(const QString& title, const QString& description);
+
+    // What the host reads.
+    const QString& id() const { return id_; }
+    const QString& title() const { return title_; }
+    const SniPixmapList& iconPixmaps() const { return pixmaps_; }
+    SniToolTip toolTip() const;
+
+    // Calls from the host (through the adaptor).
+    void hostActivate(int x, int y);
+    void hostSecondaryActivate(int x, int y);
+    void hostContextMenu(int x, int y);
+    void hostScroll(int delta, const QString& orientation);
+
+signals:
+    void registeredChanged(bool registered);
+    // A primary click; the position is the host's (screen coordinates, 0,0 when it has none).
+    void activated(QPoint position);
+    void secondaryActivated(QPoint position);
+    void contextMenuRequested(QPoint position);
+    // One wheel or touchpad step over the item, in the host's units; positive is up or left.
+    void scrolled(int delta, Qt::Orientation orientation);
+
+private:
+    void offerToWatcher();
+    void setRegistered(bool registered);
+
+    QDBusConnection bus_;
+    QString id_;
+    QString serviceName_;
+    QString title_;
+    SniPixmapList pixmaps_;
+    QString toolTipTitle_;
+    QString toolTipDescription_;
+    StatusNotifierItemAdaptor* adaptor_ = nullptr;
+    QDBusServiceWatcher watcher_;
+    bool served_ = false;
+    bool registered_ = false;
+};

@@ -78,9 +78,12 @@ MenuBarStyle loadMenuBarStyle(Defaults& defaults) {
 
 RefreshSpeed loadRefreshSpeed(const Defaults& defaults) {
     switch (defaults.integer(kRefreshSpeed).value_or(0)) {
-        case 300: return RefreshSpeed::balanced;
-        case 900: return RefreshSpeed::saver;
-        default: return RefreshSpeed::fast;
+        case 300:
+            return RefreshSpeed::balanced;
+        case 900:
+            return RefreshSpeed::saver;
+        default:
+            return RefreshSpeed::fast;
     }
 }
 

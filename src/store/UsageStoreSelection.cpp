@@ -128,7 +128,8 @@ std::optional<double> UsageStore::percent(const QList<LimitBar>& bars, ToolMetri
                 firstWithId(QStringLiteral("seven_day"), QStringLiteral("secondary"));
             return (bar ? *bar : bars.last()).percent;
         }
-        case ToolMetric::both: return peak(bars);
+        case ToolMetric::both:
+            return peak(bars);
     }
     return std::nullopt;
 }
@@ -136,9 +137,8 @@ std::optional<double> UsageStore::percent(const QList<LimitBar>& bars, ToolMetri
 QList<UsageStore::MenuItem> UsageStore::menuItems(const ProviderReport& report) const {
     const std::optional<double> session = percent(report.limits, ToolMetric::session);
     // With one bar there is no weekly figure.
-    const std::optional<double> week = report.limits.size() >= 2
-                                           ? percent(report.limits, ToolMetric::week)
-                                           : std::nullopt;
+    const std::optional<double> week =
+        report.limits.size() >= 2 ? percent(report.limits, ToolMetric::week) : std::nullopt;
     const QString weekKey = report.id + kWeekSuffix;
     const ToolMetric chosen = metric(report.id);
 
@@ -238,8 +238,8 @@ QString UsageStore::resetText(const QDateTime& date) const {
         span = QString::number(h / 24) + QStringLiteral("d ") + QString::number(h % 24) +
                QLatin1Char('h');
     } else if (s >= 3600) {
-        span = QString::number(h) + QStringLiteral("h ") + QString::number(minutes) +
-               QLatin1Char('m');
+        span =
+            QString::number(h) + QStringLiteral("h ") + QString::number(minutes) + QLatin1Char('m');
     } else {
         span = QString::number(minutes) + QLatin1Char('m');
     }

@@ -10,7 +10,8 @@ namespace {
 
 class ListProvider final : public UsageProvider {
 public:
-    explicit ListProvider(std::optional<QList<UsageEntry>> entries) : entries_(std::move(entries)) {}
+    explicit ListProvider(std::optional<QList<UsageEntry>> entries)
+        : entries_(std::move(entries)) {}
     QString id() const override { return QStringLiteral("claude"); }
     QString name() const override { return QStringLiteral("Claude Code"); }
     std::optional<QList<UsageEntry>> entries(const QDateTime&) override { return entries_; }
@@ -103,7 +104,8 @@ private slots:
 
     void todayStartsAtLocalMidnight() {
         ScopedTimeZone tz("Europe/Berlin");
-        ListProvider provider(QList<UsageEntry>{entry(localAt(0, 0), 7), entry(localAt(23, 59, 15), 1)});
+        ListProvider provider(
+            QList<UsageEntry>{entry(localAt(0, 0), 7), entry(localAt(23, 59, 15), 1)});
         const auto report = ProviderReport::fromEntries(provider, localAt(1, 0));
         QCOMPARE(report.today.tokens, 7);
         QCOMPARE(report.week.tokens, 8);
@@ -144,8 +146,7 @@ private slots:
         const auto report = ProviderReport::fromEntries(provider, localAt(11, 0));
         QCOMPARE(report.week.tokens, 800);
         QCOMPARE(report.week.output, 50);
-        QCOMPARE(report.byModel,
-                 (QList<QPair<QString, qint64>>{{"second", 500}, {"first", 300}}));
+        QCOMPARE(report.byModel, (QList<QPair<QString, qint64>>{{"second", 500}, {"first", 300}}));
     }
 };
 

@@ -61,7 +61,8 @@ void AntigravityLauncher::openAntigravity() {
         workspace_.launch(*location, true);
         return;
     }
-    workspace_.openUrl(ServiceAddresses(defaults_).base(ServiceAddresses::Service::antigravityDownload));
+    workspace_.openUrl(
+        ServiceAddresses(defaults_).base(ServiceAddresses::Service::antigravityDownload));
 }
 
 void AntigravityLauncher::keepAntigravityRunningIfWanted() {

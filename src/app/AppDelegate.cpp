@@ -96,9 +96,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 10. Scrolling over the tray item. Tray hosts send bare steps; they are grouped into
     // gestures before the decision.
     scroll_ = std::make_unique<ScrollGesture>(*store_, env_.clock, this);
-    scrollBurst_ = std::make_unique<ScrollBurst>(env_.clock, this, [this](const ScrollEvent& event) {
-        scroll_->local(event, ScrollTarget::overItem);
-    });
+    scrollBurst_ = std::make_unique<ScrollBurst>(
+        env_.clock, this,
+        [this](const ScrollEvent& event) { scroll_->local(event, ScrollTarget::overItem); });
     connect(item_.get(), &TrayIcon::scrolled, this, [this](int delta, Qt::Orientation orientation) {
         scrollBurst_->step(delta, orientation);
     });

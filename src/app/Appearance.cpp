@@ -24,28 +24,33 @@ AppAppearance Appearance::loadAppearance(const Defaults& defaults, const QString
 
 AppAppearance Appearance::windowsAppearance(const Defaults& defaults) {
     const bool separate = defaults.boolean(QStringLiteral("appearanceSeparate")).value_or(false);
-    return loadAppearance(defaults, separate ? QStringLiteral("appearanceWindows")
-                                             : QStringLiteral("appAppearance"));
+    return loadAppearance(
+        defaults, separate ? QStringLiteral("appearanceWindows") : QStringLiteral("appAppearance"));
 }
 
 AppAppearance Appearance::panelAppearance(const Defaults& defaults) {
     const bool separate = defaults.boolean(QStringLiteral("appearanceSeparate")).value_or(false);
-    return loadAppearance(defaults, separate ? QStringLiteral("appearancePanel")
-                                             : QStringLiteral("appAppearance"));
+    return loadAppearance(
+        defaults, separate ? QStringLiteral("appearancePanel") : QStringLiteral("appAppearance"));
 }
 
 QPalette Appearance::palette(AppAppearance look) const {
     switch (look) {
-        case AppAppearance::light: return Palettes::light();
-        case AppAppearance::dark: return Palettes::dark();
-        case AppAppearance::system: break;
+        case AppAppearance::light:
+            return Palettes::light();
+        case AppAppearance::dark:
+            return Palettes::dark();
+        case AppAppearance::system:
+            break;
     }
-    const auto scheme =
-        desktop_ ? desktop_->scheme() : ColorSchemePortal::Scheme::noPreference;
+    const auto scheme = desktop_ ? desktop_->scheme() : ColorSchemePortal::Scheme::noPreference;
     switch (scheme) {
-        case ColorSchemePortal::Scheme::dark: return Palettes::dark();
-        case ColorSchemePortal::Scheme::light: return Palettes::light();
-        case ColorSchemePortal::Scheme::noPreference: break;
+        case ColorSchemePortal::Scheme::dark:
+            return Palettes::dark();
+        case ColorSchemePortal::Scheme::light:
+            return Palettes::light();
+        case ColorSchemePortal::Scheme::noPreference:
+            break;
     }
     return platformPalette_;
 }

@@ -36,11 +36,16 @@ void openDashboard(const QString& toolId, const ServiceAddresses& addresses, Wor
 }
 
 std::optional<QString> toolImageName(const QString& toolId) {
-    if (toolId == ToolIds::claude) return QStringLiteral("app-claude-code");
-    if (toolId == ToolIds::codex) return QStringLiteral("app-codex");
-    if (toolId == ToolIds::gemini) return QStringLiteral("app-antigravity");
-    if (toolId == ToolIds::grok) return QStringLiteral("app-grok");
-    if (toolId == ToolIds::cursor) return QStringLiteral("app-cursor");
+    if (toolId == ToolIds::claude)
+        return QStringLiteral("app-claude-code");
+    if (toolId == ToolIds::codex)
+        return QStringLiteral("app-codex");
+    if (toolId == ToolIds::gemini)
+        return QStringLiteral("app-antigravity");
+    if (toolId == ToolIds::grok)
+        return QStringLiteral("app-grok");
+    if (toolId == ToolIds::cursor)
+        return QStringLiteral("app-cursor");
     return std::nullopt;
 }
 
@@ -61,10 +66,14 @@ std::optional<ToolInfo> toolInfo(const QString& toolId) {
 }
 
 QString webLoginPlaceName(const QString& toolId) {
-    if (toolId == ToolIds::claude) return SiteLabels::claude;
-    if (toolId == ToolIds::codex) return SiteLabels::chatgpt;
-    if (toolId == ToolIds::grok) return SiteLabels::grok;
-    if (toolId == ToolIds::cursor) return SiteLabels::cursor;
+    if (toolId == ToolIds::claude)
+        return SiteLabels::claude;
+    if (toolId == ToolIds::codex)
+        return SiteLabels::chatgpt;
+    if (toolId == ToolIds::grok)
+        return SiteLabels::grok;
+    if (toolId == ToolIds::cursor)
+        return SiteLabels::cursor;
     return QStringLiteral("the website");
 }
 

@@ -12,7 +12,8 @@ QCoro::Task<LimitsResult> StandInSignIns::fetchCodexLoginLimits() {
 }
 
 void StandInAlerts::registerDefaults() {
-    for (const char* key : {"alertAt80", "alertAt90", "alertOnReset", "alertResetSoon", "alertSound"}) {
+    for (const char* key :
+         {"alertAt80", "alertAt90", "alertOnReset", "alertResetSoon", "alertSound"}) {
         const QString name = QString::fromLatin1(key);
         if (!defaults_.boolean(name)) {
             defaults_.setBoolean(name, true);

@@ -18,8 +18,9 @@ class FakeWatcher : public QObject, protected QDBusContext {
     Q_PROPERTY(int ProtocolVersion READ protocolVersion)
 
 public:
-    FakeWatcher() : names_(QString(), QDBusConnection::sessionBus(),
-                           QDBusServiceWatcher::WatchForUnregistration) {
+    FakeWatcher()
+        : names_(QString(), QDBusConnection::sessionBus(),
+                 QDBusServiceWatcher::WatchForUnregistration) {
         connect(&names_, &QDBusServiceWatcher::serviceUnregistered, this,
                 [this](const QString& service) {
                     names_.removeWatchedService(service);

@@ -21,8 +21,8 @@ ColorSchemePortal::ColorSchemePortal(QDBusConnection bus, QObject* parent) : QOb
     }
     bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
-    QDBusMessage read = QDBusMessage::createMethodCall(kService, kPath, kInterface,
-                                                       QStringLiteral("Read"));
+    QDBusMessage read =
+        QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
     read << kGroup << kKey;
     // Asynchronous: a portal that is slow to start must not hold up the launch.
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
@@ -48,9 +48,12 @@ ColorSchemePortal::Scheme ColorSchemePortal::schemeFromValue(const QVariant& val
         return Scheme::noPreference;
     }
     switch (inner.toInt()) {
-        case 1: return Scheme::dark;
-        case 2: return Scheme::light;
-        default: return Scheme::noPreference;
+        case 1:
+            return Scheme::dark;
+        case 2:
+            return Scheme::light;
+        default:
+            return Scheme::noPreference;
     }
 }
 

@@ -17,8 +17,8 @@ DesktopSignals::DesktopSignals(QDBusConnection bus, QObject* parent) : QObject(p
     if (!bus.isConnected()) {
         return;
     }
-    const bool refreshOk = bus.connect(QString(), QString(), interfaceOf(refresh), memberOf(refresh),
-                                       this, SLOT(onRefresh()));
+    const bool refreshOk = bus.connect(QString(), QString(), interfaceOf(refresh),
+                                       memberOf(refresh), this, SLOT(onRefresh()));
     const bool openOk = bus.connect(QString(), QString(), interfaceOf(openPanel),
                                     memberOf(openPanel), this, SLOT(onOpenPanel()));
     listening_ = refreshOk && openOk;

@@ -118,6 +118,7 @@ void StatusNotifierItem::hostContextMenu(int x, int y) {
 
 void StatusNotifierItem::hostScroll(int delta, const QString& orientation) {
     // Hosts differ in the letter case of the orientation.
-    const bool horizontal = orientation.compare(QLatin1String("horizontal"), Qt::CaseInsensitive) == 0;
+    const bool horizontal =
+        orientation.compare(QLatin1String("horizontal"), Qt::CaseInsensitive) == 0;
     emit scrolled(delta, horizontal ? Qt::Horizontal : Qt::Vertical);
 }

@@ -11,11 +11,9 @@ TrayIcon::TrayIcon(QDBusConnection bus, QObject* parent) : QObject(parent), bus_
     if (bus_.isConnected()) {
         item_ = std::make_unique<StatusNotifierItem>(bus_, QStringLiteral("meterwick"));
         item_->setTitle(QStringLiteral("Meterwick"));
-        connect(item_.get(), &StatusNotifierItem::activated, this,
-                [this](QPoint position) {
-                    emit activated(position.isNull() ? std::nullopt
-                                                     : std::optional<QPoint>(position));
-                });
+        connect(item_.get(), &StatusNotifierItem::activated, this, [this](QPoint position) {
+            emit activated(position.isNull() ? std::nullopt : std::optional<QPoint>(position));
+        });
         connect(item_.get(), &StatusNotifierItem::scrolled, this, &TrayIcon::scrolled);
         connect(item_.get(), &StatusNotifierItem::registeredChanged, this, &TrayIcon::choose);
     }
@@ -91,7 +89,8 @@ void TrayIcon::setToolTip(const QString& title, const QString& description) {
         item_->setToolTip(title, description);
     }
     if (fallback_) {
-        fallback_->setToolTip(description.isEmpty() ? title : title + QLatin1Char('\n') + description);
+        fallback_->setToolTip(description.isEmpty() ? title
+                                                    : title + QLatin1Char('\n') + description);
     }
 }
 

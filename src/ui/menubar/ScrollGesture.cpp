@@ -1,7 +1,6 @@
 #include "ui/menubar/ScrollGesture.h"
 
 #include "platform/Clock.h"
-#include "platform/Defaults.h"
 #include "store/UsageStore.h"
 
 #include <QPointer>
@@ -59,8 +58,7 @@ ScrollGesture::Action ScrollGesture::handle(const ScrollEvent& event, ScrollTarg
     if (store_.menuShowsWeek() == week) {
         return Action::none;
     }
-    store_.setMenuShowsWeek(week);
-    store_.environment().defaults.setBoolean(QStringLiteral("menuShowsWeek"), week);
+    store_.setMenuShowsWeek(week);  // also stores "menuShowsWeek"
     return week ? Action::showWeek : Action::showSession;
 }
 

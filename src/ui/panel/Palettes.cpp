@@ -2,8 +2,8 @@
 
 namespace {
 
-QPalette make(const QColor& window, const QColor& base, const QColor& alternate,
-              const QColor& text, const QColor& button, const QColor& disabledText) {
+QPalette make(const QColor& window, const QColor& base, const QColor& alternate, const QColor& text,
+              const QColor& button, const QColor& disabledText) {
     QPalette palette;
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::WindowText, text);
@@ -40,8 +40,8 @@ QPalette light() {
 }
 
 QPalette dark() {
-    return make(QColor(40, 40, 42), QColor(30, 30, 32), QColor(52, 52, 54),
-                QColor(235, 235, 240), QColor(60, 60, 63), QColor(120, 120, 126));
+    return make(QColor(40, 40, 42), QColor(30, 30, 32), QColor(52, 52, 54), QColor(235, 235, 240),
+                QColor(60, 60, 63), QColor(120, 120, 126));
 }
 
 QColor usageColor(double percent) {

@@ -38,10 +38,9 @@ QPoint PanelWindow::placement(QSize size, QRect available, std::optional<QPoint>
         position = QPoint(available.right() + 1 - kGap - size.width(), available.top() + kGap);
     }
     // Keep it on the screen, preferring the top left edge when it is larger than the screen.
-    position.setX(qMax(available.left(),
-                       qMin(position.x(), available.right() + 1 - size.width())));
-    position.setY(qMax(available.top(),
-                       qMin(position.y(), available.bottom() + 1 - size.height())));
+    position.setX(qMax(available.left(), qMin(position.x(), available.right() + 1 - size.width())));
+    position.setY(
+        qMax(available.top(), qMin(position.y(), available.bottom() + 1 - size.height())));
     return position;
 }
 

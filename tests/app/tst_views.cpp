@@ -1,0 +1,131 @@
+#include "StoreTestKit.h"
+#include "ui/menubar/StatusHostingView.h"
+#include "ui/menubar/StatusLabel.h"
+#include "ui/panel/MenuContent.h"
+#include "ui/panel/PanelWindow.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+bool hasInk(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QStringList labelTexts(const QWidget& widget) {
+    QStringList texts;
+    for (const QLabel* label : widget.findChildren<QLabel*>()) {
+        texts.append(label->text());
+    }
+    return texts;
+}
+
+}  // namespace
+
+class ViewsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The label reads "AI" until a tool has numbers, then the menu bar's percentages, as used or
+    // as left by the shared display setting.
+    void statusLabel() {
+        StoreTestKit kit;
+        UsageStore& store = kit.open();
+        store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
+        StatusHostingView host(store);
+        QCOMPARE(host.label().text(), QStringLiteral("AI"));
+        QVERIFY(hasInk(host.label().render(22)));
+
+        QSignalSpy redraw(&host.label(), &StatusLabel::needsDisplay);
+        StoreTestKit::setLimits(
+            store, QStringLiteral("claude"),
+            {StoreTestKit::bar("five_hour", 41.5), StoreTestKit::bar("seven_day", 9)});
+        StoreTestKit::setLimits(store, QStringLiteral("codex"), {StoreTestKit::bar("primary", 7)});
+        QVERIFY(!redraw.isEmpty());
+        QCOMPARE(host.label().text(), QStringLiteral("42% 7%"));
+        kit.world.groupDefaults->setBoolean(QStringLiteral("dashShowLeft"), true);
+        QCOMPARE(host.label().text(), QStringLiteral("59% 93%"));
+
+        const QList<QImage> images = host.images();
+        QCOMPARE(images.size(), std::size(StatusHostingView::kHeights));
+        for (int i = 0; i < images.size(); ++i) {
+            QCOMPARE(images[i].height(), StatusHostingView::kHeights[i]);
+            QVERIFY(images[i].width() >= images[i].height());
+        }
+        QCOMPARE(host.fittingWidth(), images[1].width());
+    }
+
+    // One card per tool the store puts in the panel, with each bar's words and share; the rest
+    // of the tools get none.
+    void panelCards() {
+        StoreTestKit kit;
+        UsageStore& store = kit.open();
+        int quits = 0;
+        MenuContent content(store, [&] { ++quits; });
+        QCOMPARE(content.shownTools(), QStringList{});
+        QVERIFY(labelTexts(content).contains(QStringLiteral("No usage numbers yet")));
+        QCOMPARE(content.viewState().index, 0);
+        QVERIFY(!content.viewState().selectedTool);
+
+        StoreTestKit::setLimits(
+            store, QStringLiteral("codex"),
+            {StoreTestKit::bar("primary", 12, std::nullopt, QStringLiteral("5h limit"))});
+        StoreTestKit::setLimits(store, QStringLiteral("claude"), {},
+                                QStringLiteral("Took too long — trying again soon"));
+        StoreTestKit::addHadNumbers(store, QStringLiteral("claude"));
+        store.setHiddenTools({QStringLiteral("cursor")});
+        store.setPaused(QStringLiteral("grok"), true);
+        QTRY_COMPARE(content.shownTools(),
+                     (QStringList{QStringLiteral("claude"), QStringLiteral("codex"),
+                                  QStringLiteral("grok")}));
+        const QStringList texts = labelTexts(content);
+        for (const QString& expected :
+             {QStringLiteral("Codex"), QStringLiteral("5h limit"), QStringLiteral("12%"),
+              QStringLiteral("Paused"), QStringLiteral("Took too long — trying again soon")}) {
+            QVERIFY2(texts.contains(expected), qPrintable(expected));
+        }
+        QVERIFY(!texts.contains(QStringLiteral("Cursor")));
+
+        for (QPushButton* button : content.findChildren<QPushButton*>()) {
+            if (button->text() == QLatin1String("Quit")) {
+                button->click();
+            }
+        }
+        QCOMPARE(quits, 1);
+    }
+
+    void placement_data() {
+        QTest::addColumn<QPoint>("anchor");
+        QTest::addColumn<bool>("hasAnchor");
+        QTest::addColumn<QPoint>("position");
+        // A 300 x 200 panel on a 1280 x 800 screen whose top 30 pixels are a panel bar.
+        QTest::newRow("below a tray at the top") << QPoint(600, 15) << true << QPoint(450, 30);
+        QTest::newRow("above a tray at the bottom") << QPoint(600, 790) << true << QPoint(450, 582);
+        QTest::newRow("kept inside at the right edge")
+            << QPoint(1275, 15) << true << QPoint(980, 30);
+        QTest::newRow("kept inside at the left edge") << QPoint(3, 400) << true << QPoint(0, 408);
+        QTest::newRow("no anchor: top right corner") << QPoint() << false << QPoint(972, 38);
+    }
+
+    void placement() {
+        QFETCH(QPoint, anchor);
+        QFETCH(bool, hasAnchor);
+        QFETCH(QPoint, position);
+        const QRect available(0, 30, 1280, 770);
+        QCOMPARE(PanelWindow::placement(QSize(300, 200), available,
+                                        hasAnchor ? std::optional<QPoint>(anchor) : std::nullopt),
+                 position);
+    }
+};
+
+QTEST_MAIN(ViewsTest)
+#include "tst_views.moc"

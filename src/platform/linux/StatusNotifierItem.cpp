@@ -50,7 +50,8 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, const QString& id, Q
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
-    if (served_) {
+    if (bus_.isConnected()) {
+        // The watcher sees the name go and takes the item out of the tray.
         bus_.unregisterService(serviceName_);
         bus_.unregisterObject(kObjectPath);
     }

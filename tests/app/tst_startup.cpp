@@ -1,0 +1,279 @@
+#include "FakeWorkspace.h"
+#include "StoreTestKit.h"
+#include "app/AppDelegate.h"
+#include "app/AppServices.h"
+#include "platform/linux/StatusNotifierItem.h"
+#include "platform/linux/TrayIcon.h"
+#include "ui/onboarding/Onboarding.h"
+#include "ui/panel/PanelWindow.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+// Readers that find nothing but count how often they are asked: each refresh asks them.
+class CountingReaders final : public ToolReaders {
+public:
+    QCoro::Task<LimitsResult> fetchClaudeOfficial(bool) override {
+        ++reads;
+        co_return LimitsResult::success({});
+    }
+    std::optional<QDateTime> claudeOfficialFetchedAt() const override { return std::nullopt; }
+    WebsiteReader& claudeWebsite() override { return claude_; }
+    WebsiteReader* website(const QString& toolId) override {
+        if (toolId == QLatin1String("codex"))
+            return &codex_;
+        if (toolId == QLatin1String("grok"))
+            return &grok_;
+        if (toolId == QLatin1String("cursor"))
+            return &cursor_;
+        return nullptr;
+    }
+    QCoro::Task<QList<LimitBar>> fetchCodexLocal() override {
+        ++reads;
+        co_return QList<LimitBar>{};
+    }
+    QCoro::Task<LimitsResult> fetchAntigravity() override {
+        ++reads;
+        co_return LimitsResult::success({});
+    }
+
+    int reads = 0;
+
+private:
+    class Site final : public WebsiteReader {
+    public:
+        Site(CountingReaders& owner, QString id) : owner_(owner), id_(std::move(id)) {}
+        QString toolId() const override { return id_; }
+        QString site() const override { return id_; }
+        QCoro::Task<LimitsResult> fetch() override {
+            ++owner_.reads;
+            co_return LimitsResult::success({});
+        }
+        void reload() override {}
+        QCoro::Task<> logOut() override { co_return; }
+        std::optional<QDateTime> fetchedAt() const override { return std::nullopt; }
+        void showLogin(std::function<void()>) override {}
+
+    private:
+        CountingReaders& owner_;
+        QString id_;
+    };
+    Site claude_{*this, QStringLiteral("claude")};
+    Site codex_{*this, QStringLiteral("codex")};
+    Site grok_{*this, QStringLiteral("grok")};
+    Site cursor_{*this, QStringLiteral("cursor")};
+};
+
+// The application as start-up leaves it, in a private world.
+struct App {
+    explicit App(bool onboarded = true) {
+        if (onboarded) {
+            world.defaults->setBoolean(QStringLiteral("onboardingDone"), true);
+        }
+        auto counting = std::make_unique<CountingReaders>();
+        readers = counting.get();
+        services = std::make_unique<AppServices>(*world.env, std::make_unique<FakeWorkspace>(),
+                                                 std::move(counting));
+        delegate = std::make_unique<AppDelegate>(*world.env, *services);
+        delegate->applicationDidFinishLaunching();
+    }
+    ~App() { delegate.reset(); }
+
+    const StatusNotifierItem& item() const { return *delegate->item()->statusNotifierItem(); }
+
+    TestEnvironment world;
+    CountingReaders* readers = nullptr;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+QDBusConnection bus() {
+    return QDBusConnection::sessionBus();
+}
+
+bool watcherRunning() {
+    return bus().interface()->isServiceRegistered(kWatcher).value();
+}
+
+// The items the watcher knows; it runs in another process, so a blocking call is safe.
+QStringList registeredItems() {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kWatcher, QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << kWatcher << QStringLiteral("RegisteredStatusNotifierItems");
+    const QDBusMessage reply = bus().call(get);
+    if (reply.arguments().isEmpty()) {
+        return {};
+    }
+    return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toStringList();
+}
+
+// Runs dbus-send as another program would, keeping our event loop running meanwhile (the call
+// may be answered by this very process). Returns what it printed.
+QByteArray dbusSend(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("dbus-send"),
+                  QStringList{QStringLiteral("--session")} + arguments);
+    if (!process.waitForStarted()) {
+        return {};
+    }
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
+        process.kill();
+    }
+    return process.readAllStandardOutput() + process.readAllStandardError();
+}
+
+QByteArray callItem(const App& app, const QString& method, const QStringList& arguments) {
+    return dbusSend(QStringList{QStringLiteral("--print-reply"),
+                                QStringLiteral("--dest=") + app.item().serviceName(),
+                                StatusNotifierItem::kObjectPath,
+                                QStringLiteral("org.kde.StatusNotifierItem.") + method} +
+                    arguments);
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+private:
+    QProcess watcher_;
+
+    void startWatcher() {
+        watcher_.setProcessChannelMode(QProcess::ForwardedChannels);
+        watcher_.start(QStringLiteral(MW_FAKE_WATCHER), {});
+        QVERIFY(watcher_.waitForStarted());
+        QTRY_VERIFY(watcherRunning());
+    }
+
+    void stopWatcher() {
+        if (watcher_.state() != QProcess::NotRunning) {
+            watcher_.kill();
+            watcher_.waitForFinished();
+        }
+        QTRY_VERIFY(!watcherRunning());
+    }
+
+private slots:
+    void cleanup() { stopWatcher(); }
+
+    // With a tray running, the item registers; a click opens the panel (counting the opening
+    // and refreshing), a second click closes it; the item shows the store's label and words.
+    void trayClickTogglesThePanel() {
+        startWatcher();
+        App app;
+        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::statusNotifier);
+        QVERIFY(registeredItems().contains(app.item().serviceName()));
+
+        const QByteArray pixmaps = dbusSend(
+            {QStringLiteral("--print-reply"), QStringLiteral("--dest=") + app.item().serviceName(),
+             StatusNotifierItem::kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+             QStringLiteral("string:org.kde.StatusNotifierItem"),
+             QStringLiteral("string:IconPixmap")});
+        QVERIFY2(pixmaps.contains("int32 22"), pixmaps.constData());
+
+        PanelWindow& panel = app.delegate->popover();
+        QVERIFY(!panel.isVisible());
+        // The refresh that construction started has ended; a new one starts at once.
+        QTRY_VERIFY(!app.delegate->store().checking());
+        const int readsBefore = app.readers->reads;
+        callItem(app, QStringLiteral("Activate"),
+                 {QStringLiteral("int32:600"), QStringLiteral("int32:10")});
+        QTRY_VERIFY(panel.isVisible());
+        QCOMPARE(app.delegate->store().panelOpens(), 1);
+        QTRY_VERIFY(app.readers->reads > readsBefore);
+
+        callItem(app, QStringLiteral("Activate"),
+                 {QStringLiteral("int32:0"), QStringLiteral("int32:0")});
+        QTRY_VERIFY(!panel.isVisible());
+        QCOMPARE(app.delegate->store().panelOpens(), 1);
+
+        StoreTestKit::setLimits(app.delegate->store(), QStringLiteral("claude"),
+                                {StoreTestKit::bar(QStringLiteral("five_hour"), 42)});
+        QTRY_COMPARE(app.item().toolTip().title, app.delegate->store().accessibilityLabel());
+        QCOMPARE(app.item().toolTip().title,
+                 QStringLiteral("Meterwick. Claude Code current session 42 percent"));
+        QCOMPARE(app.item().toolTip().description, AppDelegate::kAccessibilityHelp);
+    }
+
+    // A tray that starts later, or starts again, gets the item offered anew.
+    void itemRegistersWithALaterTray() {
+        App app;
+        QCOMPARE(app.delegate->item()->kind(), TrayIcon::Kind::none);
+        startWatcher();
+        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::statusNotifier);
+        QVERIFY(registeredItems().contains(app.item().serviceName()));
+
+        stopWatcher();
+        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::none);
+        startWatcher();
+        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::statusNotifier);
+        QVERIFY(registeredItems().contains(app.item().serviceName()));
+    }
+
+    // Scrolling over the item switches between the session and the weekly numbers.
+    void scrollOverTheItem() {
+        startWatcher();
+        App app;
+        UsageStore& store = app.delegate->store();
+        store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
+        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::statusNotifier);
+
+        callItem(app, QStringLiteral("Scroll"),
+                 {QStringLiteral("int32:120"), QStringLiteral("string:vertical")});
+        QTRY_VERIFY(store.menuShowsWeek());
+        QCOMPARE(app.world.defaults->boolean(QStringLiteral("menuShowsWeek")),
+                 std::optional<bool>(true));
+    }
+
+    // With no tray at all the application stays usable: the openPanel signal opens the panel
+    // (and never closes it), the refresh signal refreshes.
+    void signalsWithoutATray() {
+        App app;
+        QCOMPARE(app.delegate->item()->kind(), TrayIcon::Kind::none);
+        PanelWindow& panel = app.delegate->popover();
+
+        dbusSend({QStringLiteral("--type=signal"), QStringLiteral("/"),
+                  QStringLiteral("com.dalvorne.quorbit.openPanel")});
+        QTRY_VERIFY(panel.isVisible());
+        QCOMPARE(app.delegate->store().panelOpens(), 1);
+
+        QTRY_VERIFY(!app.delegate->store().checking());
+        const int readsBefore = app.readers->reads;
+        dbusSend({QStringLiteral("--type=signal"), QStringLiteral("/"),
+                  QStringLiteral("com.dalvorne.quorbit.openPanel")});
+        dbusSend({QStringLiteral("--type=signal"), QStringLiteral("/"),
+                  QStringLiteral("com.dalvorne.quorbit.refresh")});
+        QTRY_VERIFY(app.readers->reads > readsBefore);
+        QVERIFY(panel.isVisible());
+        QCOMPARE(app.delegate->store().panelOpens(), 1);
+    }
+
+    // The first start opens the welcome; finishing it is remembered. The alert switches get
+    // their defaults at launch.
+    void welcomeOnTheFirstStart() {
+        App app(false);
+        QCOMPARE(app.world.defaults->boolean(QStringLiteral("alertAt80")),
+                 std::optional<bool>(true));
+        Onboarding* onboarding = app.delegate->onboarding();
+        QVERIFY(onboarding->window());
+        QTRY_VERIFY(onboarding->window()->isVisible());
+
+        onboarding->finishOnboarding();
+        QCOMPARE(app.world.defaults->boolean(QStringLiteral("onboardingDone")),
+                 std::optional<bool>(true));
+        QTRY_VERIFY(!onboarding->window());
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"

@@ -6,8 +6,8 @@
 #include "model/UsageProvider.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
-#include "store/StoreServices.h"
 #include "services/SyncedUsage.h"
+#include "store/StoreServices.h"
 #include "store/ToolReadResult.h"
 
 #include <QDateTime>
@@ -144,7 +144,8 @@ public:
     bool isStale(const QString& toolId) const;
     QMap<QString, QDateTime> recentSuccesses(const QMap<QString, QDateTime>& successes) const;
 
-    // ---- Selection -------------------------------------------------------------------------------
+    // ---- Selection
+    // -------------------------------------------------------------------------------
     QList<ProviderReport> visibleReports() const;
     bool comesBefore(const QString& a, const QString& b) const;
     QList<ProviderReport> focusCandidates() const;
@@ -175,6 +176,9 @@ signals:
     void changed();
 
 private:
+    // Tests reach the bookkeeping through this one door (tests/store/UsageStoreTestAccess.h).
+    friend class UsageStoreTestAccess;
+
     struct RefreshSnapshot;
     QCoro::Task<> refreshAll(Providers providers);
     QCoro::Task<ToolReadResult> fetchTool(QString toolId, QSet<QString> paused, ToolSource source,
@@ -183,12 +187,16 @@ private:
                          const ToolReadResult& grok, const ToolReadResult& cursor);
     void buildReports(const ToolReadResult& claude, const ToolReadResult& codex,
                       const ToolReadResult& grok, const ToolReadResult& cursor,
-                      const ToolReadResult& gemini, const QMap<QString, QList<LimitBar>>& barsByTool,
+                      const ToolReadResult& gemini,
+                      const QMap<QString, QList<LimitBar>>& barsByTool,
                       const QSet<QString>& paused);
     void countTokens(Providers providers);
     void applyReports(const QList<ProviderReport>& counted);
     void resetWatchTick();
     void installObservers();
+    // Every refresh the schedule asks for goes through here (timer, reset watch, wake,
+    // folder activity), so they can be counted.
+    void requestScheduledRefresh();
     void emptyLimits(const QString& toolId);
     void notify() { emit changed(); }
 
@@ -235,4 +243,5 @@ private:
     QMap<QString, int> loggedOutStrikes_;
     bool counting_ = false;
     bool refreshAgain_ = false;
+    int scheduledRefreshes_ = 0;
 };

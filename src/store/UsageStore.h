@@ -6,8 +6,8 @@
 #include "model/UsageProvider.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
-#include "services/SyncedUsage.h"
 #include "store/StoreServices.h"
+#include "services/SyncedUsage.h"
 #include "store/ToolReadResult.h"
 
 #include <QDateTime>
@@ -144,8 +144,7 @@ public:
     bool isStale(const QString& toolId) const;
     QMap<QString, QDateTime> recentSuccesses(const QMap<QString, QDateTime>& successes) const;
 
-    // ---- Selection
-    // -------------------------------------------------------------------------------
+    // ---- Selection -------------------------------------------------------------------------------
     QList<ProviderReport> visibleReports() const;
     bool comesBefore(const QString& a, const QString& b) const;
     QList<ProviderReport> focusCandidates() const;
@@ -176,6 +175,8 @@ signals:
     void changed();
 
 private:
+    // Lets the store tests place reports and run-time state that only a refresh would set.
+    friend class StoreTestKit;
     // Tests reach the bookkeeping through this one door (tests/store/UsageStoreTestAccess.h).
     friend class UsageStoreTestAccess;
 
@@ -187,8 +188,7 @@ private:
                          const ToolReadResult& grok, const ToolReadResult& cursor);
     void buildReports(const ToolReadResult& claude, const ToolReadResult& codex,
                       const ToolReadResult& grok, const ToolReadResult& cursor,
-                      const ToolReadResult& gemini,
-                      const QMap<QString, QList<LimitBar>>& barsByTool,
+                      const ToolReadResult& gemini, const QMap<QString, QList<LimitBar>>& barsByTool,
                       const QSet<QString>& paused);
     void countTokens(Providers providers);
     void applyReports(const QList<ProviderReport>& counted);

@@ -182,9 +182,12 @@ QCoro::Task<std::optional<LanguageServerCandidates>> GeminiProvider::findDaemon(
     if (auto found = co_await scanProcessesForDaemon()) {
         co_return found;
     }
-    const QString home = env_.home;
-    co_return co_await QtConcurrent::run(
-        [home] { return findDaemonInFiles(daemonDirectories(home)); });
+    // Built outside the co_await: GCC 12 mishandles a lambda temporary inside one.
+    QFuture<std::optional<LanguageServerCandidates>> files =
+        QtConcurrent::run([folders = daemonDirectories(env_.home)] {
+            return findDaemonInFiles(folders);
+        });
+    co_return co_await files;
 }
 
 QCoro::Task<std::optional<LanguageServerCandidates>> GeminiProvider::scanProcessesForDaemon() {

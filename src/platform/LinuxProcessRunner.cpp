@@ -53,18 +53,10 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes) {
     return text;
 }
 
-}  // namespace
-
-QCoro::Task<std::optional<QString>> LinuxProcessRunner::run(QString program,
-                                                            QStringList arguments,
-                                                            double timeoutSeconds) {
-    const QString path =
-        program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
-    if (path.isEmpty()) {
-        co_return std::nullopt;
-    }
-
-    // The process object outlives this call when the program ignores the kill for a while; it
+// Starts the program and arranges for the state to be settled.
+std::shared_ptr<RunState> start(Clock& clock, const QString& path, const QStringList& arguments,
+                                double timeoutSeconds) {
+    // The process object outlives the run when the program ignores the kill for a while; it
     // deletes itself once the program is really gone.
     auto* process = new QProcess;
     auto state = std::make_shared<RunState>();
@@ -88,8 +80,7 @@ QCoro::Task<std::optional<QString>> LinuxProcessRunner::run(QString program,
                              state->settle(std::nullopt);
                          }
                      });
-    Clock& clock = clock_;
-    clock_.callAfter(timeoutSeconds, process, [process, state, &clock] {
+    clock.callAfter(timeoutSeconds, process, [process, state, &clock] {
         if (state->settled) {
             return;
         }
@@ -99,8 +90,22 @@ QCoro::Task<std::optional<QString>> LinuxProcessRunner::run(QString program,
     });
 
     process->start(QIODevice::ReadOnly);
-    co_await UntilSettled{state};
+    return state;
+}
 
+}  // namespace
+
+QCoro::Task<std::optional<QString>> LinuxProcessRunner::run(QString program, QStringList arguments,
+                                                            double timeoutSeconds) {
+    const QString path =
+        program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
+    if (path.isEmpty()) {
+        co_return std::nullopt;
+    }
+    const std::shared_ptr<RunState> state = start(clock_, path, arguments, timeoutSeconds);
+    // A named awaiter: GCC 12 destroys a braced temporary in a co_await expression twice.
+    UntilSettled settled{state};
+    co_await settled;
     if (!state->output) {
         co_return std::nullopt;
     }

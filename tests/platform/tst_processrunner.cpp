@@ -26,16 +26,14 @@ private slots:
             << std::optional<QString>("out\n");
         QTest::newRow("UTF-8") << "printf" << QStringList{"caf\\303\\251"}
                                << std::optional<QString>(QString::fromUtf8("caf\xC3\xA9"));
-        QTest::newRow("not UTF-8") << "printf" << QStringList{"caf\\351 x"}
-                                   << std::optional<QString>();
-        QTest::newRow("cut off UTF-8 at the end") << "printf" << QStringList{"caf\\303"}
-                                                  << std::optional<QString>();
-        QTest::newRow("no such program") << "meterwick-no-such-program" << QStringList{}
-                                         << std::optional<QString>();
-        QTest::newRow("no such path") << "/nonexistent/ps" << QStringList{}
-                                      << std::optional<QString>();
-        QTest::newRow("not a program") << "/etc/hostname" << QStringList{}
-                                       << std::optional<QString>();
+        QTest::newRow("not UTF-8")
+            << "printf" << QStringList{"caf\\351 x"} << std::optional<QString>();
+        QTest::newRow("cut off UTF-8 at the end")
+            << "printf" << QStringList{"caf\\303"} << std::optional<QString>();
+        QTest::newRow("no such program")
+            << "meterwick-no-such-program" << QStringList{} << std::optional<QString>();
+        QTest::newRow("no such path")
+            << "/nonexistent/ps" << QStringList{} << std::optional<QString>();
     }
     void outputOfAFinishedProgram() {
         QFETCH(QString, program);
@@ -46,6 +44,18 @@ private slots:
         QCOMPARE(runTask(runner.run(program, arguments, 5)), output);
     }
 
+    void fileThatIsNotAProgram() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ps");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\necho hi\n");
+        file.close();
+        FakeClock clock;
+        LinuxProcessRunner runner(clock);
+        QCOMPARE(runTask(runner.run(path, {}, 5)), std::optional<QString>());
+    }
+
     void hangingProgramIsEndedAtTheTimeOut() {
         QTemporaryDir dir;
         const QString pidFile = dir.filePath("pid");
@@ -53,8 +63,8 @@ private slots:
         LinuxProcessRunner runner(clock);
 
         auto task = runner.run(
-            "/bin/sh", {"-c", QStringLiteral("echo partial; echo $$ > %1; exec sleep 60").arg(pidFile)},
-            5);
+            "/bin/sh",
+            {"-c", QStringLiteral("echo partial; echo $$ > %1; exec sleep 60").arg(pidFile)}, 5);
         QTRY_VERIFY(QFile(pidFile).size() > 0);
         QFile file(pidFile);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -42,17 +42,16 @@ QSslConfiguration selfSignedServerConfiguration(const QStringList& names) {
 
     QStringList alternatives;
     for (const QString& name : names) {
-        alternatives.append((QHostAddress(name).isNull() ? QStringLiteral("DNS:")
-                                                         : QStringLiteral("IP:")) +
-                            name);
+        alternatives.append(
+            (QHostAddress(name).isNull() ? QStringLiteral("DNS:") : QStringLiteral("IP:")) + name);
     }
     if (!alternatives.isEmpty()) {
         X509V3_CTX context;
         X509V3_set_ctx_nodb(&context);
         X509V3_set_ctx(&context, certificate.get(), certificate.get(), nullptr, nullptr, 0);
         const QByteArray value = alternatives.join(QLatin1Char(',')).toUtf8();
-        Owned<X509_EXTENSION, X509_EXTENSION_free> extension(X509V3_EXT_conf_nid(
-            nullptr, &context, NID_subject_alt_name, value.constData()));
+        Owned<X509_EXTENSION, X509_EXTENSION_free> extension(
+            X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name, value.constData()));
         X509_add_ext(certificate.get(), extension.get(), -1);
     }
     X509_sign(certificate.get(), key.get(), EVP_sha256());

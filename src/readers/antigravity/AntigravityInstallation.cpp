@@ -20,9 +20,8 @@ bool isAntigravityInstalled(const Environment& env) {
         if (location.isEmpty()) {
             continue;
         }
-        const QString path = QDir::isAbsolutePath(location)
-                                 ? location
-                                 : env.home + QLatin1Char('/') + location;
+        const QString path =
+            QDir::isAbsolutePath(location) ? location : env.home + QLatin1Char('/') + location;
         if (QFileInfo::exists(path)) {
             return true;
         }

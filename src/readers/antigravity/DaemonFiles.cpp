@@ -29,9 +29,9 @@ std::optional<qint64> wholeNumber(const QJsonValue& value, double lowest, double
 
 QDateTime modificationDate(const QFileInfo& file) {
     const QDateTime date = file.lastModified();
-    return date.isValid() ? date.toUTC()
-                          : QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2,
-                                                           Qt::UTC);
+    return date.isValid()
+               ? date.toUTC()
+               : QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() / 2, Qt::UTC);
 }
 
 }  // namespace
@@ -44,9 +44,9 @@ std::optional<AntigravityDaemon> AntigravityDaemon::decode(const QByteArray& jso
     const QJsonObject object = document.object();
     // Whole numbers beyond 2^53 don't survive a double; nothing real comes near that.
     constexpr double kLargest = 9007199254740992.0;
-    const auto pid = wholeNumber(object.value(QStringLiteral("pid")),
-                                 std::numeric_limits<qint32>::min(),
-                                 std::numeric_limits<qint32>::max());
+    const auto pid =
+        wholeNumber(object.value(QStringLiteral("pid")), std::numeric_limits<qint32>::min(),
+                    std::numeric_limits<qint32>::max());
     const auto port = wholeNumber(object.value(QStringLiteral("httpPort")), -kLargest, kLargest);
     const QJsonValue token = object.value(QStringLiteral("csrfToken"));
     if (!pid || !port || !token.isString()) {
@@ -63,9 +63,8 @@ QStringList daemonDirectories(const QString& home) {
 QList<QFileInfo> listDaemonFiles(const QString& folder) {
     const QDir dir(folder);
     QList<QFileInfo> files;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                          QDir::NoSort);
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QFileInfo& entry : entries) {
         if (entry.fileName().startsWith(QStringLiteral("ls_")) &&
             entry.suffix() == QStringLiteral("json")) {

@@ -16,9 +16,7 @@ public:
     static GeminiError badResponse() { return GeminiError(Kind::badResponse, 0); }
     // From the status of the language server's last answer: 0 (no HTTP answer) means the server
     // isn't there, anything else is an HTTP failure.
-    static GeminiError fromStatus(int status) {
-        return status == 0 ? notRunning() : http(status);
-    }
+    static GeminiError fromStatus(int status) { return status == 0 ? notRunning() : http(status); }
 
     Kind kind() const { return kind_; }
     int status() const { return status_; }

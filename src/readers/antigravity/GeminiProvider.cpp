@@ -22,10 +22,6 @@
 namespace {
 
 const QString kToolId = QStringLiteral("gemini");
-const QString kSourceKey = QStringLiteral("antigravitySource");
-const QString kViaKey = QStringLiteral("antigravityVia");
-const QString kViaLocal = QStringLiteral("Antigravity on this Mac");
-const QString kViaGoogle = QStringLiteral("your Google account");
 
 const QString kQuotaMethod = QStringLiteral("RetrieveUserQuotaSummary");
 const QString kStatusMethod = QStringLiteral("GetUserStatus");
@@ -63,14 +59,15 @@ LocalhostSession& GeminiProvider::session() {
 
 QCoro::Task<LimitsResult> GeminiProvider::fetchLimits() {
     const quint64 read = ++reads_;
-    const QString source = env_.defaults.string(kSourceKey).value_or(QStringLiteral("auto"));
+    const QString source =
+        env_.defaults.string(kAntigravitySourceKey).value_or(QStringLiteral("auto"));
     if (source == QStringLiteral("google")) {
         co_return co_await fetchGoogle(read);
     }
     LimitsResult local = co_await fetchLocal(read);
     if (local.ok()) {
         if (isLatest(read)) {
-            env_.defaults.setString(kViaKey, kViaLocal);
+            env_.defaults.setString(kAntigravityViaKey, kAntigravityViaApp);
         }
         co_return local;
     }
@@ -106,7 +103,7 @@ QCoro::Task<LimitsResult> GeminiProvider::fetchGoogle(quint64 read) {
     }
     if (isLatest(read)) {
         PlanTable::shared().set(kToolId, quota.plan);
-        env_.defaults.setString(kViaKey, kViaGoogle);
+        env_.defaults.setString(kAntigravityViaKey, kAntigravityViaGoogle);
     }
     co_return LimitsResult::success(quota.bars);
 }
@@ -122,9 +119,8 @@ QCoro::Task<GeminiProvider::ServerRead> GeminiProvider::readLanguageServer(
         const QUrl base = candidates.baseUrls.at(i);
         const bool last = i == candidates.baseUrls.size() - 1;
 
-        const LanguageServerCall::Answer quota =
-            co_await LanguageServerCall::post(session(), env_.clock, base, kQuotaMethod,
-                                              candidates.csrfToken, kQuotaBody);
+        const LanguageServerCall::Answer quota = co_await LanguageServerCall::post(
+            session(), env_.clock, base, kQuotaMethod, candidates.csrfToken, kQuotaBody);
         QList<LimitBar> quotaBars;
         if (!quota.transportError && quota.status == 200) {
             const QJsonDocument document = QJsonDocument::fromJson(quota.body);
@@ -144,7 +140,8 @@ QCoro::Task<GeminiProvider::ServerRead> GeminiProvider::readLanguageServer(
         }
         if (status.transportError) {
             if (last) {
-                co_return ServerRead{failure(GeminiError::fromStatus(lastStatus)), false, std::nullopt};
+                co_return ServerRead{failure(GeminiError::fromStatus(lastStatus)), false,
+                                     std::nullopt};
             }
             continue;
         }
@@ -182,11 +179,9 @@ QCoro::Task<std::optional<LanguageServerCandidates>> GeminiProvider::findDaemon(
     if (auto found = co_await scanProcessesForDaemon()) {
         co_return found;
     }
-    // Built outside the co_await: GCC 12 mishandles a lambda temporary inside one.
-    QFuture<std::optional<LanguageServerCandidates>> files =
-        QtConcurrent::run([folders = daemonDirectories(env_.home)] {
-            return findDaemonInFiles(folders);
-        });
+    // Built outside the co_await: GCC 12 mishandles temporaries inside one.
+    QFuture<std::optional<LanguageServerCandidates>> files = QtConcurrent::run(
+        [folders = daemonDirectories(env_.home)] { return findDaemonInFiles(folders); });
     co_return co_await files;
 }
 
@@ -197,8 +192,8 @@ QCoro::Task<std::optional<LanguageServerCandidates>> GeminiProvider::scanProcess
         co_return std::nullopt;
     }
     for (const LanguageServerProcess& process : languageServerProcesses(*processList)) {
-        const std::optional<QString> sockets =
-            co_await runTool(kSocketListProgram, socketListArguments(process.pid));
+        const QStringList arguments = socketListArguments(process.pid);
+        const std::optional<QString> sockets = co_await runTool(kSocketListProgram, arguments);
         const QList<QUrl> urls = baseUrlsForPorts(listeningPorts(sockets.value_or(QString())));
         if (!urls.isEmpty()) {
             co_return LanguageServerCandidates{urls, process.csrfToken};
@@ -208,7 +203,7 @@ QCoro::Task<std::optional<LanguageServerCandidates>> GeminiProvider::scanProcess
 }
 
 QCoro::Task<std::optional<QString>> GeminiProvider::runTool(QString program,
-                                                           QStringList arguments) {
+                                                            QStringList arguments) {
     co_return co_await runner_.run(program, arguments, kToolTimeoutSeconds);
 }
 

@@ -16,6 +16,15 @@
 
 struct Environment;
 class AntigravityGoogle;
+
+// Settings of the standard suite. `antigravitySource`: "auto" (also when absent or any other
+// text), "app" or "google"; written by the settings window. `antigravityVia`: which source gave
+// the last numbers, one of the two texts below; written here after each successful fetch.
+inline const QString kAntigravitySourceKey = QStringLiteral("antigravitySource");
+inline const QString kAntigravityViaKey = QStringLiteral("antigravityVia");
+inline const QString kAntigravityViaApp = QStringLiteral("Antigravity on this Mac");
+inline const QString kAntigravityViaGoogle = QStringLiteral("your Google account");
+
 class LocalhostSession;
 class ProcessRunner;
 

@@ -18,8 +18,7 @@ QUrl LanguageServerCall::methodUrl(const QUrl& base, const QString& method) {
 
 QCoro::Task<LanguageServerCall::Answer> LanguageServerCall::post(QNetworkAccessManager& session,
                                                                  Clock& clock, QUrl base,
-                                                                 QString method,
-                                                                 QString csrfToken,
+                                                                 QString method, QString csrfToken,
                                                                  QByteArray body) {
     QNetworkRequest request(methodUrl(base, method));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));

@@ -89,10 +89,10 @@ void walkUserStatus(const QJsonValue& value, QList<LimitBar>& bars) {
     const QJsonObject object = value.toObject();
     const QJsonValue quotaInfo = object.value(QStringLiteral("quotaInfo"));
     if (quotaInfo.isObject()) {
-        const QString name = text(object, QStringLiteral("label"))
-                                 .value_or(text(object, QStringLiteral("modelName"))
-                                               .value_or(text(object, QStringLiteral("model"))
-                                                             .value_or(QString())));
+        const QString name =
+            text(object, QStringLiteral("label"))
+                .value_or(text(object, QStringLiteral("modelName"))
+                              .value_or(text(object, QStringLiteral("model")).value_or(QString())));
         std::optional<LimitBar> bar;
         switch (modelKind(name)) {
             case ModelKind::gemini:

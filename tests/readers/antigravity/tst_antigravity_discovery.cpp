@@ -29,8 +29,8 @@ QUrl url(const QString& text) {
 }
 
 // Writes a daemon file below HOME and dates it `minutesAgo` before a fixed moment.
-void writeDaemonFile(TestEnvironment& test, const QString& relativePath,
-                     const QByteArray& contents, int minutesAgo) {
+void writeDaemonFile(TestEnvironment& test, const QString& relativePath, const QByteArray& contents,
+                     int minutesAgo) {
     const QString path = test.writeHomeFile(relativePath, contents);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadWrite));
@@ -107,12 +107,13 @@ private slots:
         FakeProcessRunner runner;
         NotConnectedAntigravityGoogle google;
         runner.on(QStringLiteral("ps"), fixture(QStringLiteral("ps.txt")));
-        runner.on(QStringLiteral("lsof"), [](const QStringList& arguments) -> std::optional<QString> {
-            if (arguments.contains(QStringLiteral("812"))) {
-                return QStringLiteral("p812\n");  // no listening port
-            }
-            return QStringLiteral("p901\nf7\nn127.0.0.1:5000\n");
-        });
+        runner.on(QStringLiteral("lsof"),
+                  [](const QStringList& arguments) -> std::optional<QString> {
+                      if (arguments.contains(QStringLiteral("812"))) {
+                          return QStringLiteral("p812\n");  // no listening port
+                      }
+                      return QStringLiteral("p901\nf7\nn127.0.0.1:5000\n");
+                  });
         GeminiProvider provider(*test.env, runner, google);
 
         const auto found = runTask(provider.findDaemon());
@@ -184,7 +185,9 @@ private slots:
 
     void daemonFilesNewestLiveOneWins() {
         TestEnvironment test;
-        const auto alive = [](qint64 pid) { return pid == 20 || pid == 30; };
+        const auto alive = [](qint64 pid) {
+            return pid == 20 || pid == 30;
+        };
         // The newest names a dead process; across both folders the next newest live one wins.
         writeDaemonFile(test, kFolder + "ls_dead.json", daemonJson(10, 1111, "dead"), 1);
         writeDaemonFile(test, kFolder + "ls_older.json", daemonJson(20, 2222, "older"), 30);
@@ -227,13 +230,13 @@ private slots:
         QTest::newRow("port as text")
             << "ls_x.json" << QByteArray(R"({"pid": 20, "httpPort": "2222", "csrfToken": "t"})")
             << false;
-        QTest::newRow("pid beyond 32 bits") << "ls_x.json" << daemonJson(4294967316, 2222, "t")
-                                            << false;
+        QTest::newRow("pid beyond 32 bits")
+            << "ls_x.json" << daemonJson(4294967316, 2222, "t") << false;
         QTest::newRow("fractional pid")
             << "ls_x.json" << QByteArray(R"({"pid": 20.5, "httpPort": 2222, "csrfToken": "t"})")
             << false;
-        QTest::newRow("port without a valid address") << "ls_x.json" << daemonJson(20, 70000, "t")
-                                                      << false;
+        QTest::newRow("port without a valid address")
+            << "ls_x.json" << daemonJson(20, 70000, "t") << false;
     }
     void daemonFileNamesAndContents() {
         QFETCH(QString, name);
@@ -288,8 +291,8 @@ private slots:
             << QStringList{".gemini/antigravity/", ".gemini/antigravity-ide/"} << defaults << true
             << false;
         QTest::newRow("configured list replaces the defaults")
-            << QStringList{".gemini/antigravity/"}
-            << std::optional(QStringList{"apps/antigravity"}) << false << false;
+            << QStringList{".gemini/antigravity/"} << std::optional(QStringList{"apps/antigravity"})
+            << false << false;
         QTest::newRow("configured relative location")
             << QStringList{"apps/antigravity/"}
             << std::optional(QStringList{"", "apps/antigravity"}) << false << true;

@@ -120,8 +120,8 @@ private slots:
         QTest::addColumn<QJsonObject>("bucket");
         QTest::addColumn<double>("percent");
         QTest::newRow("reset but no fraction") << QJsonObject{{"resetTime", "x"}} << 100.0;
-        QTest::newRow("reset null, no fraction") << QJsonObject{{"resetTime", QJsonValue()}}
-                                                 << 100.0;
+        QTest::newRow("reset null, no fraction")
+            << QJsonObject{{"resetTime", QJsonValue()}} << 100.0;
         QTest::newRow("neither") << QJsonObject{} << 0.0;
         QTest::newRow("above one") << QJsonObject{{"remainingFraction", 1.25}} << 0.0;
         QTest::newRow("negative") << QJsonObject{{"remainingFraction", -0.5}} << 100.0;
@@ -146,16 +146,14 @@ private slots:
     void resetTimes_data() {
         QTest::addColumn<QJsonValue>("reset");
         QTest::addColumn<std::optional<QDateTime>>("resetsAt");
-        QTest::newRow("whole seconds") << QJsonValue("2025-06-01T10:00:00Z")
-                                       << std::optional(utc(1, 10));
+        QTest::newRow("whole seconds")
+            << QJsonValue("2025-06-01T10:00:00Z") << std::optional(utc(1, 10));
         QTest::newRow("fraction") << QJsonValue("2025-06-01T10:00:00.250Z")
                                   << std::optional(utc(1, 10, 250));
         QTest::newRow("offset") << QJsonValue("2025-06-01T12:00:00+02:00")
                                 << std::optional(utc(1, 10));
-        QTest::newRow("no T") << QJsonValue("2025-06-01 10:00:00Z")
-                              << std::optional<QDateTime>();
-        QTest::newRow("no zone") << QJsonValue("2025-06-01T10:00:00")
-                                 << std::optional<QDateTime>();
+        QTest::newRow("no T") << QJsonValue("2025-06-01 10:00:00Z") << std::optional<QDateTime>();
+        QTest::newRow("no zone") << QJsonValue("2025-06-01T10:00:00") << std::optional<QDateTime>();
         QTest::newRow("a number") << QJsonValue(1748772000) << std::optional<QDateTime>();
     }
     void resetTimes() {
@@ -172,8 +170,8 @@ private slots:
         const QList<LimitBar> bars =
             parseUserStatusQuota(fixture(QStringLiteral("user-status.json")));
         QCOMPARE(bars.size(), 2);
-        const auto gemini = std::find_if(bars.begin(), bars.end(),
-                                         [](const LimitBar& b) { return b.id == "gemini-session"; });
+        const auto gemini = std::find_if(
+            bars.begin(), bars.end(), [](const LimitBar& b) { return b.id == "gemini-session"; });
         QVERIFY(gemini != bars.end());
         QCOMPARE(*gemini, (LimitBar{"gemini-session", "Session limit", 70, utc(1, 11), {}}));
         QVERIFY(bars.contains(LimitBar{"gemini-claude", "Claude & GPT models", 50, {}, {}}));
@@ -199,8 +197,8 @@ private slots:
             << QByteArray(R"({"label": "Other", "quotaInfo": {"inner": {"label": "GPT-5",
                               "quotaInfo": {"remainingFraction": 0.1}}}})")
             << QStringList{"gemini-claude 90"};
-        QTest::newRow("no models") << QByteArray(R"({"userStatus": {"name": "x"}})")
-                                   << QStringList{};
+        QTest::newRow("no models")
+            << QByteArray(R"({"userStatus": {"name": "x"}})") << QStringList{};
     }
     void userStatusWalk() {
         QFETCH(QByteArray, answer);
@@ -228,18 +226,19 @@ private slots:
         QTest::newRow("free tier")
             << QByteArray(R"({"currentTier": {"id": "free-tier", "name": "Free"}})")
             << std::optional<QString>();
-        QTest::newRow("pro inside a word") << QByteArray(R"({"planName": "Improved"})")
-                                           << std::optional<QString>("Pro");
+        QTest::newRow("pro inside a word")
+            << QByteArray(R"({"planName": "Improved"})") << std::optional<QString>("Pro");
         QTest::newRow("ultra anywhere beats an earlier pro")
-            << QByteArray(R"({"paidTier": {"name": "Pro"}, "deep": {"userTier": {"name": "ULTRA"}}})")
+            << QByteArray(
+                   R"({"paidTier": {"name": "Pro"}, "deep": {"userTier": {"name": "ULTRA"}}})")
             << std::optional<QString>("Ultra");
         QTest::newRow("tier members that are not text")
             << QByteArray(R"({"paidTier": {"id": 3, "name": ["pro"]}})")
             << std::optional<QString>();
-        QTest::newRow("tier that is not an object") << QByteArray(R"({"paidTier": "pro"})")
-                                                    << std::optional<QString>();
-        QTest::newRow("other keys are not read") << QByteArray(R"({"tier": "pro", "name": "pro"})")
-                                                 << std::optional<QString>();
+        QTest::newRow("tier that is not an object")
+            << QByteArray(R"({"paidTier": "pro"})") << std::optional<QString>();
+        QTest::newRow("other keys are not read")
+            << QByteArray(R"({"tier": "pro", "name": "pro"})") << std::optional<QString>();
     }
     void planName() {
         QFETCH(QByteArray, answer);

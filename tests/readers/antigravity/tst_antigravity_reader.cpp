@@ -24,9 +24,9 @@ const QString kSummaryPath =
 const QString kStatusPath =
     QStringLiteral("/exa.language_server_pb.LanguageServerService/GetUserStatus");
 const QString kNotRunning = QStringLiteral("Open Antigravity to update Gemini");
-const QString kBadResponse =
-    QString::fromUtf8("Antigravity changed \xE2\x80\x94 we're on it. Numbers return after an "
-                      "app update.");
+const QString kBadResponse = QString::fromUtf8(
+    "Antigravity changed \xE2\x80\x94 we're on it. Numbers return after an "
+    "app update.");
 const QString kViaMac = QStringLiteral("Antigravity on this Mac");
 const QString kViaGoogle = QStringLiteral("your Google account");
 
@@ -121,7 +121,8 @@ private slots:
         runner.on(QStringLiteral("ps"),
                   QStringLiteral("  812 /opt/antigravity/language_server_linux_x64 --csrf_token "
                                  "tok-812 --x\n"));
-        runner.on(QStringLiteral("lsof"), QStringLiteral("p812\nn127.0.0.1:%1\n").arg(server.port()));
+        runner.on(QStringLiteral("lsof"),
+                  QStringLiteral("p812\nn127.0.0.1:%1\n").arg(server.port()));
         GeminiProvider provider(*test.env, runner, google);
 
         const LimitsResult result = runTask(provider.fetchLimits());
@@ -174,22 +175,20 @@ private slots:
                           {"label": "Claude", "quotaInfo": {"remainingFraction": 0.1}}])"}
             << untouched << "gemini-claude,gemini-session" << 2 << 0 << true << "";
         QTest::newRow("summary as a list does not count")
-            << Script{false, 200, "[1]", 503, "{}"} << refused << "Antigravity error 503" << 2
-            << 0 << false << "";
+            << Script{false, 200, "[1]", 503, "{}"} << refused << "Antigravity error 503" << 2 << 0
+            << false << "";
         QTest::newRow("user status without quotas: bad response at once")
-            << Script{false, 404, {}, 200, R"({"planName": "Pro"})"} << untouched
-            << kBadResponse << 2 << 0 << true << "Pro";
+            << Script{false, 404, {}, 200, R"({"planName": "Pro"})"} << untouched << kBadResponse
+            << 2 << 0 << true << "Pro";
         QTest::newRow("user status 200 that is not JSON: bad response")
             << Script{false, 500, {}, 200, "oops"} << untouched << kBadResponse << 2 << 0 << true
             << "";
         QTest::newRow("403, then refused: the 403")
             << Script{false, 404, {}, 403, "{}"} << refused << "Antigravity error 403" << 2 << 0
             << false << "";
-        QTest::newRow("refused, then 500")
-            << refused << Script{false, 404, {}, 500, "{}"} << "Antigravity error 500" << 0 << 2
-            << false << "";
-        QTest::newRow("both refused") << refused << refused << kNotRunning << 0 << 0 << false
-                                      << "";
+        QTest::newRow("refused, then 500") << refused << Script{false, 404, {}, 500, "{}"}
+                                           << "Antigravity error 500" << 0 << 2 << false << "";
+        QTest::newRow("both refused") << refused << refused << kNotRunning << 0 << 0 << false << "";
         QTest::newRow("403, then the second counts")
             << Script{false, 404, {}, 403, "{}"} << Script{false, 200, summary, 200, "{}"}
             << "gemini-session,gemini-weekly,gemini-claude" << 2 << 2 << true << "";
@@ -229,7 +228,10 @@ private slots:
         NotConnectedAntigravityGoogle google;
         GeminiProvider provider(*test.env, runner, google);
         FakeHttpServer server;
-        serve(server, {false, 404, {}, 200,
+        serve(server, {false,
+                       404,
+                       {},
+                       200,
                        R"([{"label": "GPT", "quotaInfo": {"remainingFraction": 0.5}},
                            {"label": "Gemini", "quotaInfo": {"remainingFraction": 0.5}}])"});
         const auto read = runTask(provider.readLanguageServer({{server.baseUrl()}, "t"}));
@@ -266,7 +268,8 @@ private slots:
         QCOMPARE(server.baseUrl().scheme(), QStringLiteral("https"));
 
         const auto read = runTask(provider.readLanguageServer({{server.baseUrl()}, "t"}));
-        QCOMPARE(outcome(read.limits), QStringLiteral("gemini-session,gemini-weekly,gemini-claude"));
+        QCOMPARE(outcome(read.limits),
+                 QStringLiteral("gemini-session,gemini-weekly,gemini-claude"));
         QCOMPARE(read.plan, std::optional<QString>("Pro"));
         QCOMPARE(server.requests().size(), 2);
     }
@@ -294,8 +297,7 @@ private slots:
         QTest::newRow("localhost") << QUrl("https://localhost:4433/x") << false;
         QTest::newRow("IPv6 loopback") << QUrl("https://[::1]:4433/x") << false;
         QTest::newRow("other loopback address") << QUrl("https://127.0.0.2:4433/x") << false;
-        QTest::newRow("name starting with it") << QUrl("https://127.0.0.1.example.com/x")
-                                               << false;
+        QTest::newRow("name starting with it") << QUrl("https://127.0.0.1.example.com/x") << false;
     }
     void loopbackTrust() {
         QFETCH(QUrl, url);
@@ -311,7 +313,8 @@ private slots:
         FakeHttpServer server;
         FakeHttpServer::Response withCookie =
             FakeHttpServer::Response::json(R"({"planName": "pro"})", 200);
-        withCookie.headers.append(QPair<QByteArray, QByteArray>("Set-Cookie", "session=abc; Path=/"));
+        withCookie.headers.append(
+            QPair<QByteArray, QByteArray>("Set-Cookie", "session=abc; Path=/"));
         server.on("POST", kSummaryPath, withCookie);
         server.on("POST", kStatusPath, withCookie);
         runTask(provider.readLanguageServer({{server.baseUrl()}, "t"}));
@@ -336,31 +339,43 @@ private slots:
         const QString google = "gemini-weekly";
         const QString earlier = "earlier";
 
-        QTest::newRow("not set: the app") << "" << "good" << false << "" << local << kViaMac
-                                          << "Pro" << true << 0;
-        QTest::newRow("auto: the app first") << "auto" << "good" << true << "" << local << kViaMac
-                                             << "Pro" << true << 0;
-        QTest::newRow("unknown text: like auto") << "cloud" << "none" << true << "" << google
-                                                 << kViaGoogle << "Ultra" << false << 1;
-        QTest::newRow("auto, no server, signed in") << "auto" << "none" << true << "" << google
-                                                    << kViaGoogle << "Ultra" << false << 1;
+        QTest::newRow("not set: the app")
+            << ""
+            << "good" << false << "" << local << kViaMac << "Pro" << true << 0;
+        QTest::newRow("auto: the app first")
+            << "auto"
+            << "good" << true << "" << local << kViaMac << "Pro" << true << 0;
+        QTest::newRow("unknown text: like auto")
+            << "cloud"
+            << "none" << true << "" << google << kViaGoogle << "Ultra" << false << 1;
+        QTest::newRow("auto, no server, signed in")
+            << "auto"
+            << "none" << true << "" << google << kViaGoogle << "Ultra" << false << 1;
         QTest::newRow("auto, no server, not signed in")
-            << "auto" << "none" << false << "" << kNotRunning << earlier << "Old" << false << 0;
+            << "auto"
+            << "none" << false << "" << kNotRunning << earlier << "Old" << false << 0;
         QTest::newRow("auto, failing server, signed in")
-            << "auto" << "403" << true << "" << google << kViaGoogle << "Ultra" << true << 1;
+            << "auto"
+            << "403" << true << "" << google << kViaGoogle << "Ultra" << true << 1;
         QTest::newRow("auto, failing server, not signed in")
-            << "auto" << "403" << false << "" << "Antigravity error 403" << earlier << "Old"
-            << true << 0;
+            << "auto"
+            << "403" << false << ""
+            << "Antigravity error 403" << earlier << "Old" << true << 0;
         QTest::newRow("auto, Google fails too: its error")
-            << "auto" << "403" << true << "Antigravity error 429" << "Antigravity error 429"
-            << earlier << "Old" << true << 1;
+            << "auto"
+            << "403" << true << "Antigravity error 429"
+            << "Antigravity error 429" << earlier << "Old" << true << 1;
         QTest::newRow("app, no server, signed in")
-            << "app" << "none" << true << "" << kNotRunning << earlier << "Old" << false << 0;
+            << "app"
+            << "none" << true << "" << kNotRunning << earlier << "Old" << false << 0;
         QTest::newRow("google, not signed in, server running")
-            << "google" << "good" << false << "" << kNotRunning << earlier << "Old" << false << 0;
-        QTest::newRow("google, signed in") << "google" << "good" << true << "" << google
-                                           << kViaGoogle << "Ultra" << false << 1;
-        QTest::newRow("google fails") << "google" << "good" << true << "Sign-in expired"
+            << "google"
+            << "good" << false << "" << kNotRunning << earlier << "Old" << false << 0;
+        QTest::newRow("google, signed in")
+            << "google"
+            << "good" << true << "" << google << kViaGoogle << "Ultra" << false << 1;
+        QTest::newRow("google fails") << "google"
+                                      << "good" << true << "Sign-in expired"
                                       << "Sign-in expired" << earlier << "Old" << false << 1;
     }
     void source() {
@@ -378,11 +393,12 @@ private slots:
         runner.on(QStringLiteral("ps"), QString());
         FakeGoogle google;
         google.isConnected = signedIn;
-        google.answer = googleError.isEmpty()
-                            ? AntigravityGoogle::Quota{{{"gemini-weekly", "Weekly limit", 10, {}, {}}},
-                                                       "Ultra", std::nullopt}
-                            : AntigravityGoogle::Quota{{}, std::nullopt,
-                                                       ReadError::other(googleError)};
+        google.answer =
+            googleError.isEmpty()
+                ? AntigravityGoogle::Quota{{{"gemini-weekly", "Weekly limit", 10, {}, {}}},
+                                           "Ultra",
+                                           std::nullopt}
+                : AntigravityGoogle::Quota{{}, std::nullopt, ReadError::other(googleError)};
         FakeHttpServer languageServer;
         if (server == "good") {
             serve(languageServer,
@@ -445,8 +461,7 @@ private slots:
         int summaries = 0;
         server.on("POST", kSummaryPath, [&](const FakeHttpServer::Request&) {
             return ++summaries == 1 ? FakeHttpServer::Response::never()
-                                    : FakeHttpServer::Response::json(
-                                          fixture("quota-summary.json"));
+                                    : FakeHttpServer::Response::json(fixture("quota-summary.json"));
         });
         int statuses = 0;
         server.on("POST", kStatusPath, [&](const FakeHttpServer::Request&) {

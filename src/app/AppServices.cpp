@@ -3,6 +3,7 @@
 #include "app/LiveToolReaders.h"
 #include "platform/Environment.h"
 #include "platform/linux/LinuxWorkspace.h"
+#include "readers/antigravity/AntigravityInstallation.h"
 
 AppServices::AppServices(Environment& env, std::unique_ptr<Workspace> workspace,
                          std::unique_ptr<ToolReaders> readers)
@@ -10,7 +11,9 @@ AppServices::AppServices(Environment& env, std::unique_ptr<Workspace> workspace,
       workspace_(workspace ? std::move(workspace) : std::make_unique<LinuxWorkspace>()),
       readers_(readers ? std::move(readers) : std::make_unique<LiveToolReaders>()),
       antigravity_(*workspace_, env.defaults, env.simulateFreshInstall),
-      alerts_(env.defaults) {}
+      alerts_(env.defaults),
+      sync_(env.appGroupFolder, QDBusConnection::sessionBus()),
+      power_(QDBusConnection::systemBus()) {}
 
 AppServices::~AppServices() = default;
 
@@ -21,8 +24,7 @@ StoreServices AppServices::storeServices() {
 UsageStore::Providers AppServices::providers() const {
     // The tools' log readers are wired in with the token counting; until then the tools keep no
     // logs we read.
-    const bool antigravityInstalled =
-        !env_.simulateFreshInstall && antigravity_.installedLocation().has_value();
+    const bool antigravityInstalled = isAntigravityInstalled(env_);
     return UsageStore::defaultProviders(
         std::make_shared<NoLogsProvider>(QStringLiteral("claude"), QStringLiteral("Claude Code")),
         std::make_shared<NoLogsProvider>(QStringLiteral("codex"), QStringLiteral("Codex")),

@@ -2,6 +2,8 @@
 
 #include "app/AntigravityLauncher.h"
 #include "app/StandInServices.h"
+#include "platform/linux/LinuxPowerMonitor.h"
+#include "services/SharedContainer.h"
 #include "platform/Workspace.h"
 #include "store/StoreServices.h"
 #include "store/ToolReaders.h"
@@ -44,6 +46,6 @@ private:
     StandInAlerts alerts_;
     StandInDiagnostics diagnostics_;
     StandInRemoteRules remoteRules_;
-    StandInUsageSync sync_;
-    StandInPowerMonitor power_;
+    SharedContainer sync_;
+    LinuxPowerMonitor power_;
 };

@@ -33,7 +33,3 @@ QString StandInRemoteRules::message(const QString& toolId) const {
     const std::optional<ToolInfo> info = ToolInfo::find(toolId);
     return (info ? info->name : toolId) + QStringLiteral(" is being fixed — numbers paused");
 }
-
-QCoro::Task<std::optional<QString>> StandInUsageSync::upload(QList<SyncedUsage>) {
-    co_return std::nullopt;
-}

@@ -1,14 +1,11 @@
 #pragma once
 
 // Minimal neighbours for the store until the real services are wired in: no sign-ins, no
-// notifications beyond registering their defaults, no diagnostics, no remote rules, no widget
-// or cloud copy, and a machine that never saves power or sleeps.
+// notifications beyond registering their defaults, no diagnostics, no remote rules.
 
-#include "platform/PowerMonitor.h"
 #include "services/AlertService.h"
 #include "services/Diagnostics.h"
 #include "services/RemoteRules.h"
-#include "services/UsageSync.h"
 #include "signin/SignInServices.h"
 
 class Defaults;
@@ -52,19 +49,4 @@ public:
     QSet<QString> off() const override { return {}; }
     QCoro::Task<> check(bool) override;
     QString message(const QString& toolId) const override;
-};
-
-class StandInUsageSync final : public UsageSync {
-public:
-    void writeUsage(const QList<SyncedUsage>&) override {}
-    void reloadWidgets() override {}
-    bool cloudConfigured() const override { return false; }
-    QCoro::Task<std::optional<QString>> upload(QList<SyncedUsage>) override;
-};
-
-class StandInPowerMonitor final : public PowerMonitor {
-    Q_OBJECT
-public:
-    using PowerMonitor::PowerMonitor;
-    bool lowPowerMode() const override { return false; }
 };

@@ -2,9 +2,9 @@
 
 #include "app/AntigravityLauncher.h"
 #include "app/StandInServices.h"
+#include "platform/Workspace.h"
 #include "platform/linux/LinuxPowerMonitor.h"
 #include "services/SharedContainer.h"
-#include "platform/Workspace.h"
 #include "store/StoreServices.h"
 #include "store/ToolReaders.h"
 #include "store/UsageStore.h"

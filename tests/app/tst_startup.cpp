@@ -4,6 +4,7 @@
 #include "app/AppServices.h"
 #include "platform/linux/StatusNotifierItem.h"
 #include "platform/linux/TrayIcon.h"
+#include "services/HotKey.h"
 #include "ui/onboarding/Onboarding.h"
 #include "ui/panel/PanelWindow.h"
 
@@ -236,7 +237,7 @@ private slots:
     }
 
     // With no tray at all the application stays usable: the openPanel signal opens the panel
-    // (and never closes it), the refresh signal refreshes.
+    // (and never closes it), the refresh signal refreshes, the hot key opens and closes it.
     void signalsWithoutATray() {
         App app;
         QCOMPARE(app.delegate->item()->kind(), TrayIcon::Kind::none);
@@ -256,6 +257,13 @@ private slots:
         QTRY_VERIFY(app.readers->reads > readsBefore);
         QVERIFY(panel.isVisible());
         QCOMPARE(app.delegate->store().panelOpens(), 1);
+
+        // The hot key toggles: it closes what the signal opened, then opens it again.
+        app.delegate->hotKey()->press();
+        QTRY_VERIFY(!panel.isVisible());
+        app.delegate->hotKey()->press();
+        QTRY_VERIFY(panel.isVisible());
+        QCOMPARE(app.delegate->store().panelOpens(), 2);
     }
 
     // The first start opens the welcome; finishing it is remembered. The alert switches get

@@ -6,8 +6,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcorosignal.h>
 
+#include <coroutine>
 #include <memory>
 
 namespace {
@@ -16,17 +16,23 @@ struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-// Runs a job to its end. The job is ours to delete, so it stays alive until the queued
-// "finished" reaches us.
-template <typename JobType>
-QCoro::Task<std::unique_ptr<JobType, DeleteLater>> run(std::unique_ptr<JobType, DeleteLater> job) {
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    auto finished = qCoro(static_cast<QKeychain::Job*>(job.get()), &QKeychain::Job::finished);
-    job->start();
-    co_await std::move(finished);
-    co_return job;
-}
+// Starts a job and resumes the awaiting coroutine from the event loop once it has finished.
+// The caller owns the job, so it is still alive then. (A hand-made awaiter: QCoro's signal
+// awaiter doesn't build with clang 14's sanitizers.)
+struct JobRun {
+    QKeychain::Job* job;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) {
+        job->setAutoDelete(false);
+        job->setInsecureFallback(false);
+        QObject::connect(
+            job, &QKeychain::Job::finished, job, [waiter] { waiter.resume(); },
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+        job->start();
+    }
+    void await_resume() const noexcept {}
+};
 
 }  // namespace
 
@@ -34,8 +40,7 @@ QCoro::Task<std::optional<QByteArray>> LinuxSecretStore::read(QString service, Q
     std::unique_ptr<QKeychain::ReadPasswordJob, DeleteLater> job(
         new QKeychain::ReadPasswordJob(service));
     job->setKey(account);
-    auto running = run(std::move(job));
-    job = co_await std::move(running);
+    co_await JobRun{job.get()};
     if (job->error() != QKeychain::NoError) {
         co_return std::nullopt;
     }
@@ -47,8 +52,7 @@ QCoro::Task<bool> LinuxSecretStore::write(QString service, QString account, QByt
         new QKeychain::WritePasswordJob(service));
     job->setKey(account);
     job->setBinaryData(data);
-    auto running = run(std::move(job));
-    job = co_await std::move(running);
+    co_await JobRun{job.get()};
     co_return job->error() == QKeychain::NoError;
 }
 
@@ -56,8 +60,7 @@ QCoro::Task<bool> LinuxSecretStore::remove(QString service, QString account) {
     std::unique_ptr<QKeychain::DeletePasswordJob, DeleteLater> job(
         new QKeychain::DeletePasswordJob(service));
     job->setKey(account);
-    auto running = run(std::move(job));
-    job = co_await std::move(running);
+    co_await JobRun{job.get()};
     // Removing what isn't there leaves the store as asked.
     co_return job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound;
 }

@@ -4,6 +4,7 @@
 #include "readers/LogFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 
 #include <sys/stat.h>
@@ -27,14 +28,9 @@ const FileCache::LineParser& ClaudeProvider::lineParser() {
     return parser;
 }
 
-// What the last merge was made of, so an unchanged tree gives back the same list.
+// What the last merge was made of, so an unchanged tree gives back the same list; and the
+// merge's working memory, kept because fresh memory costs a page fault per page.
 struct ClaudeProvider::State {
-    // Per file: the key hash and date of each cached entry, extended as the file grows.
-    struct FileKeys {
-        quint64 epoch = 0;
-        std::vector<size_t> hashes;
-        std::vector<qint64> dates;
-    };
     struct Source {
         QString path;
         quint64 epoch = 0;
@@ -42,13 +38,15 @@ struct ClaudeProvider::State {
         friend bool operator==(const Source&, const Source&) = default;
     };
 
-    QHash<QString, FileKeys> keys;
     std::vector<Source> sources;
     qint64 cutoffMs = 0;
     // The same sources give the same list for every cut-off up to this one: no entry is dated
     // between the last cut-off and it.
     qint64 sameUntilMs = std::numeric_limits<qint64>::min();
     QList<UsageEntry> merged;
+
+    std::vector<qsizetype> table;  // open addressing: indices into `merged`, -1 when free
+    std::vector<size_t> hashes;    // of each merged entry's key
 };
 
 ClaudeProvider::ClaudeProvider(const Environment& env)
@@ -105,57 +103,38 @@ std::optional<QList<UsageEntry>> ClaudeProvider::entries(const QDateTime& cutoff
         return state.merged;
     }
 
-    // Bring the per-file hashes up to date, hashing only entries not seen before, and forget
-    // files that are gone or too old.
-    QHash<QString, State::FileKeys> keys;
-    keys.reserve(qsizetype(files.size()));
     qsizetype total = 0;
-    for (size_t i = 0; i < files.size(); ++i) {
-        const FileCache::Snapshot& snapshot = snapshots[i];
-        State::FileKeys fileKeys = state.keys.take(files[i].path);
-        if (fileKeys.epoch != snapshot.epoch ||
-            fileKeys.hashes.size() > size_t(snapshot.entries.size())) {
-            fileKeys = State::FileKeys{snapshot.epoch, {}, {}};
-        }
-        for (qsizetype j = qsizetype(fileKeys.hashes.size()); j < snapshot.entries.size(); ++j) {
-            const UsageEntry& entry = snapshot.entries.at(j);
-            fileKeys.hashes.push_back(entry.key.isEmpty() ? 0 : qHash(entry.key));
-            fileKeys.dates.push_back(entry.date.toMSecsSinceEpoch());
-        }
+    for (const FileCache::Snapshot& snapshot : snapshots) {
         total += snapshot.entries.size();
-        keys.insert(files[i].path, std::move(fileKeys));
     }
-    state.keys = std::move(keys);
-
-    // First appearance wins: an open-addressing table of indices into the result.
-    QList<UsageEntry> merged;
+    // First appearance wins.
+    QList<UsageEntry> merged = std::move(state.merged);
+    merged.clear();
     merged.reserve(total);
-    std::vector<size_t> mergedHashes;
-    mergedHashes.reserve(size_t(total));
+    state.hashes.clear();
+    state.hashes.reserve(size_t(total));
     size_t capacity = 16;
     while (capacity < size_t(total) * 2) {
         capacity *= 2;
     }
-    std::vector<qsizetype> table(capacity, -1);
+    state.table.assign(capacity, -1);
     const size_t mask = capacity - 1;
     qint64 earliest = std::numeric_limits<qint64>::max();
-    for (size_t i = 0; i < files.size(); ++i) {
-        const QList<UsageEntry>& fileEntries = snapshots[i].entries;
-        const State::FileKeys& fileKeys = state.keys[files[i].path];
-        for (qsizetype j = 0; j < fileEntries.size(); ++j) {
-            const qint64 date = fileKeys.dates[size_t(j)];
+    for (const FileCache::Snapshot& snapshot : snapshots) {
+        for (const UsageEntry& entry : snapshot.entries) {
+            const qint64 date = entry.date.toMSecsSinceEpoch();
             if (date < cutoffMs) {
                 continue;
             }
             earliest = std::min(earliest, date);
-            const UsageEntry& entry = fileEntries.at(j);
-            const size_t hash = fileKeys.hashes[size_t(j)];
+            size_t hash = 0;
             if (!entry.key.isEmpty()) {
+                hash = qHash(entry.key);
                 size_t slot = hash & mask;
                 bool seen = false;
-                for (; table[slot] >= 0; slot = (slot + 1) & mask) {
-                    const qsizetype index = table[slot];
-                    if (mergedHashes[size_t(index)] == hash && merged.at(index).key == entry.key) {
+                for (; state.table[slot] >= 0; slot = (slot + 1) & mask) {
+                    const qsizetype index = state.table[slot];
+                    if (state.hashes[size_t(index)] == hash && merged.at(index).key == entry.key) {
                         seen = true;
                         break;
                     }
@@ -163,10 +142,10 @@ std::optional<QList<UsageEntry>> ClaudeProvider::entries(const QDateTime& cutoff
                 if (seen) {
                     continue;
                 }
-                table[slot] = merged.size();
+                state.table[slot] = merged.size();
             }
             merged.append(entry);
-            mergedHashes.push_back(hash);
+            state.hashes.push_back(hash);
         }
     }
 

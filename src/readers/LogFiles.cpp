@@ -17,9 +17,8 @@
 
 namespace {
 
-// Below this many files, looking at them on other threads costs more than it saves.
-constexpr size_t kParallelFiles = 256;
-constexpr size_t kFilesPerJob = 64;
+// Below this many subfolders, walking them on other threads costs more than it saves.
+constexpr size_t kParallelFolders = 4;
 
 struct Item {
     std::string name;
@@ -31,13 +30,6 @@ struct Folder {
     std::string path;
     std::vector<Item> items;
     size_t next = 0;
-};
-
-// A log file met in the walk, not yet looked at.
-struct Candidate {
-    int folderFd;
-    std::string path;
-    size_t nameOffset;  // where the name starts in `path`
 };
 
 bool hasExtension(const char* name, size_t length, QByteArrayView extension) {
@@ -101,23 +93,13 @@ int list(int parentFd, const char* name, QByteArrayView extension,
     return fd;
 }
 
-}  // namespace
-
-namespace LogFiles {
-
-std::vector<FileCache::File> find(const QString& root, QByteArrayView extension) {
-    std::set<std::pair<dev_t, ino_t>> seen;
-    std::vector<int> opened;
-    std::vector<Candidate> candidates;
+// Walks everything below the open folder `top` (already listed into `items`) on this thread,
+// looking at each log file; appends to `found` in walk order.
+void walk(Folder top, QByteArrayView extension, std::set<std::pair<dev_t, ino_t>>& seen,
+          std::vector<FileCache::File>& found) {
+    std::vector<int> opened{top.fd};
     std::vector<Folder> stack;
-
-    Folder top;
-    top.path = QFile::encodeName(root).toStdString();
-    top.fd = list(AT_FDCWD, top.path.c_str(), extension, seen, top.items);
-    if (top.fd >= 0) {
-        opened.push_back(top.fd);
-        stack.push_back(std::move(top));
-    }
+    stack.push_back(std::move(top));
     while (!stack.empty()) {
         Folder& folder = stack.back();
         if (folder.next == folder.items.size()) {
@@ -127,8 +109,11 @@ std::vector<FileCache::File> find(const QString& root, QByteArrayView extension)
         const Item& item = folder.items[folder.next++];
         std::string path = folder.path + '/' + item.name;
         if (!item.folder) {
-            const size_t nameOffset = path.size() - item.name.size();
-            candidates.push_back({folder.fd, std::move(path), nameOffset});
+            // Links to files are followed; only plain files are logs.
+            struct stat st;
+            if (::fstatat(folder.fd, item.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
+                found.push_back({QFile::decodeName(QByteArray::fromStdString(path)), stateOf(st)});
+            }
             continue;
         }
         Folder sub;
@@ -139,35 +124,62 @@ std::vector<FileCache::File> find(const QString& root, QByteArrayView extension)
             stack.push_back(std::move(sub));  // `folder` and `item` are not used past this point
         }
     }
-
-    // One look at each file, relative to its open folder; many files are looked at in
-    // parallel. Links to files are followed; only plain files are logs.
-    std::vector<std::optional<FileCache::FileState>> states(candidates.size());
-    const size_t jobs = (candidates.size() + kFilesPerJob - 1) / kFilesPerJob;
-    ReadPool::forEach(jobs, candidates.size() < kParallelFiles ? 1 : 0, [&](size_t job) {
-        const size_t end = std::min(candidates.size(), (job + 1) * kFilesPerJob);
-        for (size_t i = job * kFilesPerJob; i < end; ++i) {
-            const Candidate& candidate = candidates[i];
-            struct stat st;
-            if (::fstatat(candidate.folderFd, candidate.path.c_str() + candidate.nameOffset, &st,
-                          0) == 0 &&
-                S_ISREG(st.st_mode)) {
-                states[i] = stateOf(st);
-            }
-        }
-    });
     for (const int fd : opened) {
         ::close(fd);
     }
+}
 
+}  // namespace
+
+namespace LogFiles {
+
+std::vector<FileCache::File> find(const QString& root, QByteArrayView extension) {
     std::vector<FileCache::File> found;
-    found.reserve(candidates.size());
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        if (states[i]) {
-            found.push_back(
-                {QFile::decodeName(QByteArray::fromStdString(candidates[i].path)), *states[i]});
+    std::set<std::pair<dev_t, ino_t>> rootSeen;
+    Folder top;
+    top.path = QFile::encodeName(root).toStdString();
+    top.fd = list(AT_FDCWD, top.path.c_str(), extension, rootSeen, top.items);
+    if (top.fd < 0) {
+        return found;
+    }
+    // Each subfolder of the root (a project, a year) is walked as one job; the parts are put
+    // together in walk order afterwards. Files right in the root are few.
+    std::vector<Folder> subfolders;
+    for (const Item& item : top.items) {
+        if (item.folder) {
+            Folder sub;
+            sub.path = top.path + '/' + item.name;
+            subfolders.push_back(std::move(sub));
         }
     }
+    std::vector<std::vector<FileCache::File>> parts(subfolders.size());
+    ReadPool::forEach(
+        subfolders.size(), subfolders.size() < kParallelFolders ? 1 : 0, [&](size_t i) {
+            // A folder met twice (a bind mount of an ancestor) is walked once.
+            std::set<std::pair<dev_t, ino_t>> seen = rootSeen;
+            const std::string& path = subfolders[i].path;
+            const char* name = path.c_str() + top.path.size() + 1;
+            subfolders[i].fd = list(top.fd, name, extension, seen, subfolders[i].items);
+            if (subfolders[i].fd >= 0) {
+                walk(std::move(subfolders[i]), extension, seen, parts[i]);
+            }
+        });
+    size_t part = 0;
+    for (const Item& item : top.items) {
+        if (item.folder) {
+            for (FileCache::File& file : parts[part++]) {
+                found.push_back(std::move(file));
+            }
+            continue;
+        }
+        struct stat st;
+        if (::fstatat(top.fd, item.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
+            found.push_back(
+                {QFile::decodeName(QByteArray::fromStdString(top.path + '/' + item.name)),
+                 stateOf(st)});
+        }
+    }
+    ::close(top.fd);
     return found;
 }
 

@@ -65,9 +65,8 @@ void ActivityWatcher::scheduleFire() {
     if (!burstStart_) {
         burstStart_ = now;
     }
-    const double delay = burstStart_->msecsTo(now) >= qint64(kBurstSeconds * 1000)
-                             ? 0.0
-                             : kDebounceSeconds;
+    const double delay =
+        burstStart_->msecsTo(now) >= qint64(kBurstSeconds * 1000) ? 0.0 : kDebounceSeconds;
     clock_.callAfter(delay, this, [this, generation] { fire(generation); });
 }
 

@@ -127,7 +127,7 @@ std::optional<quint64> scan(int fd, quint64 offset, quint64 size,
             }
             line = spill.constData();
         }
-        if (!ByteScan::isValidUtf8(line, length)) {
+        if (!parser.checksUtf8 && !ByteScan::isValidUtf8(line, length)) {
             return;
         }
         if (auto entry = parser.parse(QByteArrayView(line, length))) {

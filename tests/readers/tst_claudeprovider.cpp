@@ -255,6 +255,14 @@ private slots:
             << QByteArray("{\"x\":" + QByteArray(5000, '[') + "," + usageLine("m", "r", t).mid(1))
             << false << ""
             << "" << qint64(0);
+        QTest::newRow("accented id")
+            << usageLine("m\xc3\xa9", "r", t, plainUsage) << true
+            << QString::fromUtf8("m\xc3\xa9|r") << "claude-x" << qint64(100);
+        QTest::newRow("invalid UTF-8 in a string") << usageLine("m\xc3\x28", "r", t) << false << ""
+                                                   << "" << qint64(0);
+        QTest::newRow("invalid UTF-8 outside strings")
+            << usageLine("m", "r", t) + "\xa0" << false << ""
+            << "" << qint64(0);
         QTest::newRow("not an object") << QByteArray("[\"usage\"]") << false << ""
                                        << "" << qint64(0);
         QTest::newRow("no usage marker")
@@ -267,10 +275,10 @@ private slots:
         const auto entry = parseClaudeLogLine(line);
         QCOMPARE(entry.has_value(), parses);
         // Qt's reader differs on duplicate names, on nesting past its depth limit, and lets
-        // through raw control characters and unknown escapes that JSON forbids.
+        // through raw control characters, unknown escapes and bytes that are not UTF-8.
         const QByteArray tag = QTest::currentDataTag();
         if (!tag.startsWith("later") && !tag.startsWith("deep") && !tag.startsWith("raw") &&
-            !tag.startsWith("bad")) {
+            !tag.startsWith("bad") && !tag.startsWith("invalid")) {
             QVERIFY(entry == referenceParse(line));
         }
         if (parses) {

@@ -57,6 +57,15 @@ bool scanString(const char*& p, const char* end, RawText& text) {
             ++p;
             return true;
         }
+        if (static_cast<unsigned char>(*p) >= 0x80) {
+            // Outside strings JSON is ASCII, so checking each sequence here checks the line.
+            const qsizetype length = ByteScan::utf8SequenceLength(p, end - p);
+            if (length == 0) {
+                return false;
+            }
+            p += length;
+            continue;
+        }
         if (*p != '\\') {
             return false;  // a raw control character
         }

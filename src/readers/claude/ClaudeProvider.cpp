@@ -24,7 +24,8 @@ std::shared_ptr<FileCache> claudeFileCache() {
 }
 
 const FileCache::LineParser& ClaudeProvider::lineParser() {
-    static const FileCache::LineParser parser{QByteArray(kClaudeUsageMarker), parseClaudeLogLine};
+    static const FileCache::LineParser parser{QByteArray(kClaudeUsageMarker), parseClaudeLogLine,
+                                              true};
     return parser;
 }
 

@@ -11,11 +11,21 @@
 
 namespace {
 
+// The watcher may delete its folder watcher early (when it fails to start), so what a test
+// wants to know afterwards is kept outside it.
+struct Probe {
+    bool started = false;
+};
+
 class FakeFolderWatcher final : public FolderWatcher {
 public:
-    explicit FakeFolderWatcher(bool works = true) : works_(works) {}
+    explicit FakeFolderWatcher(bool works = true, Probe* probe = nullptr)
+        : works_(works), probe_(probe) {}
     bool start(const QStringList& folders, std::function<void()> onActivity) override {
         started = true;
+        if (probe_) {
+            probe_->started = true;
+        }
         watched = folders;
         onActivity_ = std::move(onActivity);
         return works_;
@@ -31,6 +41,7 @@ public:
 
 private:
     bool works_;
+    Probe* probe_;
     std::function<void()> onActivity_;
 };
 

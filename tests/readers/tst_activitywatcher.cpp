@@ -116,10 +116,10 @@ private slots:
         QVERIFY(!unused->started);
 
         QVERIFY(QDir().mkpath(home_ + QStringLiteral("/.claude/projects")));
-        auto* broken = new FakeFolderWatcher(false);
+        Probe probe;
         ActivityWatcher failed(
-            clock, home_, [&] { ++calls; }, std::unique_ptr<FolderWatcher>(broken));
-        QVERIFY(broken->started);
+            clock, home_, [&] { ++calls; }, std::make_unique<FakeFolderWatcher>(false, &probe));
+        QVERIFY(probe.started);
         clock.advance(60);
         QCOMPARE(calls, 0);
     }

@@ -16,9 +16,10 @@
 namespace {
 
 // Changes to the files and to the folder's list of names. Opening, reading and closing a file
-// without writing are not changes: the token count itself reads these files.
-constexpr uint32_t kChanges = IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVED_FROM |
-                              IN_MOVED_TO | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
+// without writing are not changes: the token count itself reads these files. A folder's own
+// removal is reported by its parent; that of a watched root is not a change of its contents.
+constexpr uint32_t kChanges =
+    IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE;
 
 }  // namespace
 

@@ -131,14 +131,23 @@ bool LogTreeGenerator::writeFile(const QString& path, size_t bytes, int64_t star
     // Roughly one line per 20 KB of the budget; the clock advances evenly to `endMs`.
     const int64_t step = std::max<int64_t>(1, (endMs - startMs) / int64_t(bytes / 20000 + 1));
     while (written < bytes) {
-        chunk += line(next() % 2 == 0, std::min(ms, endMs));
-        ms += 1 + int64_t(next() % uint64_t(step));
-        if (chunk.size() > (1 << 20) || written + chunk.size() >= bytes) {
+        std::string next = line(this->next() % 2 == 0, std::min(ms, endMs));
+        ms += 1 + int64_t(this->next() % uint64_t(step));
+        // Stay within the budget: over thousands of small files, one long line too many each
+        // would add up to far more than asked for.
+        const bool full = written + chunk.size() + next.size() > bytes;
+        if (!full || written + chunk.size() == 0) {
+            chunk += next;
+        }
+        if (full || chunk.size() > (1 << 20)) {
             if (file.write(chunk.data(), qint64(chunk.size())) != qint64(chunk.size())) {
                 return false;
             }
             written += chunk.size();
             chunk.clear();
+            if (full) {
+                break;
+            }
         }
     }
     return true;

@@ -1,0 +1,83 @@
+#include "readers/web/WebProvider.h"
+
+#include "model/SiteLabels.h"
+#include "platform/ServiceAddresses.h"
+#include "platform/web/CookieRecord.h"
+#include "readers/web/WebScripts.h"
+
+#include <QUrlQuery>
+
+QMap<QString, WebProvider> WebProvider::all(const ServiceAddresses& addresses) {
+    using Service = ServiceAddresses::Service;
+    const auto at = [&](Service service, const QString& path) {
+        return addresses.url(service, path);
+    };
+    const QString chatgptHost = addresses.base(Service::chatgptWebsite).host();
+    const QString grokHost = addresses.base(Service::grokWebsite).host();
+    const QString grokAccountsHost = addresses.base(Service::grokAccounts).host();
+    const QString cursorHost = addresses.base(Service::cursorWebsite).host();
+
+    QUrl grokLogin = at(Service::grokAccounts, QStringLiteral("/sign-in"));
+    QUrlQuery redirect;
+    // Names the website to return to after the sign-in, in the accounts host's own spelling.
+    redirect.addQueryItem(QStringLiteral("redirect"),
+                          QString(SiteLabels::grok).replace(u'.', u'-'));
+    grokLogin.setQuery(redirect);
+
+    QStringList grokHosts{grokHost};
+    if (grokAccountsHost.compare(grokHost, Qt::CaseInsensitive) != 0) {
+        grokHosts.append(grokAccountsHost);
+    }
+
+    QMap<QString, WebProvider> table;
+    table.insert(QStringLiteral("codex"),
+                 WebProvider{QStringLiteral("codex"),
+                             QStringLiteral("ChatGPT"),
+                             SiteLabels::chatgpt,
+                             at(Service::chatgptWebsite, QStringLiteral("/")),
+                             at(Service::chatgptWebsite, QStringLiteral("/auth/login")),
+                             {QStringLiteral("/"), QStringLiteral("/c/"), QStringLiteral("/codex"),
+                              QStringLiteral("/g/"), QStringLiteral("/gpts")},
+                             WebScripts::chatgpt(),
+                             {},
+                             {chatgptHost}});
+    table.insert(QStringLiteral("grok"),
+                 WebProvider{QStringLiteral("grok"),
+                             QStringLiteral("Grok"),
+                             SiteLabels::grok,
+                             at(Service::grokWebsite, QStringLiteral("/")),
+                             grokLogin,
+                             {QStringLiteral("/"), QStringLiteral("/chat"), QStringLiteral("/c/"),
+                              QStringLiteral("/project")},
+                             WebScripts::grok(),
+                             {QStringLiteral("sso"), QStringLiteral("sso-rw")},
+                             grokHosts});
+    table.insert(QStringLiteral("cursor"),
+                 WebProvider{QStringLiteral("cursor"),
+                             QStringLiteral("Cursor"),
+                             SiteLabels::cursor,
+                             at(Service::cursorWebsite, QStringLiteral("/dashboard")),
+                             at(Service::cursorWebsite, QStringLiteral("/dashboard")),
+                             {QStringLiteral("/dashboard"), QStringLiteral("/settings"),
+                              QStringLiteral("/agents")},
+                             WebScripts::cursor(),
+                             {QStringLiteral("WorkosCursorSessionToken"),
+                              QStringLiteral("__Secure-next-auth.session-token"),
+                              QStringLiteral("next-auth.session-token")},
+                             {cursorHost}});
+    return table;
+}
+
+bool WebProvider::isLoggedInURL(const QUrl& url, const WebProvider& provider) {
+    if (url.host().isEmpty() || provider.hosts.isEmpty() ||
+        !CookieRecord::domainMatches(url.host(), provider.hosts.first())) {
+        return false;
+    }
+    const QString path = url.path();
+    for (const QString& entry : provider.loggedInPaths) {
+        if (entry == QLatin1String("/") ? path == entry : path.startsWith(entry)) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -3,6 +3,8 @@
 #include "platform/Clock.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -38,7 +40,7 @@ QString wrapped(int id, const QString& body) {
         } catch (e) {
             text = String(e && e.message ? e.message : e);
         }
-        bridge.settle(%1, kind, text);
+        bridge.outcome = JSON.stringify([%1, kind, text]);
     })();
     return true;
 })())JS")
@@ -99,12 +101,14 @@ QCoro::Task<ScriptOutcome> ScriptBridge::run(const QString& body) {
     co_return outcome;
 }
 
-void ScriptBridge::settle(int id, int kind, const QString& text) {
-    const SharedOneShot<ScriptOutcome> shot = pending_.take(id);
+void ScriptBridge::setOutcome(const QString& outcome) {
+    const QJsonArray fields = QJsonDocument::fromJson(outcome.toUtf8()).array();
+    const SharedOneShot<ScriptOutcome> shot = pending_.take(fields.at(0).toInt(-1));
     if (!shot) {
         return;
     }
-    switch (kind) {
+    const QString text = fields.at(2).toString();
+    switch (fields.at(1).toInt(2)) {
         case 0:
             shot->settle({ScriptOutcome::Kind::text, text});
             break;

@@ -33,6 +33,10 @@ struct ScriptOutcome {
 // there is still same-origin with the page and carries its cookies.
 class ScriptBridge : public QObject {
     Q_OBJECT
+    // The page's side reports each result by writing this property, [id, kind, text] as JSON:
+    // unlike a method call, a property write gets no reply, and a reply can outlive the
+    // document that asked (a navigation) and confuse the channel of the next one.
+    Q_PROPERTY(QString outcome READ outcome WRITE setOutcome NOTIFY outcomeChanged)
 public:
     // Installs itself in `page` (which must not have another web channel in that world).
     ScriptBridge(QWebEnginePage* page, Clock& clock, double deadlineSeconds,
@@ -44,8 +48,12 @@ public:
     // document (a navigation) ends the script; it then fails at the deadline.
     QCoro::Task<ScriptOutcome> run(const QString& body);
 
-    // Called by the page's side of the bridge.
-    Q_INVOKABLE void settle(int id, int kind, const QString& text);
+    QString outcome() const { return {}; }
+    void setOutcome(const QString& outcome);
+
+signals:
+    // Never emitted: the property is write-only, but the channel wants a change signal.
+    void outcomeChanged();
 
 private:
     QWebEnginePage* page_;

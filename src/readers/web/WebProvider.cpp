@@ -5,7 +5,22 @@
 #include "platform/web/CookieRecord.h"
 #include "readers/web/WebScripts.h"
 
+#include <QHostAddress>
 #include <QUrlQuery>
+
+namespace {
+
+// The domain a host belongs to, taken as the host without its first label ("accounts.x.ai"
+// gives "x.ai"); a host of two labels or an address stays as it is. Sign-in cookies are often
+// set for that domain rather than for the sign-in host alone.
+QString parentDomain(const QString& host) {
+    if (!QHostAddress(host).isNull() || host.count(u'.') < 2) {
+        return host;
+    }
+    return host.section(u'.', 1);
+}
+
+}  // namespace
 
 QMap<QString, WebProvider> WebProvider::all(const ServiceAddresses& addresses) {
     using Service = ServiceAddresses::Service;
@@ -14,7 +29,7 @@ QMap<QString, WebProvider> WebProvider::all(const ServiceAddresses& addresses) {
     };
     const QString chatgptHost = addresses.base(Service::chatgptWebsite).host();
     const QString grokHost = addresses.base(Service::grokWebsite).host();
-    const QString grokAccountsHost = addresses.base(Service::grokAccounts).host();
+    const QString grokAccountsDomain = parentDomain(addresses.base(Service::grokAccounts).host());
     const QString cursorHost = addresses.base(Service::cursorWebsite).host();
 
     QUrl grokLogin = at(Service::grokAccounts, QStringLiteral("/sign-in"));
@@ -25,8 +40,8 @@ QMap<QString, WebProvider> WebProvider::all(const ServiceAddresses& addresses) {
     grokLogin.setQuery(redirect);
 
     QStringList grokHosts{grokHost};
-    if (grokAccountsHost.compare(grokHost, Qt::CaseInsensitive) != 0) {
-        grokHosts.append(grokAccountsHost);
+    if (grokAccountsDomain.compare(grokHost, Qt::CaseInsensitive) != 0) {
+        grokHosts.append(grokAccountsDomain);
     }
 
     QMap<QString, WebProvider> table;

@@ -19,7 +19,8 @@ struct WebProvider {
     QString script;             // the injected script
     QStringList authCookies;    // sign-in cookie names; when any, one must be present to ask
     // The configured host names whose cookies belong to the site: its own host first (also the
-    // host of its signed-in addresses), then the host where its sign-in happens, if different.
+    // host of its signed-in addresses), then the domain of the host where its sign-in happens,
+    // if different.
     QStringList hosts;
 
     // "codex" (ChatGPT), "grok" and "cursor", at the configured addresses.

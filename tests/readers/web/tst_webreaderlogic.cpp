@@ -48,7 +48,7 @@ private slots:
         QCOMPARE(grok.login.host(), "accounts.x.ai");
         QCOMPARE(grok.login.path(), "/sign-in");
         QVERIFY(QUrlQuery(grok.login).hasQueryItem("redirect"));
-        QCOMPARE(grok.hosts, (QStringList{"grok.com", "accounts.x.ai"}));
+        QCOMPARE(grok.hosts, (QStringList{"grok.com", "x.ai"}));
         QCOMPARE(grok.authCookies, (QStringList{"sso", "sso-rw"}));
 
         const WebProvider& cursor = providers_["cursor"];

@@ -18,10 +18,22 @@ const QString kBootstrapName = QStringLiteral("meterwick-bridge");
 // Runs before any page script in every new document of our world: opens the channel and
 // parks a promise of the bridge object where our wrapper finds it.
 const char* const kBootstrap = R"JS(
+window.__meterwickRunning = new Set();
 window.__meterwickBridge = new Promise(function (resolve) {
     new QWebChannel(qt.webChannelTransport, function (channel) {
+        window.__meterwickBridgeObject = channel.objects.bridge;
         resolve(channel.objects.bridge);
     });
+});
+// A document that goes away takes its unfinished scripts along: say so rather than leave
+// their callers waiting for the deadline.
+window.addEventListener("pagehide", function () {
+    var bridge = window.__meterwickBridgeObject;
+    if (!bridge) { return; }
+    window.__meterwickRunning.forEach(function (id) {
+        bridge.outcome = JSON.stringify([id, 2, "The page changed while it was being read"]);
+    });
+    window.__meterwickRunning.clear();
 });
 )JS";
 
@@ -30,6 +42,7 @@ QString wrapped(int id, const QString& body) {
     return QStringLiteral(R"JS((function () {
     if (!window.__meterwickBridge) { return false; }
     (async function () {
+        window.__meterwickRunning.add(%1);
         const bridge = await window.__meterwickBridge;
         let kind = 2, text = "";
         try {
@@ -40,7 +53,9 @@ QString wrapped(int id, const QString& body) {
         } catch (e) {
             text = String(e && e.message ? e.message : e);
         }
-        bridge.outcome = JSON.stringify([%1, kind, text]);
+        if (window.__meterwickRunning.delete(%1)) {
+            bridge.outcome = JSON.stringify([%1, kind, text]);
+        }
     })();
     return true;
 })())JS")

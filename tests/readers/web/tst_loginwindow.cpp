@@ -63,7 +63,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 20000);
         QVERIFY(!site.requests("/auth/login").isEmpty());
         QVERIFY(!reader.loginWindow());
-        QTRY_VERIFY(!window);  // closed and released
+        QTRY_VERIFY(!window);         // closed and released
         QVERIFY(!reader.lastBars());  // the reader was reset for the new sign-in
         QTest::qWait(300);
         QCOMPARE(completions, 1);

@@ -59,9 +59,12 @@ class TestWebsiteReaders : public QObject {
     std::unique_ptr<WebReaders> readers_;
 
     FakeHttpServer& server(const QString& tool) {
-        if (tool == "claude") return sites_->claude;
-        if (tool == "codex") return sites_->chatgpt;
-        if (tool == "grok") return sites_->grok;
+        if (tool == "claude")
+            return sites_->claude;
+        if (tool == "codex")
+            return sites_->chatgpt;
+        if (tool == "grok")
+            return sites_->grok;
         return sites_->cursor;
     }
     HiddenPageReader& reader(const QString& tool) {
@@ -161,29 +164,32 @@ private slots:
         const Route session = get("/api/auth/session", R"({"accessToken":"token-1"})");
 
         QTest::newRow("chatgpt: both windows")
-            << "codex"
-            << Routes{session, get("/backend-api/wham/usage", R"({"plan_type":"pro",
+            << "codex" << Routes{session, get("/backend-api/wham/usage", R"({"plan_type":"pro",
                    "rate_limit":{"primary_window":{"used_percent":12,"reset_at":1772360129},
                    "secondary_window":{"used_percent":0,"reset_after_seconds":3600}}})")}
-            << QStringList{"primary|Current session|12", "secondary|This week|0"} << "pro" << "";
+            << QStringList{"primary|Current session|12", "secondary|This week|0"} << "pro"
+            << "";
         QTest::newRow("chatgpt: camel case")
-            << "codex"
-            << Routes{session, get("/backend-api/wham/usage", R"({"planType":"plus",
+            << "codex" << Routes{session, get("/backend-api/wham/usage", R"({"planType":"plus",
                    "rateLimit":{"primaryWindow":{"usedPercent":55.5,"resetAt":1772360129},
                    "secondaryWindow":{"usedPercent":null}}})")}
-            << QStringList{"primary|Current session|55.5"} << "plus" << "";
+            << QStringList{"primary|Current session|55.5"} << "plus"
+            << "";
         QTest::newRow("chatgpt: session without token")
             << "codex" << Routes{get("/api/auth/session", "{}")} << QStringList() << ""
             << "Not logged in to chatgpt.com";
         QTest::newRow("chatgpt: usage 403")
             << "codex" << Routes{session, get("/backend-api/wham/usage", "{}", 403)}
-            << QStringList() << "" << "Not logged in to chatgpt.com";
+            << QStringList() << ""
+            << "Not logged in to chatgpt.com";
         QTest::newRow("chatgpt: usage 429")
             << "codex" << Routes{session, get("/backend-api/wham/usage", "{}", 429)}
-            << QStringList() << "" << "chatgpt.com asked to wait";
+            << QStringList() << ""
+            << "chatgpt.com asked to wait";
         QTest::newRow("chatgpt: usage 500")
             << "codex" << Routes{session, get("/backend-api/wham/usage", "{}", 500)}
-            << QStringList() << "" << "chatgpt.com error 500";
+            << QStringList() << ""
+            << "chatgpt.com error 500";
         QTest::newRow("chatgpt: changed site")
             << "codex" << Routes{session, get("/backend-api/wham/usage", R"({"limits":[]})")}
             << QStringList() << "" << changed;
@@ -192,58 +198,61 @@ private slots:
             return Route{"POST", "/rest/rate-limits", Response::json(body, status)};
         };
         QTest::newRow("grok: two-hour window")
-            << "grok"
-            << Routes{limits(R"({"totalQueries":100,"remainingQueries":25,
+            << "grok" << Routes{limits(R"({"totalQueries":100,"remainingQueries":25,
                    "windowSizeSeconds":7200,"waitTimeSeconds":0})")}
-            << QStringList{"primary|2-hour limit|75"} << "" << "";
+            << QStringList{"primary|2-hour limit|75"} << ""
+            << "";
         QTest::newRow("grok: no queries, short window")
             << "grok"
-            << Routes{limits(
-                   R"({"totalQueries":0,"remainingQueries":0,"windowSizeSeconds":1000})")}
-            << QStringList{"primary|Current limit|0"} << "" << "";
+            << Routes{limits(R"({"totalQueries":0,"remainingQueries":0,"windowSizeSeconds":1000})")}
+            << QStringList{"primary|Current limit|0"} << ""
+            << "";
         QTest::newRow("grok: more used than allowed")
             << "grok" << Routes{limits(R"({"totalQueries":10,"remainingQueries":-5})")}
-            << QStringList{"primary|Current limit|100"} << "" << "";
+            << QStringList{"primary|Current limit|100"} << ""
+            << "";
         QTest::newRow("grok: changed site")
-            << "grok" << Routes{limits(R"({"totalQueries":10})")} << QStringList() << ""
-            << changed;
+            << "grok" << Routes{limits(R"({"totalQueries":10})")} << QStringList() << "" << changed;
         QTest::newRow("grok: 401") << "grok" << Routes{limits("{}", 401)} << QStringList() << ""
                                    << "Not logged in to grok.com";
-        QTest::newRow("grok: 429")
-            << "grok" << Routes{limits("{}", 429)} << QStringList() << "" << "grok.com asked to wait";
+        QTest::newRow("grok: 429") << "grok" << Routes{limits("{}", 429)} << QStringList() << ""
+                                   << "grok.com asked to wait";
 
         QTest::newRow("cursor: plan total and on-demand")
-            << "cursor"
-            << Routes{get("/api/usage-summary", R"({"membershipType":"pro",
+            << "cursor" << Routes{get("/api/usage-summary", R"({"membershipType":"pro",
                    "billingCycleEnd":"2026-04-01T00:00:00.000Z",
                    "individualUsage":{"plan":{"totalPercentUsed":42},
                                       "onDemand":{"used":5,"limit":10}}})")}
-            << QStringList{"primary|This month|42", "on-demand|On-demand spending cap|50"}
-            << "Pro" << "";
+            << QStringList{"primary|This month|42", "on-demand|On-demand spending cap|50"} << "Pro"
+            << "";
         QTest::newRow("cursor: auto and API, no personal limit")
-            << "cursor"
-            << Routes{get("/api/usage-summary", R"({"individualUsage":{
+            << "cursor" << Routes{get("/api/usage-summary", R"({"individualUsage":{
                    "plan":{"autoPercentUsed":10,"apiPercentUsed":20},
                    "overall":{"used":1,"limit":2}}})")}
-            << QStringList{"auto|Auto models this month|10", "api|API models this month|20"}
-            << "" << "";
+            << QStringList{"auto|Auto models this month|10", "api|API models this month|20"} << ""
+            << "";
         QTest::newRow("cursor: team pool")
-            << "cursor"
-            << Routes{get("/api/usage-summary", R"({"membershipType":"team",
+            << "cursor" << Routes{get("/api/usage-summary", R"({"membershipType":"team",
                    "individualUsage":{"plan":{"enabled":false,"totalPercentUsed":9}},
                    "teamUsage":{"pooled":{"used":3,"limit":4}}})")}
-            << QStringList{"primary|Shared team monthly limit|75"} << "Team" << "";
+            << QStringList{"primary|Shared team monthly limit|75"} << "Team"
+            << "";
         QTest::newRow("cursor: challenge page")
             << "cursor"
             << Routes{{"GET", "/api/usage-summary",
                        Response::html("<html>checking your browser</html>", 403)}}
-            << QStringList() << "" << "cursor.com error 403";
+            << QStringList() << ""
+            << "cursor.com error 403";
         QTest::newRow("cursor: challenge header")
             << "cursor"
             << Routes{{"GET", "/api/usage-summary",
-                       Response{503, "{}", {{"Content-Type", "application/json"},
-                                            {"cf-mitigated", "challenge"}}, false}}}
-            << QStringList() << "" << "cursor.com error 503";
+                       Response{
+                           503,
+                           "{}",
+                           {{"Content-Type", "application/json"}, {"cf-mitigated", "challenge"}},
+                           false}}}
+            << QStringList() << ""
+            << "cursor.com error 503";
         QTest::newRow("cursor: 403 in JSON is a sign-in problem")
             << "cursor" << Routes{get("/api/usage-summary", "{}", 403)} << QStringList() << ""
             << "Not logged in to cursor.com";
@@ -259,7 +268,8 @@ private slots:
                       get("/api/auth/me", R"({"sub":"user 1"})"),
                       get("/api/usage", R"({"gpt-4":{"numRequestsTotal":150,
                           "maxRequestUsage":500},"startOfMonth":"2026-03-01T00:00:00.000Z"})")}
-            << QStringList{"primary|Monthly requests (legacy)|30"} << "" << "";
+            << QStringList{"primary|Monthly requests (legacy)|30"} << ""
+            << "";
         QTest::newRow("cursor: older account without counts")
             << "cursor"
             << Routes{get("/api/usage-summary", "{}", 405), get("/api/auth/me", R"({"id":7})"),
@@ -267,7 +277,8 @@ private slots:
             << QStringList() << "" << changed;
         QTest::newRow("cursor: older account without a user")
             << "cursor" << Routes{get("/api/usage-summary", "{}", 404), get("/api/auth/me", "{}")}
-            << QStringList() << "" << "Not logged in to cursor.com";
+            << QStringList() << ""
+            << "Not logged in to cursor.com";
 
         QTest::newRow("claude: no organisation")
             << "claude" << Routes{get("/api/organizations", "[]")} << QStringList() << ""
@@ -282,7 +293,8 @@ private slots:
             << "claude"
             << Routes{get("/api/organizations", R"([{"uuid":"o1"}])"),
                       get("/api/organizations/o1/usage", "{}", 500)}
-            << QStringList() << "" << "claude.ai error 500";
+            << QStringList() << ""
+            << "claude.ai error 500";
         QTest::newRow("claude: usage not an object")
             << "claude"
             << Routes{get("/api/organizations", R"([{"uuid":"o1"}])"),
@@ -341,9 +353,9 @@ private slots:
         QVERIFY(asked[0].header("cookie").contains("sso=grok-session"));
 
         fresh("cursor");
-        route("cursor", {get("/api/usage-summary", "{}", 404),
-                         get("/api/auth/me", R"({"sub":"a b&c"})"),
-                         get("/api/usage", R"({"gpt-4":{"numRequests":1,"maxRequestUsage":2},
+        route("cursor",
+              {get("/api/usage-summary", "{}", 404), get("/api/auth/me", R"({"sub":"a b&c"})"),
+               get("/api/usage", R"({"gpt-4":{"numRequests":1,"maxRequestUsage":2},
                              "startOfMonth":"2026-01-31T00:00:00.000Z"})")});
         const LimitsResult result = fetch("cursor");
         QVERIFY(result.ok());
@@ -354,13 +366,12 @@ private slots:
 
     void claudeReadsTheChatOrganisation() {
         fresh("claude");
-        route("claude",
-              {get("/api/organizations", R"([{"uuid":"o1","capabilities":["api"]},
+        route("claude", {get("/api/organizations", R"([{"uuid":"o1","capabilities":["api"]},
                    {"uuid":"o2","capabilities":["chat","claude_max_5x"]}])"),
-               get("/api/organizations/o2/usage", R"({"five_hour":{"utilization":31,
+                         get("/api/organizations/o2/usage", R"({"five_hour":{"utilization":31,
                    "resets_at":"2026-03-01T10:15:29Z"},"extra_usage":{"is_enabled":true,
                    "monthly_credit_limit":5000,"used_credits":2500,"currency":"usd"}})"),
-               get("/api/organizations/o2/prepaid/credits", "{}", 500)});
+                         get("/api/organizations/o2/prepaid/credits", "{}", 500)});
         const LimitsResult result = fetch("claude");
         QCOMPARE(sites_->claude.requests("/api/organizations/o2/usage").size(), 1);
         QVERIFY(sites_->claude.requests("/api/organizations/o1/usage").isEmpty());
@@ -383,14 +394,15 @@ private slots:
     void claudePlan_data() {
         QTest::addColumn<QString>("organisation");
         QTest::addColumn<QString>("plan");
-        QTest::newRow("pro capability")
-            << R"({"uuid":"o","capabilities":["chat","claude_pro"]})" << "pro";
+        QTest::newRow("pro capability") << R"({"uuid":"o","capabilities":["chat","claude_pro"]})"
+                                        << "pro";
         QTest::newRow("tier") << R"({"uuid":"o","capabilities":["chat"],
                                      "rate_limit_tier":"default_raven","billing_type":"x"})"
                               << "default_raven";
         QTest::newRow("billing type") << R"({"uuid":"o","billing_type":"stripe_team"})"
                                       << "stripe_team";
-        QTest::newRow("nothing") << R"({"uuid":"o"})" << "";
+        QTest::newRow("nothing") << R"({"uuid":"o"})"
+                                 << "";
     }
     void claudePlan() {
         QFETCH(QString, organisation);
@@ -492,22 +504,28 @@ private slots:
         QTest::addColumn<QString>("domain");
         QTest::addColumn<int>("expiresInDays");  // 0: ends with the session
         QTest::addColumn<bool>("signedIn");
-        QTest::newRow("accounts domain") << QByteArray("sso") << QByteArray("v")
-                                         << "https://accounts.x.ai" << ".x.ai" << 30 << true;
-        QTest::newRow("accounts host itself") << QByteArray("sso") << QByteArray("v")
-                                              << "https://accounts.x.ai" << "" << 30 << true;
-        QTest::newRow("site subdomain") << QByteArray("sso-rw") << QByteArray("v")
-                                        << "https://www.grok.com" << ".grok.com" << 0 << true;
-        QTest::newRow("empty value") << QByteArray("sso") << QByteArray("")
-                                     << "https://grok.com" << "" << 30 << false;
+        QTest::newRow("accounts domain")
+            << QByteArray("sso") << QByteArray("v") << "https://accounts.x.ai"
+            << ".x.ai" << 30 << true;
+        QTest::newRow("accounts host itself")
+            << QByteArray("sso") << QByteArray("v") << "https://accounts.x.ai"
+            << "" << 30 << true;
+        QTest::newRow("site subdomain")
+            << QByteArray("sso-rw") << QByteArray("v") << "https://www.grok.com"
+            << ".grok.com" << 0 << true;
+        QTest::newRow("empty value") << QByteArray("sso") << QByteArray("") << "https://grok.com"
+                                     << "" << 30 << false;
         QTest::newRow("expired") << QByteArray("sso") << QByteArray("v") << "https://grok.com"
                                  << "" << -1 << false;
-        QTest::newRow("other name") << QByteArray("session") << QByteArray("v")
-                                    << "https://grok.com" << "" << 30 << false;
+        QTest::newRow("other name")
+            << QByteArray("session") << QByteArray("v") << "https://grok.com"
+            << "" << 30 << false;
         QTest::newRow("other domain of the same ending")
-            << QByteArray("sso") << QByteArray("v") << "https://max.ai" << "" << 30 << false;
-        QTest::newRow("lookalike site") << QByteArray("sso") << QByteArray("v")
-                                        << "https://notgrok.com" << "" << 30 << false;
+            << QByteArray("sso") << QByteArray("v") << "https://max.ai"
+            << "" << 30 << false;
+        QTest::newRow("lookalike site")
+            << QByteArray("sso") << QByteArray("v") << "https://notgrok.com"
+            << "" << 30 << false;
     }
     void signInCookies() {
         QFETCH(QByteArray, name);
@@ -520,9 +538,8 @@ private slots:
         WebProvider grok = WebProvider::all(ServiceAddresses(Defaults()))["grok"];
         WebUsage reader(readers_->profile(), grok);
         const auto forget = [&] {
-            runTask(readers_->profile().removeCookies([](const QString& d) {
-                return !d.contains("127.0.0.1");
-            }));
+            runTask(readers_->profile().removeCookies(
+                [](const QString& d) { return !d.contains("127.0.0.1"); }));
         };
         forget();
         QVERIFY(!reader.hasAuthCookie());
@@ -611,6 +628,17 @@ private slots:
         const LimitsResult result = runTask(std::move(pending));
         QCOMPARE(errorText(result), "The page did not answer in time");
         QCOMPARE(result.error->kind, ReadError::Kind::other);
+
+        // A page that moves on while its script runs ends the script there and then. (Another
+        // address than the one still hanging: the engine queues a second request for that.)
+        route("codex", {{"GET", "/api/auth/session", Response::never()}});
+        sites_->chatgpt.clearRequests();
+        auto cut = reader("codex").fetch();
+        QVERIFY(requested("codex", "/api/auth/session"));
+        reader("codex").reload();
+        const LimitsResult ended = runTask(std::move(cut));
+        QVERIFY(!ended.ok());
+        QVERIFY(errorText(ended) != "The page did not answer in time");
     }
 
     void scriptErrorsPassOn() {

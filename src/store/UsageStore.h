@@ -175,6 +175,9 @@ signals:
     void changed();
 
 private:
+    // Lets the store tests place reports and run-time state that only a refresh would set.
+    friend class StoreTestKit;
+
     struct RefreshSnapshot;
     QCoro::Task<> refreshAll(Providers providers);
     QCoro::Task<ToolReadResult> fetchTool(QString toolId, QSet<QString> paused, ToolSource source,

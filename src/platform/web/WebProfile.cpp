@@ -38,12 +38,13 @@ WebProfile::WebProfile(const Environment& env, QObject* parent)
       clock_(env.clock),
       offTheRecord_(env.simulateFreshInstall),
       storageFolder_(Paths::dataHome() + QStringLiteral("/meterwick/web")),
-      cacheFolder_(cacheHome() + QStringLiteral("/meterwick/web")) {}
+      cacheFolder_(cacheHome() + QStringLiteral("/meterwick/web")),
+      record_(offTheRecord_ ? std::make_unique<CookieRecord>()
+                            : std::make_unique<CookieRecord>(storageFolder_ +
+                                                             QStringLiteral("/cookies.json"))) {}
 
 WebProfile::~WebProfile() {
-    if (record_) {
-        record_->save();
-    }
+    record_->save();
 }
 
 QWebEngineProfile* WebProfile::profile() {
@@ -56,7 +57,6 @@ QWebEngineProfile* WebProfile::profile() {
 void WebProfile::makeProfile() {
     if (offTheRecord_) {
         profile_ = new QWebEngineProfile(this);
-        record_ = std::make_unique<CookieRecord>();
     } else {
         QDir().mkpath(storageFolder_);
         QFile::setPermissions(storageFolder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -65,7 +65,6 @@ void WebProfile::makeProfile() {
         profile_->setPersistentStoragePath(storageFolder_);
         profile_->setCachePath(cacheFolder_);
         profile_->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
-        record_ = std::make_unique<CookieRecord>(storageFolder_ + QStringLiteral("/cookies.json"));
     }
     profile_->setHttpUserAgent(safariUserAgent);
     // Sign-in pages open other providers' sign-in pages in new windows from script.
@@ -98,13 +97,11 @@ void WebProfile::makeProfile() {
             });
 }
 
-QList<CookieRecord::Entry> WebProfile::cookies() {
-    profile();
+QList<CookieRecord::Entry> WebProfile::cookies() const {
     return record_->entries();
 }
 
 QCoro::Task<> WebProfile::removeCookies(std::function<bool(const QString& domain)> matches) {
-    QWebEngineCookieStore* store = profile()->cookieStore();
     const QDateTime now = clock_.now();
     const auto keyOf = [](const QString& name, const QString& domain, const QString& path) {
         return name + QLatin1Char('\n') + domain + QLatin1Char('\n') + path;
@@ -128,6 +125,7 @@ QCoro::Task<> WebProfile::removeCookies(std::function<bool(const QString& domain
     if (doomed.isEmpty()) {
         co_return;
     }
+    QWebEngineCookieStore* store = profile()->cookieStore();
     auto done = std::make_shared<OneShot<bool>>();
     const QMetaObject::Connection watch =
         connect(store, &QWebEngineCookieStore::cookieRemoved, this,

@@ -33,10 +33,12 @@ public:
     Clock& clock() const { return clock_; }
 
     // The cookies of the profile as far as we know them: every cookie set since the record began,
-    // including those the engine reloaded from disk without telling.
-    QList<CookieRecord::Entry> cookies();
+    // including those the engine reloaded from disk without telling. Reading them does not start
+    // the browser engine.
+    QList<CookieRecord::Entry> cookies() const;
 
-    // Deletes the cookies whose domain `matches`, and waits until the engine has taken them out
+    // Deletes the cookies whose domain `matches` (starting the engine only when there are any),
+    // and waits until the engine has taken them out
     // (or a few seconds have passed).
     QCoro::Task<> removeCookies(std::function<bool(const QString& domain)> matches);
 

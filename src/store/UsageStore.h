@@ -177,6 +177,8 @@ signals:
 private:
     // Lets the store tests place reports and run-time state that only a refresh would set.
     friend class StoreTestKit;
+    // Tests reach the bookkeeping through this one door (tests/store/UsageStoreTestAccess.h).
+    friend class UsageStoreTestAccess;
 
     struct RefreshSnapshot;
     QCoro::Task<> refreshAll(Providers providers);
@@ -192,6 +194,9 @@ private:
     void applyReports(const QList<ProviderReport>& counted);
     void resetWatchTick();
     void installObservers();
+    // Every refresh the schedule asks for goes through here (timer, reset watch, wake,
+    // folder activity), so they can be counted.
+    void requestScheduledRefresh();
     void emptyLimits(const QString& toolId);
     void notify() { emit changed(); }
 
@@ -238,4 +243,5 @@ private:
     QMap<QString, int> loggedOutStrikes_;
     bool counting_ = false;
     bool refreshAgain_ = false;
+    int scheduledRefreshes_ = 0;
 };

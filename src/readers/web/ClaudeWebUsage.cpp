@@ -4,6 +4,7 @@
 #include "platform/ServiceAddresses.h"
 #include "platform/web/CookieRecord.h"
 #include "readers/RemoteReader.h"
+#include "readers/claude/ClaudeExtraUsage.h"
 #include "readers/claude/ClaudeUsageMapping.h"
 #include "readers/web/WebScripts.h"
 

@@ -3,7 +3,9 @@
 #include "app/LiveToolReaders.h"
 #include "platform/Environment.h"
 #include "platform/linux/LinuxWorkspace.h"
+#include "readers/ActivityWatcher.h"
 #include "readers/antigravity/AntigravityInstallation.h"
+#include "readers/claude/ClaudeProvider.h"
 
 AppServices::AppServices(Environment& env, std::unique_ptr<Workspace> workspace,
                          std::unique_ptr<ToolReaders> readers)
@@ -22,16 +24,15 @@ StoreServices AppServices::storeServices() {
 }
 
 UsageStore::Providers AppServices::providers() const {
-    // The tools' log readers are wired in with the token counting; until then the tools keep no
-    // logs we read.
+    // Codex's log reader is not wired in yet: until it is, Codex keeps no logs we read.
     const bool antigravityInstalled = isAntigravityInstalled(env_);
     return UsageStore::defaultProviders(
-        std::make_shared<NoLogsProvider>(QStringLiteral("claude"), QStringLiteral("Claude Code")),
+        std::make_shared<ClaudeProvider>(env_),
         std::make_shared<NoLogsProvider>(QStringLiteral("codex"), QStringLiteral("Codex")),
         std::make_shared<NoLogsProvider>(QStringLiteral("gemini"), QStringLiteral("Antigravity")),
         antigravityInstalled);
 }
 
-std::unique_ptr<QObject> AppServices::makeActivityWatcher(std::function<void()>) {
-    return nullptr;
+std::unique_ptr<QObject> AppServices::makeActivityWatcher(std::function<void()> onChange) {
+    return std::make_unique<ActivityWatcher>(env_, std::move(onChange));
 }

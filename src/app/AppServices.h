@@ -33,8 +33,7 @@ public:
     Workspace& workspace() { return *workspace_; }
     AntigravityLauncher& antigravity() { return antigravity_; }
 
-    // The watcher of the tools' folders, calling `onChange` when one changes; nothing while
-    // the folder watcher is not wired in.
+    // The watcher of the tools' folders, calling `onChange` when one of them changes.
     std::unique_ptr<QObject> makeActivityWatcher(std::function<void()> onChange);
 
 private:

@@ -32,7 +32,7 @@ public:
                                const std::optional<QDateTime>& resetsAt) const;
 
 private:
-    Defaults& defaults_;
-    Clock& clock_;
+    [[maybe_unused]] Defaults& defaults_;
+    [[maybe_unused]] Clock& clock_;
     QMap<QString, QList<UsageSample>> data_;
 };

@@ -12,8 +12,7 @@ QJsonObject RemoteReader::toJson() const {
     return {};
 }
 
-std::optional<RemoteReader::Output> RemoteReader::apply(const QJsonValue&,
-                                                        const QDateTime&) const {
+std::optional<RemoteReader::Output> RemoteReader::apply(const QJsonValue&, const QDateTime&) const {
     return std::nullopt;
 }
 

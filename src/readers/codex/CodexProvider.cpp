@@ -3,6 +3,7 @@
 #include "model/DateCoding.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
+#include "readers/FileCache.h"
 #include "readers/HttpFetch.h"
 #include "readers/RemoteReader.h"
 #include "readers/codex/CodexLogParsing.h"
@@ -194,6 +195,23 @@ QCoro::Task<QList<LimitBar>> CodexProvider::fetchLimits() {
     co_return co_await QtConcurrent::run([this, now] { return localLimits(now); });
 }
 
-std::optional<QList<UsageEntry>> CodexProvider::entries(const QDateTime&) {
-    return std::nullopt;
+std::optional<QList<UsageEntry>> CodexProvider::entries(const QDateTime& cutoff) {
+    if (!QFileInfo::exists(codexHome())) {
+        return std::nullopt;
+    }
+    // One cache for the life of the process, apart from the one behind Claude's logs.
+    static FileCache cache;
+    const FileCache::LineParser parser{QByteArray(kCodexTokenCountMarker), parseCodexLogLine};
+    QList<UsageEntry> entries;
+    for (const SessionFile& file : sessionFiles()) {
+        if (file.modified < cutoff) {
+            continue;
+        }
+        for (const UsageEntry& entry : cache.entries(file.path, parser)) {
+            if (entry.date >= cutoff) {
+                entries.append(entry);
+            }
+        }
+    }
+    return entries;
 }

@@ -43,8 +43,7 @@ std::optional<UsageEntry> parseCodexLogLine(QByteArrayView line) {
     if (!timestamp.isString()) {
         return std::nullopt;
     }
-    const auto date =
-        InternetDate::parse(timestamp.toString(), InternetDate::Fraction::required);
+    const auto date = InternetDate::parse(timestamp.toString(), InternetDate::Fraction::required);
     if (!date) {
         return std::nullopt;
     }
@@ -68,10 +67,14 @@ QString codexWindowLabel(std::optional<qint64> minutes) {
         return QStringLiteral("Limit");
     }
     switch (*minutes) {
-        case 300: return QStringLiteral("Current session");
-        case 10080: return QStringLiteral("This week");
-        case 43200: return QStringLiteral("This month");
-        default: break;
+        case 300:
+            return QStringLiteral("Current session");
+        case 10080:
+            return QStringLiteral("This week");
+        case 43200:
+            return QStringLiteral("This month");
+        default:
+            break;
     }
     if (*minutes >= 1440) {
         return QString::number(*minutes / 1440) + QStringLiteral("-day limit");
@@ -108,8 +111,7 @@ QJsonValue codexValueByPresence(const QJsonObject& object, const QString& snakeK
 
 std::optional<LimitBar> parseCodexUsageWindow(const QString& snakeKey, const QString& camelKey,
                                               const QString& id, const QString& label,
-                                              const QJsonObject& rateLimit,
-                                              const QDateTime& now) {
+                                              const QJsonObject& rateLimit, const QDateTime& now) {
     const QJsonValue windowValue = codexValueByPresence(rateLimit, snakeKey, camelKey);
     if (!windowValue.isObject()) {
         return std::nullopt;

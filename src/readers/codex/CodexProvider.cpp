@@ -75,7 +75,8 @@ QString CodexProvider::codexHome() const {
 QList<CodexProvider::SessionFile> CodexProvider::sessionFiles() const {
     QList<SessionFile> files;
     const QString home = codexHome();
-    for (const QString& folder : {QStringLiteral("sessions"), QStringLiteral("archived_sessions")}) {
+    for (const QString& folder :
+         {QStringLiteral("sessions"), QStringLiteral("archived_sessions")}) {
         QDirIterator it(home + QLatin1Char('/') + folder,
                         QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                         QDirIterator::Subdirectories);
@@ -160,20 +161,18 @@ QCoro::Task<std::optional<QList<LimitBar>>> CodexProvider::fetchRemoteLimits(QDa
             co_return output->bars;
         }
     }
-    const QJsonValue rateLimitValue = codexValueByPresence(
-        object, QStringLiteral("rate_limit"), QStringLiteral("rateLimit"));
+    const QJsonValue rateLimitValue =
+        codexValueByPresence(object, QStringLiteral("rate_limit"), QStringLiteral("rateLimit"));
     const QJsonObject rateLimit = rateLimitValue.toObject();
     QList<LimitBar> bars;
     if (auto bar = parseCodexUsageWindow(QStringLiteral("primary_window"),
-                                         QStringLiteral("primaryWindow"),
-                                         QStringLiteral("primary"),
+                                         QStringLiteral("primaryWindow"), QStringLiteral("primary"),
                                          QStringLiteral("Current session"), rateLimit, now)) {
         bars.append(*bar);
     }
-    if (auto bar = parseCodexUsageWindow(QStringLiteral("secondary_window"),
-                                         QStringLiteral("secondaryWindow"),
-                                         QStringLiteral("secondary"), QStringLiteral("This week"),
-                                         rateLimit, now)) {
+    if (auto bar = parseCodexUsageWindow(
+            QStringLiteral("secondary_window"), QStringLiteral("secondaryWindow"),
+            QStringLiteral("secondary"), QStringLiteral("This week"), rateLimit, now)) {
         bars.append(*bar);
     }
     if (bars.isEmpty()) {

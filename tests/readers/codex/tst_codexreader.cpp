@@ -54,8 +54,8 @@ private slots:
         const QByteArray usage =
             R"("payload":{"type":"token_count","info":{"last_token_usage":{"input_tokens":100,"cached_input_tokens":80,"output_tokens":5}}})";
         QTest::newRow("full counts")
-            << (R"({"timestamp":"2025-01-02T03:04:05.678Z",)" + usage + "}") << true
-            << qint64(20) << qint64(5) << qint64(80);
+            << (R"({"timestamp":"2025-01-02T03:04:05.678Z",)" + usage + "}") << true << qint64(20)
+            << qint64(5) << qint64(80);
         QTest::newRow("timestamp without fraction")
             << (R"({"timestamp":"2025-01-02T03:04:05Z",)" + usage + "}") << false << qint64(0)
             << qint64(0) << qint64(0);
@@ -73,9 +73,8 @@ private slots:
             << false << qint64(0) << qint64(0) << qint64(0);
         QTest::newRow("not json") << QByteArray(R"(oops "token_count" {)") << false << qint64(0)
                                   << qint64(0) << qint64(0);
-        QTest::newRow("timestamp a number")
-            << (R"({"timestamp":1735787045,)" + usage + "}") << false << qint64(0) << qint64(0)
-            << qint64(0);
+        QTest::newRow("timestamp a number") << (R"({"timestamp":1735787045,)" + usage + "}")
+                                            << false << qint64(0) << qint64(0) << qint64(0);
     }
     void parseLine() {
         QFETCH(QByteArray, line);
@@ -94,6 +93,44 @@ private slots:
         QCOMPARE(entry->cacheWrite, qint64(0));
         QCOMPARE(entry->model, QString("codex"));
         QVERIFY(entry->key.isEmpty());
+    }
+
+    void entriesComeFromRecentLogsOnly() {
+        TestEnvironment t;
+        CodexProvider provider(*t.env);
+        QVERIFY(!provider.entries(t.clock.now().addDays(-7)).has_value());
+
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QDateTime cutoff = now.addDays(-7);
+        auto line = [](const QDateTime& when, int input) {
+            const QJsonObject usage{{"input_tokens", input}, {"output_tokens", 1}};
+            const QJsonObject payload{{"type", "token_count"},
+                                      {"info", QJsonObject{{"last_token_usage", usage}}}};
+            const QJsonObject event{{"timestamp", when.toString(Qt::ISODateWithMs)},
+                                    {"payload", payload}};
+            return QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n";
+        };
+        const QString recent = t.writeHomeFile(
+            ".codex/sessions/2026/12/16/r.jsonl",
+            line(now.addSecs(-60), 10) + line(cutoff.addSecs(-60), 999) + "not json\n");
+        const QString stale =
+            t.writeHomeFile(".codex/archived_sessions/s.jsonl", line(now.addSecs(-30), 500));
+        setModified(stale, cutoff.addSecs(-1));
+        t.writeHomeFile(".codex/sessions/caps.JSONL", line(now.addSecs(-30), 700));
+
+        auto entries = provider.entries(cutoff);
+        QVERIFY(entries.has_value());
+        QCOMPARE(entries->size(), 1);
+        QCOMPARE(entries->at(0).input, qint64(10));
+
+        // Appended lines are read on the next call; what was read stays counted once.
+        QFile file(recent);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(line(now.addSecs(-10), 20));
+        file.close();
+        entries = provider.entries(cutoff);
+        QCOMPARE(entries->size(), 2);
+        QCOMPARE(entries->at(1).input, qint64(20));
     }
 
     void windowLabels_data() {
@@ -118,7 +155,9 @@ private slots:
         const QDateTime now(QDate(2026, 12, 16), QTime(12, 0), Qt::UTC);
         const double future = DateCoding::toUnixSeconds(now) + 600;
         const double past = DateCoding::toUnixSeconds(now) - 1;
-        auto window = [](const QByteArray& json) { return QJsonDocument::fromJson(json).object(); };
+        auto window = [](const QByteArray& json) {
+            return QJsonDocument::fromJson(json).object();
+        };
 
         const auto expired = parseCodexSessionWindow(
             "primary",
@@ -137,7 +176,8 @@ private slots:
         QCOMPARE(live->label, QString("This week"));
         QCOMPARE(live->resetsAt, now.addSecs(600));
 
-        const auto noReset = parseCodexSessionWindow("primary", window(R"({"used_percent":3})"), now);
+        const auto noReset =
+            parseCodexSessionWindow("primary", window(R"({"used_percent":3})"), now);
         QCOMPARE(noReset->percent, 3.0);
         QVERIFY(!noReset->resetsAt);
         QCOMPARE(noReset->label, QString("Limit"));
@@ -157,8 +197,9 @@ private slots:
         const QString newer = t.writeHomeFile(
             ".codex/archived_sessions/deep/er/b.jsonl",
             snapshotLine(R"({"primary":{"used_percent":10,"window_minutes":300}})") +
-                snapshotLine(R"({"plan_type":"pro","primary":{"used_percent":20,"window_minutes":300,"resets_at":)" +
-                             reset + R"(},"secondary":{"used_percent":30,"window_minutes":10080}})") +
+                snapshotLine(
+                    R"({"plan_type":"pro","primary":{"used_percent":20,"window_minutes":300,"resets_at":)" +
+                    reset + R"(},"secondary":{"used_percent":30,"window_minutes":10080}})") +
                 "{\"not\":\"an event\"}\n");
         t.writeHomeFile(".codex/sessions/ignored.JSONL",
                         snapshotLine(R"({"primary":{"used_percent":99}})"));
@@ -177,8 +218,8 @@ private slots:
         TestEnvironment t;
         CodexProvider provider(*t.env);
         const QDateTime now = t.clock.now();
-        const QString oldest = t.writeHomeFile(
-            ".codex/sessions/old.jsonl", snapshotLine(R"({"primary":{"used_percent":40}})"));
+        const QString oldest = t.writeHomeFile(".codex/sessions/old.jsonl",
+                                               snapshotLine(R"({"primary":{"used_percent":40}})"));
         setModified(oldest, now.addDays(-30));
         const QString newest = t.writeHomeFile(
             ".codex/sessions/new.jsonl",
@@ -233,8 +274,7 @@ private slots:
             << QByteArray(R"({"rateLimit":{"secondaryWindow":{"usedPercent":42.5}}})")
             << QStringList{"secondary"} << QList<double>{42.5};
         QTest::newRow("present null wins over camel twin")
-            << QByteArray(
-                   R"({"rate_limit":null,"rateLimit":{"primaryWindow":{"usedPercent":1}}})")
+            << QByteArray(R"({"rate_limit":null,"rateLimit":{"primaryWindow":{"usedPercent":1}}})")
             << QStringList{} << QList<double>{};
         QTest::newRow("text percent")
             << QByteArray(R"({"rate_limit":{"primary_window":{"used_percent":"7"}}})")
@@ -272,9 +312,10 @@ private slots:
         FakeHttpServer server;
         t.defaults->setString("serviceAddress.chatgptWebsite", server.baseUrl().toString());
         t.writeHomeFile(".codex/auth.json", R"({"tokens":{"access_token":"tok","account_id":7}})");
-        server.on("GET", "/backend-api/wham/usage",
-                  FakeHttpServer::Response::json(
-                      R"({"rate_limit":{"primary_window":{"used_percent":5,"reset_after_seconds":3600},"secondary_window":{"used_percent":6,"reset_at":1000,"reset_after_seconds":3600}}})"));
+        server.on(
+            "GET", "/backend-api/wham/usage",
+            FakeHttpServer::Response::json(
+                R"({"rate_limit":{"primary_window":{"used_percent":5,"reset_after_seconds":3600},"secondary_window":{"used_percent":6,"reset_at":1000,"reset_after_seconds":3600}}})"));
         CodexProvider provider(*t.env);
         const QDateTime now = t.clock.now();
         const auto bars = runTask(provider.fetchRemoteLimits(now));
@@ -293,15 +334,15 @@ private slots:
                              << QByteArray("{}") << 1;
         QTest::newRow("429") << QByteArray(R"({"tokens":{"access_token":"t"}})") << 429
                              << QByteArray("{}") << 1;
-        QTest::newRow("junk answer") << QByteArray(R"({"tokens":{"access_token":"t"}})") << 200
-                                     << QByteArray("<html>") << 1;
+        QTest::newRow("junk answer")
+            << QByteArray(R"({"tokens":{"access_token":"t"}})") << 200 << QByteArray("<html>") << 1;
         QTest::newRow("no windows") << QByteArray(R"({"tokens":{"access_token":"t"}})") << 200
                                     << QByteArray(R"({"plan_type":"pro"})") << 1;
-        QTest::newRow("empty token") << QByteArray(R"({"tokens":{"access_token":""}})") << 200
-                                     << QByteArray("{}") << 0;
+        QTest::newRow("empty token")
+            << QByteArray(R"({"tokens":{"access_token":""}})") << 200 << QByteArray("{}") << 0;
         QTest::newRow("auth not json") << QByteArray("{tokens") << 200 << QByteArray("{}") << 0;
-        QTest::newRow("tokens wrong type") << QByteArray(R"({"tokens":"t"})") << 200
-                                           << QByteArray("{}") << 0;
+        QTest::newRow("tokens wrong type")
+            << QByteArray(R"({"tokens":"t"})") << 200 << QByteArray("{}") << 0;
     }
     void endpointFailuresFallBackToTheLogs() {
         QFETCH(QByteArray, auth);
@@ -333,7 +374,9 @@ private slots:
         server.on("GET", "/backend-api/wham/usage", FakeHttpServer::Response::never());
         CodexProvider provider(*t.env);
         std::optional<QList<LimitBar>> result;
-        auto task = [&]() -> QCoro::Task<> { result = co_await provider.fetchLimits(); }();
+        auto task = [&]() -> QCoro::Task<> {
+            result = co_await provider.fetchLimits();
+        }();
         QTRY_COMPARE(server.requests().size(), 1);
         t.clock.advance(14.9);
         QVERIFY(!result);

@@ -6,8 +6,8 @@
 #include "model/UsageProvider.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
-#include "store/StoreServices.h"
 #include "services/SyncedUsage.h"
+#include "store/StoreServices.h"
 #include "store/ToolReadResult.h"
 
 #include <QDateTime>
@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -133,6 +134,14 @@ public:
     // The widget reload runs when the next check happens (set by the refresh notification).
     void setForceWidgetReload(bool force) { forceWidgetReload_ = force; }
 
+    // The after-effects of a merge, in the order they run.
+    enum class AfterEffect { saveLimits, pushToCloud, alerts, history, widgets, diagnosticsUpload };
+    // Test seam: told of each after-effect just before it runs, with the bars by tool that the
+    // saved numbers and the cloud copy are given. Nothing in the application sets it.
+    using AfterEffectProbe =
+        std::function<void(AfterEffect, const QMap<QString, QList<LimitBar>>& bars)>;
+    void setAfterEffectProbe(AfterEffectProbe probe) { afterEffectProbe_ = std::move(probe); }
+
     // ---- Saved numbers -------------------------------------------------------------------------
     QMap<QString, QList<LimitBar>> loadSavedLimits() const;
     void saveLimits(const QMap<QString, QList<LimitBar>>& bars);
@@ -144,7 +153,8 @@ public:
     bool isStale(const QString& toolId) const;
     QMap<QString, QDateTime> recentSuccesses(const QMap<QString, QDateTime>& successes) const;
 
-    // ---- Selection -------------------------------------------------------------------------------
+    // ---- Selection
+    // -------------------------------------------------------------------------------
     QList<ProviderReport> visibleReports() const;
     bool comesBefore(const QString& a, const QString& b) const;
     QList<ProviderReport> focusCandidates() const;
@@ -183,8 +193,11 @@ private:
                          const ToolReadResult& grok, const ToolReadResult& cursor);
     void buildReports(const ToolReadResult& claude, const ToolReadResult& codex,
                       const ToolReadResult& grok, const ToolReadResult& cursor,
-                      const ToolReadResult& gemini, const QMap<QString, QList<LimitBar>>& barsByTool,
+                      const ToolReadResult& gemini,
+                      const QMap<QString, QList<LimitBar>>& barsByTool,
                       const QSet<QString>& paused);
+    void endSingleFlight();
+    void runAfterEffects(const QMap<QString, QList<LimitBar>>& bars);
     void countTokens(Providers providers);
     void applyReports(const QList<ProviderReport>& counted);
     void resetWatchTick();
@@ -235,4 +248,5 @@ private:
     QMap<QString, int> loggedOutStrikes_;
     bool counting_ = false;
     bool refreshAgain_ = false;
+    AfterEffectProbe afterEffectProbe_;
 };

@@ -31,9 +31,11 @@ struct TimeoutRace {
     }
 };
 
+// Holds the race by plain pointer: the awaiting frame owns a reference for as long as it waits,
+// and GCC 12 destroys the members of a brace-initialised awaiter twice, so it must own nothing.
 template <typename T>
 struct TimeoutRaceAwaiter {
-    std::shared_ptr<TimeoutRace<T>> race;
+    TimeoutRace<T>* race;
     bool await_ready() const noexcept { return race->value.has_value(); }
     void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiter = handle; }
     T await_resume() { return std::move(*race->value); }
@@ -61,5 +63,5 @@ QCoro::Task<T> withTimeout(Clock& clock, double seconds, T fallback, QCoro::Task
     clock.callAfter(seconds, nullptr,
                     [race, fallback = std::move(fallback)] { race->deliver(fallback); });
     detail::timeoutWorker(race, std::move(operation));
-    co_return co_await detail::TimeoutRaceAwaiter<T>{race};
+    co_return co_await detail::TimeoutRaceAwaiter<T>{race.get()};
 }

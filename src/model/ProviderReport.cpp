@@ -1,10 +1,12 @@
 #include "model/ProviderReport.h"
 
+#include "model/UsageEntry.h"
 #include "model/UsageProvider.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -22,10 +24,24 @@ qint64 startOfLocalHourMs(const QDateTime& date) {
     return hour.toMSecsSinceEpoch();
 }
 
+// Token counts come from log files we do not control: a sum that would leave the 64-bit range
+// stops at its edge instead of overflowing (undefined behaviour).
+qint64 plus(qint64 a, qint64 b) {
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    }
+    return sum;
+}
+
+qint64 totalOf(const UsageEntry& entry) {
+    return plus(plus(plus(entry.input, entry.output), entry.cacheWrite), entry.cacheRead);
+}
+
 void add(UsageSummary& summary, qint64 total, qint64 output) {
-    summary.tokens += total;
-    summary.output += output;
-    summary.messages += 1;
+    summary.tokens = plus(summary.tokens, total);
+    summary.output = plus(summary.output, output);
+    summary.messages = plus(summary.messages, 1);
 }
 
 }  // namespace
@@ -58,22 +74,22 @@ ProviderReport ProviderReport::fromEntries(UsageProvider& provider, const QDateT
                      [](const Timed& a, const Timed& b) { return a.ms < b.ms; });
 
     const QDateTime localNow = now.toLocalTime();
-    const qint64 dayStartMs = QDateTime(localNow.date(), QTime(0, 0), Qt::LocalTime)
-                                  .toMSecsSinceEpoch();
+    // startOfDay, not midnight: where a clock change skips midnight the day starts at 01:00.
+    const qint64 dayStartMs = localNow.date().startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
     std::optional<qint64> blockStart;
     QHash<QString, qint64> perModel;
     QStringList modelOrder;
 
     for (const Timed& timed : order) {
         const UsageEntry& entry = entries->at(timed.index);
-        const qint64 total = entry.input + entry.output + entry.cacheWrite + entry.cacheRead;
+        const qint64 total = totalOf(entry);
         add(report.week, total, entry.output);
         auto it = perModel.find(entry.model);
         if (it == perModel.end()) {
             perModel.insert(entry.model, total);
             modelOrder.append(entry.model);
         } else {
-            *it += total;
+            *it = plus(*it, total);
         }
         if (timed.ms >= dayStartMs) {
             add(report.today, total, entry.output);
@@ -89,8 +105,7 @@ ProviderReport ProviderReport::fromEntries(UsageProvider& provider, const QDateT
         for (const Timed& timed : order) {
             if (timed.ms >= *blockStart) {
                 const UsageEntry& entry = entries->at(timed.index);
-                add(report.session,
-                    entry.input + entry.output + entry.cacheWrite + entry.cacheRead, entry.output);
+                add(report.session, totalOf(entry), entry.output);
             }
         }
     }

@@ -6,8 +6,8 @@
 #include "model/UsageProvider.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
-#include "services/SyncedUsage.h"
 #include "store/StoreServices.h"
+#include "services/SyncedUsage.h"
 #include "store/ToolReadResult.h"
 
 #include <QDateTime>
@@ -153,8 +153,7 @@ public:
     bool isStale(const QString& toolId) const;
     QMap<QString, QDateTime> recentSuccesses(const QMap<QString, QDateTime>& successes) const;
 
-    // ---- Selection
-    // -------------------------------------------------------------------------------
+    // ---- Selection -------------------------------------------------------------------------------
     QList<ProviderReport> visibleReports() const;
     bool comesBefore(const QString& a, const QString& b) const;
     QList<ProviderReport> focusCandidates() const;
@@ -185,6 +184,11 @@ signals:
     void changed();
 
 private:
+    // Lets the store tests place reports and run-time state that only a refresh would set.
+    friend class StoreTestKit;
+    // Tests reach the bookkeeping through this one door (tests/store/UsageStoreTestAccess.h).
+    friend class UsageStoreTestAccess;
+
     struct RefreshSnapshot;
     QCoro::Task<> refreshAll(Providers providers);
     QCoro::Task<ToolReadResult> fetchTool(QString toolId, QSet<QString> paused, ToolSource source,
@@ -193,8 +197,7 @@ private:
                          const ToolReadResult& grok, const ToolReadResult& cursor);
     void buildReports(const ToolReadResult& claude, const ToolReadResult& codex,
                       const ToolReadResult& grok, const ToolReadResult& cursor,
-                      const ToolReadResult& gemini,
-                      const QMap<QString, QList<LimitBar>>& barsByTool,
+                      const ToolReadResult& gemini, const QMap<QString, QList<LimitBar>>& barsByTool,
                       const QSet<QString>& paused);
     void endSingleFlight();
     void runAfterEffects(const QMap<QString, QList<LimitBar>>& bars);
@@ -202,6 +205,9 @@ private:
     void applyReports(const QList<ProviderReport>& counted);
     void resetWatchTick();
     void installObservers();
+    // Every refresh the schedule asks for goes through here (timer, reset watch, wake,
+    // folder activity), so they can be counted.
+    void requestScheduledRefresh();
     void emptyLimits(const QString& toolId);
     void notify() { emit changed(); }
 
@@ -249,4 +255,5 @@ private:
     bool counting_ = false;
     bool refreshAgain_ = false;
     AfterEffectProbe afterEffectProbe_;
+    int scheduledRefreshes_ = 0;
 };

@@ -169,6 +169,12 @@ private slots:
             QVERIFY2(!outcome.startsWith(QStringLiteral("codex")), qPrintable(outcome));
         }
         // Nothing of a switched-off tool reaches the saved numbers, the cloud copy or alerts.
+        QCOMPARE(h->loadSavedLimits().value("codex"), QList<LimitBar>{fakeBar("primary", 20)});
+        for (const QList<SyncedUsage>& upload : h.sync.uploads) {
+            for (const SyncedUsage& record : upload) {
+                QVERIFY(record.id != QStringLiteral("codex"));
+            }
+        }
         QCOMPARE(effectBars.value(AfterEffect::saveLimits), QList<LimitBar>{});
         QCOMPARE(effectBars.value(AfterEffect::pushToCloud), QList<LimitBar>{});
         QCOMPARE(h.alerts.evaluated.size(), 1);
@@ -247,6 +253,7 @@ private slots:
 
         QCOMPARE(h->needsLogin(tool), needsLogin);
         QCOMPARE(h.log.count(siteOf(h, tool) + QStringLiteral(" reload")), reloads);
+        QCOMPARE(h->loadSavedLimits().contains(tool), !needsLogin);
         if (needsLogin) {
             QCOMPARE(h->report(tool)->limits, QList<LimitBar>{});
             QCOMPARE(h->lastError().value(tool), QStringLiteral("Not logged in"));

@@ -47,10 +47,19 @@ private slots:
         h.start();
         h.refreshAndSettle();
         QVERIFY(!h->report("codex")->limits.isEmpty());
+        h.clearRecords();
         h->setSource(ToolSource::local, "codex");
-        QCOMPARE(h->toolSources(), (QMap<QString, QString>{{"codex", "App on this Mac"}}));
+        const QMap<QString, QString> stored{{"codex", "App on this Mac"}};
+        QCOMPARE(h->toolSources(), stored);
+        QCOMPARE(h.world.defaults->stringMap("toolSources"), stored);
         QCOMPARE(h->report("codex")->limits, QList<LimitBar>{});
         QVERIFY(!h->report("grok")->limits.isEmpty());
+        QVERIFY(h->checking());
+
+        h.settle();
+        h.clock.advance(5);
+        QCOMPARE(h.log.count("codex local"), 1);
+        QVERIFY(!h.log.contains("chatgpt.com fetch"));
     }
 
     void finishingAWebLoginShowsTheToolAndReadsAgain_data() {
@@ -131,8 +140,10 @@ private slots:
         QVERIFY(h->plans().contains(tool));
         QVERIFY(!h->checking());
 
+        QVERIFY(h->loadSavedLimits().contains(tool));
         pageOf(h, tool).logOuts.release(true);
         QCOMPARE(h->report(tool)->limits, QList<LimitBar>{});
+        QVERIFY(!h->loadSavedLimits().contains(tool));
         QVERIFY(!h->plans().contains(tool));
         QVERIFY(!PlanTable::shared().copy().contains(tool));
         QVERIFY(h->checking());

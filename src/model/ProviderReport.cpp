@@ -6,7 +6,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -60,37 +62,63 @@ ProviderReport ProviderReport::fromEntries(UsageProvider& provider, const QDateT
     }
     report.available = true;
 
-    // Sort indices by time instead of copying the entries: the logs can hold many thousand calls.
+    // Sort indices by time instead of copying the entries: the logs can hold many thousand
+    // calls. Ordering by (time, index) is the stable order and sorts in place; the buffer is
+    // kept per thread, as fresh memory costs a page fault per page on every refresh.
     struct Timed {
         qint64 ms;
         qsizetype index;
     };
-    std::vector<Timed> order;
-    order.reserve(entries->size());
+    thread_local std::vector<Timed> order;
+    order.clear();
+    order.reserve(size_t(entries->size()));
     for (qsizetype i = 0; i < entries->size(); ++i) {
         order.push_back({entries->at(i).date.toMSecsSinceEpoch(), i});
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Timed& a, const Timed& b) { return a.ms < b.ms; });
+    std::sort(order.begin(), order.end(), [](const Timed& a, const Timed& b) {
+        return a.ms != b.ms ? a.ms < b.ms : a.index < b.index;
+    });
 
     const QDateTime localNow = now.toLocalTime();
     // startOfDay, not midnight: where a clock change skips midnight the day starts at 01:00.
     const qint64 dayStartMs = localNow.date().startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
     std::optional<qint64> blockStart;
-    QHash<QString, qint64> perModel;
-    QStringList modelOrder;
+    // Per-model totals in order of first use. Readers share one string per model name, so the
+    // last few strings' data pointers find most models without hashing the name.
+    QList<QPair<QString, qint64>>& perModel = report.byModel;
+    QHash<QString, qsizetype> modelIndex;
+    struct Recent {
+        const QChar* data = nullptr;
+        qsizetype index = -1;
+    };
+    std::array<Recent, 4> recent{};
+    auto modelSlot = [&](const QString& model) -> qint64& {
+        for (const Recent& seen : recent) {
+            if (seen.data == model.constData() && seen.index >= 0 &&
+                perModel[seen.index].first.size() == model.size()) {
+                return perModel[seen.index].second;
+            }
+        }
+        auto it = modelIndex.constFind(model);
+        qsizetype index;
+        if (it == modelIndex.constEnd()) {
+            index = perModel.size();
+            perModel.append({model, 0});
+            modelIndex.insert(model, index);
+        } else {
+            index = *it;
+        }
+        std::rotate(recent.begin(), recent.end() - 1, recent.end());
+        recent[0] = {model.constData(), index};
+        return perModel[index].second;
+    };
 
     for (const Timed& timed : order) {
         const UsageEntry& entry = entries->at(timed.index);
         const qint64 total = totalOf(entry);
         add(report.week, total, entry.output);
-        auto it = perModel.find(entry.model);
-        if (it == perModel.end()) {
-            perModel.insert(entry.model, total);
-            modelOrder.append(entry.model);
-        } else {
-            *it = plus(*it, total);
-        }
+        qint64& modelTotal = modelSlot(entry.model);
+        modelTotal = plus(modelTotal, total);
         if (timed.ms >= dayStartMs) {
             add(report.today, total, entry.output);
         }
@@ -110,9 +138,6 @@ ProviderReport ProviderReport::fromEntries(UsageProvider& provider, const QDateT
         }
     }
 
-    for (const QString& model : modelOrder) {
-        report.byModel.append({model, perModel.value(model)});
-    }
     std::stable_sort(report.byModel.begin(), report.byModel.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     return report;

@@ -1,10 +1,14 @@
 #include "model/ProviderReport.h"
 
+#include "model/UsageEntry.h"
 #include "model/UsageProvider.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <array>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -22,10 +26,24 @@ qint64 startOfLocalHourMs(const QDateTime& date) {
     return hour.toMSecsSinceEpoch();
 }
 
+// Token counts come from log files we do not control: a sum that would leave the 64-bit range
+// stops at its edge instead of overflowing (undefined behaviour).
+qint64 plus(qint64 a, qint64 b) {
+    qint64 sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    }
+    return sum;
+}
+
+qint64 totalOf(const UsageEntry& entry) {
+    return plus(plus(plus(entry.input, entry.output), entry.cacheWrite), entry.cacheRead);
+}
+
 void add(UsageSummary& summary, qint64 total, qint64 output) {
-    summary.tokens += total;
-    summary.output += output;
-    summary.messages += 1;
+    summary.tokens = plus(summary.tokens, total);
+    summary.output = plus(summary.output, output);
+    summary.messages = plus(summary.messages, 1);
 }
 
 }  // namespace
@@ -44,37 +62,63 @@ ProviderReport ProviderReport::fromEntries(UsageProvider& provider, const QDateT
     }
     report.available = true;
 
-    // Sort indices by time instead of copying the entries: the logs can hold many thousand calls.
+    // Sort indices by time instead of copying the entries: the logs can hold many thousand
+    // calls. Ordering by (time, index) is the stable order and sorts in place; the buffer is
+    // kept per thread, as fresh memory costs a page fault per page on every refresh.
     struct Timed {
         qint64 ms;
         qsizetype index;
     };
-    std::vector<Timed> order;
-    order.reserve(entries->size());
+    thread_local std::vector<Timed> order;
+    order.clear();
+    order.reserve(size_t(entries->size()));
     for (qsizetype i = 0; i < entries->size(); ++i) {
         order.push_back({entries->at(i).date.toMSecsSinceEpoch(), i});
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Timed& a, const Timed& b) { return a.ms < b.ms; });
+    std::sort(order.begin(), order.end(), [](const Timed& a, const Timed& b) {
+        return a.ms != b.ms ? a.ms < b.ms : a.index < b.index;
+    });
 
     const QDateTime localNow = now.toLocalTime();
-    const qint64 dayStartMs = QDateTime(localNow.date(), QTime(0, 0), Qt::LocalTime)
-                                  .toMSecsSinceEpoch();
+    // startOfDay, not midnight: where a clock change skips midnight the day starts at 01:00.
+    const qint64 dayStartMs = localNow.date().startOfDay(Qt::LocalTime).toMSecsSinceEpoch();
     std::optional<qint64> blockStart;
-    QHash<QString, qint64> perModel;
-    QStringList modelOrder;
+    // Per-model totals in order of first use. Readers share one string per model name, so the
+    // last few strings' data pointers find most models without hashing the name.
+    QList<QPair<QString, qint64>>& perModel = report.byModel;
+    QHash<QString, qsizetype> modelIndex;
+    struct Recent {
+        const QChar* data = nullptr;
+        qsizetype index = -1;
+    };
+    std::array<Recent, 4> recent{};
+    auto modelSlot = [&](const QString& model) -> qint64& {
+        for (const Recent& seen : recent) {
+            if (seen.data == model.constData() && seen.index >= 0 &&
+                perModel[seen.index].first.size() == model.size()) {
+                return perModel[seen.index].second;
+            }
+        }
+        auto it = modelIndex.constFind(model);
+        qsizetype index;
+        if (it == modelIndex.constEnd()) {
+            index = perModel.size();
+            perModel.append({model, 0});
+            modelIndex.insert(model, index);
+        } else {
+            index = *it;
+        }
+        std::rotate(recent.begin(), recent.end() - 1, recent.end());
+        recent[0] = {model.constData(), index};
+        return perModel[index].second;
+    };
 
     for (const Timed& timed : order) {
         const UsageEntry& entry = entries->at(timed.index);
-        const qint64 total = entry.input + entry.output + entry.cacheWrite + entry.cacheRead;
+        const qint64 total = totalOf(entry);
         add(report.week, total, entry.output);
-        auto it = perModel.find(entry.model);
-        if (it == perModel.end()) {
-            perModel.insert(entry.model, total);
-            modelOrder.append(entry.model);
-        } else {
-            *it += total;
-        }
+        qint64& modelTotal = modelSlot(entry.model);
+        modelTotal = plus(modelTotal, total);
         if (timed.ms >= dayStartMs) {
             add(report.today, total, entry.output);
         }
@@ -89,15 +133,11 @@ ProviderReport ProviderReport::fromEntries(UsageProvider& provider, const QDateT
         for (const Timed& timed : order) {
             if (timed.ms >= *blockStart) {
                 const UsageEntry& entry = entries->at(timed.index);
-                add(report.session,
-                    entry.input + entry.output + entry.cacheWrite + entry.cacheRead, entry.output);
+                add(report.session, totalOf(entry), entry.output);
             }
         }
     }
 
-    for (const QString& model : modelOrder) {
-        report.byModel.append({model, perModel.value(model)});
-    }
     std::stable_sort(report.byModel.begin(), report.byModel.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     return report;

@@ -91,6 +91,39 @@ const bool hasAvx2 = __builtin_cpu_supports("avx2");
 
 #endif
 
+qsizetype findStringStopScalar(const char* data, qsizetype size, qsizetype from) {
+    for (qsizetype i = from; i < size; ++i) {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) {
+            return i;
+        }
+    }
+    return size;
+}
+
+#if defined(__x86_64__)
+
+__attribute__((target("avx2"))) qsizetype findStringStopAvx2(const char* data, qsizetype size) {
+    const __m256i quote = _mm256_set1_epi8('"');
+    const __m256i backslash = _mm256_set1_epi8('\\');
+    // Signed compare: bytes from 0x80 up are negative, so "below 0x20" catches them too.
+    const __m256i space = _mm256_set1_epi8(0x20);
+    qsizetype i = 0;
+    for (; i + 32 <= size; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+        const __m256i stop = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi8(v, quote), _mm256_cmpeq_epi8(v, backslash)),
+            _mm256_cmpgt_epi8(space, v));
+        const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(stop));
+        if (mask != 0) {
+            return i + __builtin_ctz(mask);
+        }
+    }
+    return findStringStopScalar(data, size, i);
+}
+
+#endif
+
 }  // namespace
 
 qsizetype find(const char* data, qsizetype size, const char* needle, qsizetype needleSize) {
@@ -107,29 +140,51 @@ qsizetype find(const char* data, qsizetype size, const char* needle, qsizetype n
 }
 
 qsizetype findStringStop(const char* data, qsizetype size) {
-    qsizetype i = 0;
 #if defined(__x86_64__)
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i control = _mm_set1_epi8(0x1F);
-    for (; i + 16 <= size; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i stop =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                         _mm_cmpeq_epi8(_mm_min_epu8(v, control), v));
-        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
-        if (mask != 0) {
-            return i + __builtin_ctz(mask);
-        }
+    if (hasAvx2) {
+        return findStringStopAvx2(data, size);
     }
 #endif
-    for (; i < size; ++i) {
-        const auto c = static_cast<unsigned char>(data[i]);
-        if (c == '"' || c == '\\' || c < 0x20) {
-            return i;
+    return findStringStopScalar(data, size, 0);
+}
+
+qsizetype utf8SequenceLength(const char* data, qsizetype size) {
+    const auto* s = reinterpret_cast<const unsigned char*>(data);
+    if (size < 2) {
+        return 0;
+    }
+    const unsigned char c = s[0];
+    qsizetype length;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0) {
+            low = 0xA0;  // overlong below U+0800
+        } else if (c == 0xED) {
+            high = 0x9F;  // UTF-16 surrogates
+        }
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0) {
+            low = 0x90;  // overlong below U+10000
+        } else if (c == 0xF4) {
+            high = 0x8F;  // past U+10FFFF
+        }
+    } else {
+        return 0;
+    }
+    if (size < length || s[1] < low || s[1] > high) {
+        return 0;
+    }
+    for (qsizetype k = 2; k < length; ++k) {
+        if ((s[k] & 0xC0) != 0x80) {
+            return 0;
         }
     }
-    return size;
+    return length;
 }
 
 bool isValidUtf8(const char* data, qsizetype size) {
@@ -145,40 +200,13 @@ bool isValidUtf8(const char* data, qsizetype size) {
                 continue;
             }
         }
-        const unsigned char c = s[i];
-        if (c < 0x80) {
+        if (s[i] < 0x80) {
             ++i;
             continue;
         }
-        qsizetype length;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0) {
-                low = 0xA0;  // overlong below U+0800
-            } else if (c == 0xED) {
-                high = 0x9F;  // UTF-16 surrogates
-            }
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0) {
-                low = 0x90;  // overlong below U+10000
-            } else if (c == 0xF4) {
-                high = 0x8F;  // past U+10FFFF
-            }
-        } else {
+        const qsizetype length = utf8SequenceLength(data + i, size - i);
+        if (length == 0) {
             return false;
-        }
-        if (i + length > size || s[i + 1] < low || s[i + 1] > high) {
-            return false;
-        }
-        for (qsizetype k = 2; k < length; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) {
-                return false;
-            }
         }
         i += length;
     }

@@ -10,9 +10,12 @@ namespace ByteScan {
 // Position of the first occurrence of `needle` in `data`, or -1. `needle` must not be empty.
 qsizetype find(const char* data, qsizetype size, const char* needle, qsizetype needleSize);
 
-// Position of the first byte that ends a run of plain JSON string content: a quote, a backslash
-// or a control character (below 0x20). `size` when there is none.
+// Position of the first byte that ends a run of plain ASCII JSON string content: a quote, a
+// backslash, a control character (below 0x20) or a non-ASCII byte. `size` when there is none.
 qsizetype findStringStop(const char* data, qsizetype size);
+
+// The length of the well-formed multi-byte UTF-8 sequence at the start of `data`, or 0.
+qsizetype utf8SequenceLength(const char* data, qsizetype size);
 
 // Whether `data` is well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF,
 // no cut-off sequence.

@@ -1,6 +1,7 @@
 #include "readers/FileCache.h"
 
 #include "readers/ByteScan.h"
+#include "readers/ReadPool.h"
 
 #include <QFile>
 
@@ -8,8 +9,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,6 +54,7 @@ struct Buffers {
     std::unique_ptr<char[]> block;
     qsizetype blockSize = 0;
     QByteArray line;
+    std::vector<UsageEntry> parsed;
 
     char* blockFor(qsizetype size) {
         if (blockSize < size) {
@@ -97,7 +97,7 @@ qint64 readAt(int fd, char* into, qint64 size, quint64 offset) {
 // boundary is still found. A marked line that runs past the block is read again by itself once
 // its end is known; the block stays small whatever the line lengths are.
 std::optional<quint64> scan(int fd, quint64 offset, quint64 size,
-                            const FileCache::LineParser& parser, QList<UsageEntry>& out) {
+                            const FileCache::LineParser& parser, std::vector<UsageEntry>& out) {
     const char* marker = parser.marker.constData();
     const qsizetype markerSize = parser.marker.size();
     const qsizetype overlap = markerSize > 0 ? markerSize - 1 : 0;
@@ -106,7 +106,8 @@ std::optional<quint64> scan(int fd, quint64 offset, quint64 size,
     quint64 readPos = offset;
     quint64 lastLineStart = offset;  // just after the last line feed seen
     quint64 scanFrom = offset;
-    std::optional<quint64> pendingStart;  // a wanted line whose end is not read yet
+    bool pending = false;  // a wanted line whose end is not read yet starts at pendingStart
+    quint64 pendingStart = 0;
     qsizetype carried = 0;
     bool failed = false;
 
@@ -126,11 +127,11 @@ std::optional<quint64> scan(int fd, quint64 offset, quint64 size,
             }
             line = spill.constData();
         }
-        if (!ByteScan::isValidUtf8(line, length)) {
+        if (!parser.checksUtf8 && !ByteScan::isValidUtf8(line, length)) {
             return;
         }
         if (auto entry = parser.parse(QByteArrayView(line, length))) {
-            out.append(std::move(*entry));
+            out.push_back(std::move(*entry));
         }
     };
 
@@ -151,16 +152,16 @@ std::optional<quint64> scan(int fd, quint64 offset, quint64 size,
         };
         quint64 pos = std::max(scanFrom, base);
 
-        if (pendingStart) {
+        if (pending) {
             const auto* feed = static_cast<const char*>(std::memchr(at(readPos), '\n', size_t(n)));
             if (feed) {
                 const quint64 end = base + static_cast<quint64>(feed - buf);
-                handleLine(*pendingStart, end, base);
-                pendingStart.reset();
+                handleLine(pendingStart, end, base);
+                pending = false;
                 pos = end + 1;
             }
         }
-        while (!pendingStart && pos < dataEnd) {
+        while (!pending && pos < dataEnd) {
             quint64 start;
             quint64 searchFrom;
             if (markerSize > 0) {
@@ -181,6 +182,7 @@ std::optional<quint64> scan(int fd, quint64 offset, quint64 size,
             const auto* feed = static_cast<const char*>(
                 std::memchr(at(searchFrom), '\n', static_cast<size_t>(dataEnd - searchFrom)));
             if (!feed) {
+                pending = true;
                 pendingStart = start;
                 break;
             }
@@ -276,13 +278,26 @@ FileCache::Snapshot FileCache::read(const QString& path, const FileState& state,
         return working;
     }
 
-    QList<UsageEntry> added;
+    // Parsed into a per-thread list that keeps its room, then copied once into a list of the
+    // exact size: growing a fresh list entry by entry leaves garbage behind on every file.
+    std::vector<UsageEntry>& added = buffers.parsed;
+    added.clear();
     const std::optional<quint64> consumed =
         scan(fd.get(), working.offset, opened.size, parser, added);
     if (!consumed || *consumed == working.offset) {
+        added.clear();
         return working;  // a failed read, or no complete line yet
     }
-    working.entries.append(std::move(added));
+    if (!added.empty()) {
+        QList<UsageEntry> entries;
+        entries.reserve(working.entries.size() + qsizetype(added.size()));
+        entries.append(working.entries);
+        for (UsageEntry& entry : added) {
+            entries.append(std::move(entry));
+        }
+        working.entries = std::move(entries);
+        added.clear();
+    }
     working.offset = *consumed;
     if (working.epoch == 0) {
         working.epoch = ++lastEpoch;
@@ -322,32 +337,15 @@ std::vector<FileCache::Snapshot> FileCache::readAll(const std::vector<File>& fil
         return result;
     }
 
-    int workers = threads > 0 ? threads : int(std::max(1u, std::thread::hardware_concurrency()));
-    workers = int(std::min<size_t>(size_t(workers), jobs.size()));
     if (totalBytes < kParallelBytes) {
-        workers = 1;
+        threads = 1;
     }
     // Longest first, so one big file picked up last does not keep the others waiting.
     std::stable_sort(jobs.begin(), jobs.end(),
                      [](const Job& a, const Job& b) { return a.bytes > b.bytes; });
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t j = next++; j < jobs.size(); j = next++) {
-            const File& file = files[jobs[j].index];
-            result[jobs[j].index] = read(file.path, file.state, parser);
-        }
-    };
-    std::vector<std::thread> pool;
-    for (int i = 1; i < workers; ++i) {
-        try {
-            pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer threads than hoped; this one does the rest
-        }
-    }
-    work();
-    for (std::thread& thread : pool) {
-        thread.join();
-    }
+    ReadPool::forEach(jobs.size(), threads, [&](size_t j) {
+        const File& file = files[jobs[j].index];
+        result[jobs[j].index] = read(file.path, file.state, parser);
+    });
     return result;
 }

@@ -46,9 +46,12 @@ public:
         // for every other line, which lets the cache skip the rest without splitting it into
         // lines. Empty: every non-blank line is parsed.
         QByteArray marker;
-        // One line, valid UTF-8 without its line feed, to an entry or nothing. Runs outside
-        // the lock, possibly on several threads at once.
+        // One line, without its line feed and valid UTF-8 unless `checksUtf8`, to an entry or
+        // nothing. Runs outside the lock, possibly on several threads at once.
         std::function<std::optional<UsageEntry>(QByteArrayView line)> parse;
+        // `parse` itself gives nothing for a line that is not valid UTF-8, so the cache need not
+        // check each line before handing it over.
+        bool checksUtf8 = false;
     };
 
     // What the cache holds for one file.

@@ -6,7 +6,7 @@ namespace InternetDate {
 
 std::optional<QDateTime> parse(const QString& text, Fraction fraction) {
     static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(\.\d+)?(Z|z|[+-]\d{2}:\d{2})$)"));
+        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(\.\d+)?(Z|z|[+-]\d{2}:\d{2})\z)"));
     const QRegularExpressionMatch match = pattern.match(text);
     if (!match.hasMatch()) {
         return std::nullopt;
@@ -45,13 +45,14 @@ std::optional<QDateTime> parse(const QString& text, Fraction fraction) {
 }
 
 QDateTime roundedToMinute(const QDateTime& date) {
+    // Whole milliseconds keep this exact: seconds / 60 rounded half away from zero.
     const qint64 ms = date.toMSecsSinceEpoch();
     const qint64 minute = 60000;
-    qint64 floor = ms / minute * minute;
-    if (ms < 0 && ms % minute != 0) {
-        floor -= minute;
+    const qint64 magnitude = ms < 0 ? -ms : ms;
+    qint64 rounded = (magnitude + minute / 2) / minute * minute;
+    if (ms < 0) {
+        rounded = -rounded;
     }
-    const qint64 rounded = (ms - floor) * 2 >= minute ? floor + minute : floor;
     return QDateTime::fromMSecsSinceEpoch(rounded, Qt::UTC);
 }
 

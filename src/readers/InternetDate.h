@@ -18,7 +18,7 @@ enum class Fraction {
 
 std::optional<QDateTime> parse(const QString& text, Fraction fraction);
 
-// `date` rounded to the nearest whole minute (half a minute rounds up).
+// `date` rounded to the nearest whole minute since 1970, halves away from zero.
 QDateTime roundedToMinute(const QDateTime& date);
 
 }  // namespace InternetDate

@@ -1,5 +1,7 @@
 #include "readers/LogFiles.h"
 
+#include "readers/ReadPool.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -15,71 +17,88 @@
 
 namespace {
 
+// Below this many subfolders, walking them on other threads costs more than it saves.
+constexpr size_t kParallelFolders = 4;
+
 struct Item {
     std::string name;
     bool folder = false;
 };
 
 struct Folder {
+    int fd = -1;
     std::string path;
     std::vector<Item> items;
     size_t next = 0;
 };
 
-bool hasExtension(const std::string& name, QByteArrayView extension) {
+bool hasExtension(const char* name, size_t length, QByteArrayView extension) {
     const size_t size = static_cast<size_t>(extension.size());
     // A name that is only ".jsonl" is a hidden file without an extension.
-    return name.size() > size + 1 && name[name.size() - size - 1] == '.' &&
-           std::memcmp(name.data() + name.size() - size, extension.data(), size) == 0;
+    return length > size + 1 && name[length - size - 1] == '.' &&
+           std::memcmp(name + length - size, extension.data(), size) == 0;
 }
 
-// The folder's items sorted by name, with files that can't be logs left out; false when the
-// folder cannot be read or was walked already.
-bool list(const std::string& path, QByteArrayView extension,
-          std::set<std::pair<dev_t, ino_t>>& seen, std::vector<Item>& items) {
-    DIR* dir = ::opendir(path.c_str());
-    if (!dir) {
-        return false;
+FileCache::FileState stateOf(const struct stat& st) {
+    FileCache::FileState state;
+    state.size = st.st_size > 0 ? static_cast<quint64>(st.st_size) : 0;
+    state.id = FileCache::FileId{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+    state.modifiedMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return state;
+}
+
+// Opens the folder and lists its subfolders and log-file names, sorted by name. Returns the
+// open folder (kept for looking at its files), or -1 when it cannot be read or was walked
+// already.
+int list(int parentFd, const char* name, QByteArrayView extension,
+         std::set<std::pair<dev_t, ino_t>>& seen, std::vector<Item>& items) {
+    // Links to folders are not followed below the root, so a link loop cannot trap the walk.
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (parentFd == AT_FDCWD ? 0 : O_NOFOLLOW);
+    const int fd = ::openat(parentFd, name, flags);
+    if (fd < 0) {
+        return -1;
     }
     struct stat st;
-    if (::fstat(::dirfd(dir), &st) != 0 || !seen.insert({st.st_dev, st.st_ino}).second) {
-        ::closedir(dir);
-        return false;
+    if (::fstat(fd, &st) != 0 || !seen.insert({st.st_dev, st.st_ino}).second) {
+        ::close(fd);
+        return -1;
     }
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
-            continue;
+    alignas(8) char buffer[32 * 1024];
+    for (;;) {
+        const ssize_t read = ::getdents64(fd, buffer, sizeof buffer);
+        if (read <= 0) {
+            break;  // the end, or an error partway: keep what was listed
         }
-        bool folder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
-            struct stat item;
-            folder = ::fstatat(::dirfd(dir), name, &item, AT_SYMLINK_NOFOLLOW) == 0 &&
-                     S_ISDIR(item.st_mode);
-        }
-        std::string text(name);
-        if (folder || hasExtension(text, extension)) {
-            items.push_back({std::move(text), folder});
+        for (ssize_t at = 0; at < read;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const char* entryName = entry->d_name;
+            if (std::strcmp(entryName, ".") == 0 || std::strcmp(entryName, "..") == 0) {
+                continue;
+            }
+            const size_t length = std::strlen(entryName);
+            bool folder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat item;
+                folder = ::fstatat(fd, entryName, &item, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISDIR(item.st_mode);
+            }
+            if (folder || hasExtension(entryName, length, extension)) {
+                items.push_back({std::string(entryName, length), folder});
+            }
         }
     }
-    ::closedir(dir);
     std::sort(items.begin(), items.end(),
               [](const Item& a, const Item& b) { return a.name < b.name; });
-    return true;
+    return fd;
 }
 
-}  // namespace
-
-namespace LogFiles {
-
-std::vector<FileCache::File> find(const QString& root, QByteArrayView extension) {
-    std::vector<FileCache::File> found;
-    std::set<std::pair<dev_t, ino_t>> seen;
+// Walks everything below the open folder `top` (already listed into `items`) on this thread,
+// looking at each log file; appends to `found` in walk order.
+void walk(Folder top, QByteArrayView extension, std::set<std::pair<dev_t, ino_t>>& seen,
+          std::vector<FileCache::File>& found) {
+    std::vector<int> opened{top.fd};
     std::vector<Folder> stack;
-    Folder top{QFile::encodeName(root).toStdString(), {}, 0};
-    if (!list(top.path, extension, seen, top.items)) {
-        return found;
-    }
     stack.push_back(std::move(top));
     while (!stack.empty()) {
         Folder& folder = stack.back();
@@ -89,24 +108,78 @@ std::vector<FileCache::File> find(const QString& root, QByteArrayView extension)
         }
         const Item& item = folder.items[folder.next++];
         std::string path = folder.path + '/' + item.name;
+        if (!item.folder) {
+            // Links to files are followed; only plain files are logs.
+            struct stat st;
+            if (::fstatat(folder.fd, item.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
+                found.push_back({QFile::decodeName(QByteArray::fromStdString(path)), stateOf(st)});
+            }
+            continue;
+        }
+        Folder sub;
+        sub.path = std::move(path);
+        sub.fd = list(folder.fd, item.name.c_str(), extension, seen, sub.items);
+        if (sub.fd >= 0) {
+            opened.push_back(sub.fd);
+            stack.push_back(std::move(sub));  // `folder` and `item` are not used past this point
+        }
+    }
+    for (const int fd : opened) {
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+namespace LogFiles {
+
+std::vector<FileCache::File> find(const QString& root, QByteArrayView extension) {
+    std::vector<FileCache::File> found;
+    std::set<std::pair<dev_t, ino_t>> rootSeen;
+    Folder top;
+    top.path = QFile::encodeName(root).toStdString();
+    top.fd = list(AT_FDCWD, top.path.c_str(), extension, rootSeen, top.items);
+    if (top.fd < 0) {
+        return found;
+    }
+    // Each subfolder of the root (a project, a year) is walked as one job; the parts are put
+    // together in walk order afterwards. Files right in the root are few.
+    std::vector<Folder> subfolders;
+    for (const Item& item : top.items) {
         if (item.folder) {
-            Folder sub{std::move(path), {}, 0};
-            if (list(sub.path, extension, seen, sub.items)) {
-                stack.push_back(std::move(sub));  // `folder` is not used past this point
+            Folder sub;
+            sub.path = top.path + '/' + item.name;
+            subfolders.push_back(std::move(sub));
+        }
+    }
+    std::vector<std::vector<FileCache::File>> parts(subfolders.size());
+    ReadPool::forEach(
+        subfolders.size(), subfolders.size() < kParallelFolders ? 1 : 0, [&](size_t i) {
+            // A folder met twice (a bind mount of an ancestor) is walked once.
+            std::set<std::pair<dev_t, ino_t>> seen = rootSeen;
+            const std::string& path = subfolders[i].path;
+            const char* name = path.c_str() + top.path.size() + 1;
+            subfolders[i].fd = list(top.fd, name, extension, seen, subfolders[i].items);
+            if (subfolders[i].fd >= 0) {
+                walk(std::move(subfolders[i]), extension, seen, parts[i]);
+            }
+        });
+    size_t part = 0;
+    for (const Item& item : top.items) {
+        if (item.folder) {
+            for (FileCache::File& file : parts[part++]) {
+                found.push_back(std::move(file));
             }
             continue;
         }
         struct stat st;
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            continue;
+        if (::fstatat(top.fd, item.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
+            found.push_back(
+                {QFile::decodeName(QByteArray::fromStdString(top.path + '/' + item.name)),
+                 stateOf(st)});
         }
-        FileCache::FileState state;
-        state.size = st.st_size > 0 ? static_cast<quint64>(st.st_size) : 0;
-        state.id =
-            FileCache::FileId{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
-        state.modifiedMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-        found.push_back({QFile::decodeName(QByteArray::fromStdString(path)), state});
     }
+    ::close(top.fd);
     return found;
 }
 

@@ -1,43 +1,385 @@
 #include "readers/RemoteReader.h"
 
+#include "model/DateCoding.h"
+#include "readers/DecimalNumber.h"
+#include "readers/InternetDate.h"
 #include "readers/PlanTable.h"
 
-// Placeholder bodies until downloaded readers are built: no reader ever applies.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
 
-std::optional<RemoteReader> RemoteReader::decode(const QJsonValue&) {
-    return std::nullopt;
+#include <cmath>
+
+namespace {
+
+// The process-wide reader table. Readers look it up from concurrent reads while the remote
+// rules may replace it, so every access holds the lock; lookups hand out copies.
+QMutex& readersLock() {
+    static QMutex lock;
+    return lock;
+}
+
+QMap<QString, RemoteReader>& readersTable() {
+    static QMap<QString, RemoteReader> table;
+    return table;
+}
+
+// Decoding a delivered reader: a required key must be there with its kind; an optional key may
+// be missing or null, and is otherwise held to its kind too. Any mismatch rejects the reader.
+struct Decoder {
+    const QJsonObject& object;
+    bool failed = false;
+
+    QJsonValue required(const QString& key) {
+        const QJsonValue value = object.value(key);
+        if (value.isUndefined() || value.isNull()) {
+            failed = true;
+        }
+        return value;
+    }
+
+    QString requiredText(const QString& key) {
+        const QJsonValue value = required(key);
+        if (!value.isString()) {
+            failed = true;
+        }
+        return value.toString();
+    }
+
+    std::optional<QJsonValue> optional(const QString& key) const {
+        const QJsonValue value = object.value(key);
+        if (value.isUndefined() || value.isNull()) {
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    std::optional<QString> optionalText(const QString& key) {
+        const auto value = optional(key);
+        if (!value) {
+            return std::nullopt;
+        }
+        if (!value->isString()) {
+            failed = true;
+            return std::nullopt;
+        }
+        return value->toString();
+    }
+
+    std::optional<bool> optionalBoolean(const QString& key) {
+        const auto value = optional(key);
+        if (!value) {
+            return std::nullopt;
+        }
+        if (!value->isBool()) {
+            failed = true;
+            return std::nullopt;
+        }
+        return value->toBool();
+    }
+
+    std::optional<double> optionalNumber(const QString& key) {
+        const auto value = optional(key);
+        if (!value) {
+            return std::nullopt;
+        }
+        if (!value->isDouble()) {
+            failed = true;
+            return std::nullopt;
+        }
+        return value->toDouble();
+    }
+};
+
+std::optional<RemoteReader::Bar> decodeBar(const QJsonValue& value) {
+    if (!value.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject object = value.toObject();
+    Decoder decoder{object};
+    RemoteReader::Bar bar;
+    bar.id = decoder.requiredText(QStringLiteral("id"));
+    bar.label = decoder.requiredText(QStringLiteral("label"));
+    bar.percent = decoder.requiredText(QStringLiteral("percent"));
+    bar.scale = decoder.optionalNumber(QStringLiteral("scale"));
+    bar.left = decoder.optionalBoolean(QStringLiteral("left"));
+    bar.reset = decoder.optionalText(QStringLiteral("reset"));
+    bar.resetIn = decoder.optionalText(QStringLiteral("resetIn"));
+    if (decoder.failed) {
+        return std::nullopt;
+    }
+    return bar;
+}
+
+QJsonObject encodeBar(const RemoteReader::Bar& bar) {
+    QJsonObject object{
+        {QStringLiteral("id"), bar.id},
+        {QStringLiteral("label"), bar.label},
+        {QStringLiteral("percent"), bar.percent},
+    };
+    if (bar.scale) {
+        object.insert(QStringLiteral("scale"), *bar.scale);
+    }
+    if (bar.left) {
+        object.insert(QStringLiteral("left"), *bar.left);
+    }
+    if (bar.reset) {
+        object.insert(QStringLiteral("reset"), *bar.reset);
+    }
+    if (bar.resetIn) {
+        object.insert(QStringLiteral("resetIn"), *bar.resetIn);
+    }
+    return object;
+}
+
+// A whole decimal integer in the 64-bit range: an optional sign and digits, nothing else.
+std::optional<qint64> pathIndex(const QString& piece) {
+    qsizetype digitsStart = 0;
+    if (!piece.isEmpty() && (piece[0] == u'+' || piece[0] == u'-')) {
+        digitsStart = 1;
+    }
+    if (digitsStart == piece.size()) {
+        return std::nullopt;
+    }
+    for (qsizetype i = digitsStart; i < piece.size(); ++i) {
+        if (piece[i] < u'0' || piece[i] > u'9') {
+            return std::nullopt;
+        }
+    }
+    bool ok = false;
+    const qint64 index = piece.toLongLong(&ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return index;
+}
+
+// A bar's value: a finite JSON number, or a text that reads in full as a C-style number.
+std::optional<double> barValue(const QJsonValue& value) {
+    if (value.isString()) {
+        const auto number = DecimalNumber::parse(value.toString());
+        if (number && std::isfinite(*number)) {
+            return number;
+        }
+        return std::nullopt;
+    }
+    return remoteNumber(value);
+}
+
+std::optional<QDateTime> validDate(const QDateTime& date) {
+    return date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<RemoteReader> RemoteReader::decode(const QJsonValue& value) {
+    if (!value.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject object = value.toObject();
+    Decoder decoder{object};
+    RemoteReader reader;
+    const QJsonValue enabled = decoder.required(QStringLiteral("enabled"));
+    if (!enabled.isBool()) {
+        return std::nullopt;
+    }
+    reader.enabled = enabled.toBool();
+    reader.url = decoder.optionalText(QStringLiteral("url"));
+    reader.method = decoder.optionalText(QStringLiteral("method"));
+    reader.body = decoder.optionalText(QStringLiteral("body"));
+    reader.plan = decoder.optionalText(QStringLiteral("plan"));
+    const QJsonValue bars = decoder.required(QStringLiteral("bars"));
+    if (decoder.failed || !bars.isArray()) {
+        return std::nullopt;
+    }
+    for (const QJsonValue& element : bars.toArray()) {
+        const auto bar = decodeBar(element);
+        if (!bar) {
+            return std::nullopt;
+        }
+        reader.bars.append(*bar);
+    }
+    return reader;
 }
 
 QJsonObject RemoteReader::toJson() const {
-    return {};
+    QJsonArray barArray;
+    for (const Bar& bar : bars) {
+        barArray.append(encodeBar(bar));
+    }
+    QJsonObject object{
+        {QStringLiteral("enabled"), enabled},
+        {QStringLiteral("bars"), barArray},
+    };
+    if (url) {
+        object.insert(QStringLiteral("url"), *url);
+    }
+    if (method) {
+        object.insert(QStringLiteral("method"), *method);
+    }
+    if (body) {
+        object.insert(QStringLiteral("body"), *body);
+    }
+    if (plan) {
+        object.insert(QStringLiteral("plan"), *plan);
+    }
+    return object;
 }
 
-std::optional<RemoteReader::Output> RemoteReader::apply(const QJsonValue&, const QDateTime&) const {
-    return std::nullopt;
+std::optional<RemoteReader::Output> RemoteReader::apply(const QJsonValue& answer,
+                                                        const QDateTime& now) const {
+    if (!enabled) {
+        return std::nullopt;
+    }
+    Output output;
+    for (const Bar& description : bars) {
+        const auto found = jsonValue(answer, description.percent);
+        if (!found) {
+            continue;
+        }
+        const auto value = barValue(*found);
+        if (!value) {
+            continue;
+        }
+        double result = *value * description.scale.value_or(1.0);
+        if (description.left.value_or(false)) {
+            result = 100.0 - result;
+        }
+        if (!std::isfinite(result) || result < 0) {
+            continue;
+        }
+        std::optional<QDateTime> resetsAt;
+        if (description.reset) {
+            resetsAt = remoteDate(jsonValue(answer, *description.reset));
+        }
+        if (!resetsAt && description.resetIn) {
+            if (const auto seconds = remoteNumber(jsonValue(answer, *description.resetIn))) {
+                resetsAt = validDate(
+                    DateCoding::fromUnixSeconds(DateCoding::toUnixSeconds(now) + *seconds));
+            }
+        }
+        output.bars.append(
+            LimitBar{description.id, description.label, std::min(result, 100.0), resetsAt, {}});
+    }
+    if (output.bars.isEmpty()) {
+        return std::nullopt;
+    }
+    if (plan) {
+        if (const auto found = jsonValue(answer, *plan); found && found->isString()) {
+            output.plan = found->toString();
+        }
+    }
+    return output;
 }
 
-std::optional<RemoteReader> RemoteReader::enabledReader(const QString&) {
-    return std::nullopt;
+std::optional<RemoteReader> RemoteReader::enabledReader(const QString& toolId) {
+    std::optional<RemoteReader> reader;
+    {
+        QMutexLocker locker(&readersLock());
+        const auto it = readersTable().constFind(toolId);
+        if (it != readersTable().constEnd()) {
+            reader = *it;
+        }
+    }
+    if (!reader || !reader->enabled) {
+        return std::nullopt;
+    }
+    return reader;
 }
 
-void RemoteReader::replaceReaders(const QMap<QString, RemoteReader>&) {}
-
-std::optional<QJsonValue> jsonValue(const QJsonValue&, const QString&) {
-    return std::nullopt;
+void RemoteReader::replaceReaders(const QMap<QString, RemoteReader>& readers) {
+    QMutexLocker locker(&readersLock());
+    readersTable() = readers;
 }
 
-std::optional<double> remoteNumber(const std::optional<QJsonValue>&) {
-    return std::nullopt;
+std::optional<QJsonValue> jsonValue(const QJsonValue& root, const QString& path) {
+    QJsonValue current = root;
+    const QStringList pieces = path.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    for (const QString& piece : pieces) {
+        QJsonValue next;  // undefined: nothing found
+        const auto index = pathIndex(piece);
+        if (index && current.isArray()) {
+            const QJsonArray array = current.toArray();
+            if (*index >= 0 && *index < array.size()) {
+                next = array.at(static_cast<qsizetype>(*index));
+            }
+        } else if (current.isObject()) {
+            next = current.toObject().value(piece);
+        }
+        if (next.isUndefined() || next.isNull()) {
+            return std::nullopt;
+        }
+        current = next;
+    }
+    return current;
 }
 
-std::optional<QDateTime> remoteDate(const std::optional<QJsonValue>&) {
+std::optional<double> remoteNumber(const std::optional<QJsonValue>& value) {
+    // QJsonValue keeps booleans apart from numbers, so isDouble() never admits one.
+    if (!value || !value->isDouble() || !std::isfinite(value->toDouble())) {
+        return std::nullopt;
+    }
+    return value->toDouble();
+}
+
+std::optional<QDateTime> remoteDate(const std::optional<QJsonValue>& value) {
+    if (const auto number = remoteNumber(value)) {
+        // Above 10^10 a count of seconds would lie past the year 2286: such values are
+        // milliseconds.
+        const double seconds = *number > 1e10 ? *number / 1000.0 : *number;
+        return validDate(DateCoding::fromUnixSeconds(seconds));
+    }
+    if (value && value->isString()) {
+        return InternetDate::parse(value->toString(), InternetDate::Fraction::either);
+    }
     return std::nullopt;
 }
 
 QString planDisplayName(const QString& raw) {
-    return raw;
+    static const std::pair<QLatin1String, QLatin1String> kNames[] = {
+        {QLatin1String("max"), QLatin1String("Max")},
+        {QLatin1String("pro"), QLatin1String("Pro")},
+        {QLatin1String("team"), QLatin1String("Team")},
+        {QLatin1String("enterprise"), QLatin1String("Enterprise")},
+        {QLatin1String("business"), QLatin1String("Business")},
+        {QLatin1String("plus"), QLatin1String("Plus")},
+        {QLatin1String("edu"), QLatin1String("Edu")},
+        {QLatin1String("free"), QLatin1String("Free")},
+    };
+    const QString lower = raw.toLower();
+    for (const auto& [word, label] : kNames) {
+        if (lower.contains(word)) {
+            return label;
+        }
+    }
+    // Words are separated by white space only, so "gemini_ultra" stays one word.
+    QString capitalised;
+    capitalised.reserve(raw.size());
+    bool wordStart = true;
+    for (qsizetype i = 0; i < raw.size();) {
+        const qsizetype length = raw[i].isHighSurrogate() && i + 1 < raw.size() ? 2 : 1;
+        const QString character = raw.mid(i, length);
+        if (character.front().isSpace()) {
+            capitalised += character;
+            wordStart = true;
+        } else {
+            capitalised += wordStart ? character.toUpper() : character.toLower();
+            wordStart = false;
+        }
+        i += length;
+    }
+    return capitalised;
 }
 
 void recordPlan(const QString& toolId, const std::optional<QString>& raw) {
-    PlanTable::shared().set(toolId, raw);
+    if (!raw) {
+        return;
+    }
+    if (raw->isEmpty()) {
+        PlanTable::shared().remove(toolId);
+        return;
+    }
+    PlanTable::shared().set(toolId, planDisplayName(*raw));
 }

@@ -3,6 +3,7 @@
 #include "model/LimitBar.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
@@ -37,13 +38,18 @@ struct RemoteReader {
 
     friend bool operator==(const RemoteReader&, const RemoteReader&) = default;
 
+    // A delivered reader, or nothing when a required key is missing or any known key has the
+    // wrong JSON kind (null counts as missing). Unknown keys are ignored.
     static std::optional<RemoteReader> decode(const QJsonValue& value);
+    // The same keys; absent optional values are left out.
     QJsonObject toJson() const;
 
-    // The bars (at least one) and plan read from `answer`, or nothing.
+    // The bars (at least one, in the order of `bars`) and plan read from `answer`, or nothing.
+    // `now` is what `resetIn` counts from.
     std::optional<Output> apply(const QJsonValue& answer, const QDateTime& now) const;
 
-    // The process-wide table, guarded by a lock and replaced only as a whole.
+    // The process-wide table, guarded by a lock and replaced only as a whole; safe from any
+    // thread. A lookup returns a copy of the tool's reader when it is enabled.
     static std::optional<RemoteReader> enabledReader(const QString& toolId);
     static void replaceReaders(const QMap<QString, RemoteReader>& readers);
 };
@@ -55,7 +61,9 @@ std::optional<double> remoteNumber(const std::optional<QJsonValue>& value);
 // Epoch seconds (milliseconds above 1e10) or an ISO 8601 internet date-time text.
 std::optional<QDateTime> remoteDate(const std::optional<QJsonValue>& value);
 
-// "Max", "Pro", ... by the first word of the plan-name table found in the raw text.
+// "Max", "Pro", ... by the first word of the plan-name table found anywhere in the lower-cased
+// raw text; otherwise the raw text with each white-space separated word capitalised.
 QString planDisplayName(const QString& raw);
-// Sets (or, for an absent or unusable text, removes) the tool's entry of the plan table.
+// Records what a reader learned of the tool's plan: an absent plan changes nothing, an empty
+// one removes the tool's entry, any other sets it to its display name. Safe from any thread.
 void recordPlan(const QString& toolId, const std::optional<QString>& raw);

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -133,6 +134,14 @@ public:
     // The widget reload runs when the next check happens (set by the refresh notification).
     void setForceWidgetReload(bool force) { forceWidgetReload_ = force; }
 
+    // The after-effects of a merge, in the order they run.
+    enum class AfterEffect { saveLimits, pushToCloud, alerts, history, widgets, diagnosticsUpload };
+    // Test seam: told of each after-effect just before it runs, with the bars by tool that the
+    // saved numbers and the cloud copy are given. Nothing in the application sets it.
+    using AfterEffectProbe =
+        std::function<void(AfterEffect, const QMap<QString, QList<LimitBar>>& bars)>;
+    void setAfterEffectProbe(AfterEffectProbe probe) { afterEffectProbe_ = std::move(probe); }
+
     // ---- Saved numbers -------------------------------------------------------------------------
     QMap<QString, QList<LimitBar>> loadSavedLimits() const;
     void saveLimits(const QMap<QString, QList<LimitBar>>& bars);
@@ -175,6 +184,11 @@ signals:
     void changed();
 
 private:
+    // Lets the store tests place reports and run-time state that only a refresh would set.
+    friend class StoreTestKit;
+    // Tests reach the bookkeeping through this one door (tests/store/UsageStoreTestAccess.h).
+    friend class UsageStoreTestAccess;
+
     struct RefreshSnapshot;
     QCoro::Task<> refreshAll(Providers providers);
     QCoro::Task<ToolReadResult> fetchTool(QString toolId, QSet<QString> paused, ToolSource source,
@@ -185,10 +199,15 @@ private:
                       const ToolReadResult& grok, const ToolReadResult& cursor,
                       const ToolReadResult& gemini, const QMap<QString, QList<LimitBar>>& barsByTool,
                       const QSet<QString>& paused);
+    void endSingleFlight();
+    void runAfterEffects(const QMap<QString, QList<LimitBar>>& bars);
     void countTokens(Providers providers);
     void applyReports(const QList<ProviderReport>& counted);
     void resetWatchTick();
     void installObservers();
+    // Every refresh the schedule asks for goes through here (timer, reset watch, wake,
+    // folder activity), so they can be counted.
+    void requestScheduledRefresh();
     void emptyLimits(const QString& toolId);
     void notify() { emit changed(); }
 
@@ -235,4 +254,6 @@ private:
     QMap<QString, int> loggedOutStrikes_;
     bool counting_ = false;
     bool refreshAgain_ = false;
+    AfterEffectProbe afterEffectProbe_;
+    int scheduledRefreshes_ = 0;
 };

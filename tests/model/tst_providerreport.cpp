@@ -4,11 +4,14 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <limits>
+
 namespace {
 
 class ListProvider final : public UsageProvider {
 public:
-    explicit ListProvider(std::optional<QList<UsageEntry>> entries) : entries_(std::move(entries)) {}
+    explicit ListProvider(std::optional<QList<UsageEntry>> entries)
+        : entries_(std::move(entries)) {}
     QString id() const override { return QStringLiteral("claude"); }
     QString name() const override { return QStringLiteral("Claude Code"); }
     std::optional<QList<UsageEntry>> entries(const QDateTime&) override { return entries_; }
@@ -101,10 +104,36 @@ private slots:
 
     void todayStartsAtLocalMidnight() {
         ScopedTimeZone tz("Europe/Berlin");
-        ListProvider provider(QList<UsageEntry>{entry(localAt(0, 0), 7), entry(localAt(23, 59, 15), 1)});
+        ListProvider provider(
+            QList<UsageEntry>{entry(localAt(0, 0), 7), entry(localAt(23, 59, 15), 1)});
         const auto report = ProviderReport::fromEntries(provider, localAt(1, 0));
         QCOMPARE(report.today.tokens, 7);
         QCOMPARE(report.week.tokens, 8);
+    }
+
+    void todayStartsWhereAClockChangeSkipsMidnight() {
+        // Clocks in Santiago jump from 00:00 to 01:00 on 2024-09-08.
+        ScopedTimeZone tz("America/Santiago");
+        const QDateTime dayStart(QDate(2024, 9, 8), QTime(1, 0), Qt::LocalTime);
+        const QDateTime evening(QDate(2024, 9, 7), QTime(23, 59), Qt::LocalTime);
+        ListProvider provider(QList<UsageEntry>{entry(dayStart, 7), entry(evening, 1)});
+        const auto report = ProviderReport::fromEntries(provider, dayStart.addSecs(3600));
+        QCOMPARE(report.today.tokens, 7);
+        QCOMPARE(report.week.tokens, 8);
+    }
+
+    void tokenSumsStopAtTheEdgeOfTheRange() {
+        ScopedTimeZone tz("UTC");
+        const qint64 max = std::numeric_limits<qint64>::max();
+        UsageEntry huge = entry(localAt(10, 0), max, max, "m");
+        huge.cacheRead = max;
+        ListProvider provider(QList<UsageEntry>{huge, entry(localAt(10, 1), max, 0, "m")});
+        const auto report = ProviderReport::fromEntries(provider, localAt(11, 0));
+        QCOMPARE(report.week.tokens, max);
+        QCOMPARE(report.week.output, max);
+        QCOMPARE(report.session.tokens, max);
+        QCOMPARE(report.week.messages, 2);
+        QCOMPARE(report.byModel, (QList<QPair<QString, qint64>>{{"m", max}}));
     }
 
     void totalsAddAllFourCountsAndModelsSortLargestFirst() {
@@ -117,8 +146,7 @@ private slots:
         const auto report = ProviderReport::fromEntries(provider, localAt(11, 0));
         QCOMPARE(report.week.tokens, 800);
         QCOMPARE(report.week.output, 50);
-        QCOMPARE(report.byModel,
-                 (QList<QPair<QString, qint64>>{{"second", 500}, {"first", 300}}));
+        QCOMPARE(report.byModel, (QList<QPair<QString, qint64>>{{"second", 500}, {"first", 300}}));
     }
 };
 

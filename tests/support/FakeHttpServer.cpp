@@ -1,6 +1,7 @@
 #include "FakeHttpServer.h"
 
 #include <QHostAddress>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -8,17 +9,28 @@ namespace {
 
 QByteArray reasonPhrase(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 204: return "No Content";
-        case 302: return "Found";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 429: return "Too Many Requests";
-        case 500: return "Internal Server Error";
-        case 503: return "Service Unavailable";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 204:
+            return "No Content";
+        case 302:
+            return "Found";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 429:
+            return "Too Many Requests";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
     }
 }
 
@@ -30,16 +42,31 @@ QByteArray routeKey(const QByteArray& method, const QString& path) {
 
 FakeHttpServer::FakeHttpServer(QObject* parent) : QObject(parent), server_(new QTcpServer(this)) {
     server_->listen(QHostAddress::LocalHost, 0);
-    connect(server_, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket* socket = server_->nextPendingConnection()) {
-            socket->setParent(this);
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
-            connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-                buffers_.remove(socket);
-                socket->deleteLater();
-            });
+    connect(server_, &QTcpServer::newConnection, this, [this] { acceptPending(); });
+}
+
+FakeHttpServer::FakeHttpServer(const QSslConfiguration& tls, QObject* parent)
+    : QObject(parent), tls_(true) {
+    auto* server = new QSslServer(this);
+    server->setSslConfiguration(tls);
+    server_ = server;
+    server_->listen(QHostAddress::LocalHost, 0);
+    // A TLS connection is queued only once its handshake is done, after newConnection.
+    connect(server_, &QTcpServer::pendingConnectionAvailable, this, [this] { acceptPending(); });
+}
+
+void FakeHttpServer::acceptPending() {
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            buffers_.remove(socket);
+            socket->deleteLater();
+        });
+        if (tls_ && socket->bytesAvailable() > 0) {
+            readFrom(socket);
         }
-    });
+    }
 }
 
 FakeHttpServer::~FakeHttpServer() = default;
@@ -49,7 +76,9 @@ quint16 FakeHttpServer::port() const {
 }
 
 QUrl FakeHttpServer::baseUrl() const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()));
+    return QUrl(
+        (tls_ ? QStringLiteral("https://127.0.0.1:%1") : QStringLiteral("http://127.0.0.1:%1"))
+            .arg(port()));
 }
 
 void FakeHttpServer::on(const QByteArray& method, const QString& path, Response response) {

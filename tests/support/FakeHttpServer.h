@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QSslConfiguration;
 class QTcpServer;
 class QTcpSocket;
 
@@ -43,10 +44,12 @@ public:
     using Handler = std::function<Response(const Request&)>;
 
     explicit FakeHttpServer(QObject* parent = nullptr);
+    // The same server speaking TLS with `tls` (its certificate and key).
+    explicit FakeHttpServer(const QSslConfiguration& tls, QObject* parent = nullptr);
     ~FakeHttpServer() override;
 
     quint16 port() const;
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>" ("https://…" for a TLS server)
     QUrl baseUrl() const;
 
     // The answer for `method path`; replaces an earlier one for the same pair.
@@ -62,10 +65,12 @@ signals:
     void requestReceived(const FakeHttpServer::Request& request);
 
 private:
+    void acceptPending();
     void readFrom(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const Request& request);
 
     QTcpServer* server_;
+    bool tls_ = false;
     QMap<QByteArray, Handler> handlers_;
     QList<Request> requests_;
     QMap<QTcpSocket*, QByteArray> buffers_;

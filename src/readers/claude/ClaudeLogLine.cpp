@@ -57,6 +57,15 @@ bool scanString(const char*& p, const char* end, RawText& text) {
             ++p;
             return true;
         }
+        if (static_cast<unsigned char>(*p) >= 0x80) {
+            // Outside strings JSON is ASCII, so checking each sequence here checks the line.
+            const qsizetype length = ByteScan::utf8SequenceLength(p, end - p);
+            if (length == 0) {
+                return false;
+            }
+            p += length;
+            continue;
+        }
         if (*p != '\\') {
             return false;  // a raw control character
         }
@@ -74,10 +83,21 @@ bool scanString(const char*& p, const char* end, RawText& text) {
                 }
             }
             p += 5;
-        } else if (std::strchr("\"\\/bfnrt", *p) && *p != '\0') {
-            ++p;
         } else {
-            return false;
+            switch (*p) {
+                case '"':
+                case '\\':
+                case '/':
+                case 'b':
+                case 'f':
+                case 'n':
+                case 'r':
+                case 't':
+                    ++p;
+                    break;
+                default:
+                    return false;
+            }
         }
     }
 }
@@ -578,8 +598,20 @@ std::optional<UsageEntry> parseClaudeLogLine(QByteArrayView line) {
     const bool hasId = message->id && !message->id->bytes.empty();
     const bool hasRequest = requestId && !requestId->bytes.empty();
     if (hasId || hasRequest) {
-        entry.key = (message->id ? decode(*message->id) : QString()) + QLatin1Char('|') +
-                    (requestId ? decode(*requestId) : QString());
+        const bool escaped = (hasId && message->id->escaped) || (hasRequest && requestId->escaped);
+        if (escaped) {
+            entry.key = (hasId ? decode(*message->id) : QString()) + QLatin1Char('|') +
+                        (hasRequest ? decode(*requestId) : QString());
+        } else {
+            // One allocation for the usual case: both ids plain ASCII.
+            const std::string_view id = hasId ? message->id->bytes : std::string_view();
+            const std::string_view request = hasRequest ? requestId->bytes : std::string_view();
+            thread_local std::string key;
+            key.assign(id);
+            key += '|';
+            key += request;
+            entry.key = QString::fromUtf8(key.data(), qsizetype(key.size()));
+        }
     }
     entry.date = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);
     entry.model = message->model ? internedModel(*message->model) : QStringLiteral("unknown");

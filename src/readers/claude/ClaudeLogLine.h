@@ -10,9 +10,10 @@
 // are rejected before any JSON is looked at.
 inline constexpr char kClaudeUsageMarker[] = "\"usage\"";
 
-// One session-log line (valid UTF-8, without its line feed) to the model call it records, or
-// nothing. The line must be one JSON object with a `timestamp` text (internet date-time with
-// fractional seconds), a `message` object and a `message.usage` object. The key is
+// One session-log line (without its line feed) to the model call it records, or nothing; a
+// line that is not valid UTF-8 gives nothing. The line must be one JSON object with a `timestamp`
+// text (internet date-time with fractional seconds), a `message` object and a `message.usage`
+// object. The key is
 // "<message.id>|<requestId>" (each empty when missing or not text), or empty when both are; the
 // model is `message.model`, "unknown" when missing or not text; a token count that is missing
 // or not a whole number is 0.

@@ -4,6 +4,7 @@
 #include "readers/LogFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 
 #include <sys/stat.h>
@@ -23,18 +24,15 @@ std::shared_ptr<FileCache> claudeFileCache() {
 }
 
 const FileCache::LineParser& ClaudeProvider::lineParser() {
-    static const FileCache::LineParser parser{QByteArray(kClaudeUsageMarker), parseClaudeLogLine};
+    static const FileCache::LineParser parser{QByteArray(kClaudeUsageMarker), parseClaudeLogLine,
+                                              true};
     return parser;
 }
 
-// What the last merge was made of, so an unchanged tree gives back the same list.
+// What the last merge was made of, so an unchanged tree gives back the same list and an
+// appended one only merges what is new; and the merge's working memory, kept because fresh
+// memory costs a page fault per page.
 struct ClaudeProvider::State {
-    // Per file: the key hash and date of each cached entry, extended as the file grows.
-    struct FileKeys {
-        quint64 epoch = 0;
-        std::vector<size_t> hashes;
-        std::vector<qint64> dates;
-    };
     struct Source {
         QString path;
         quint64 epoch = 0;
@@ -42,14 +40,203 @@ struct ClaudeProvider::State {
         friend bool operator==(const Source&, const Source&) = default;
     };
 
-    QHash<QString, FileKeys> keys;
     std::vector<Source> sources;
+    std::vector<qsizetype> counts;       // entries of each source when merged
+    std::vector<qsizetype> segmentEnds;  // where each source's kept entries end in `merged`
     qint64 cutoffMs = 0;
     // The same sources give the same list for every cut-off up to this one: no entry is dated
     // between the last cut-off and it.
     qint64 sameUntilMs = std::numeric_limits<qint64>::min();
+    bool valid = false;
     QList<UsageEntry> merged;
+
+    std::vector<qsizetype> table;  // open addressing: indices into `merged`, -1 when free
+    std::vector<size_t> hashes;    // of each merged entry's key (0 for none)
+
+    bool sameSet(qint64 cutoff) const {
+        return valid && cutoff >= cutoffMs && cutoff <= sameUntilMs;
+    }
+    // The slot holding `key`, or the free slot where it belongs.
+    size_t slotFor(const QString& key, size_t hash, bool& found) const;
+    void rebuild(std::vector<Source> newSources, const std::vector<FileCache::Snapshot>& snapshots,
+                 qint64 cutoff);
+    bool extend(std::vector<Source>& newSources, const std::vector<FileCache::Snapshot>& snapshots,
+                qint64 cutoff);
+    void reindex();
 };
+
+size_t ClaudeProvider::State::slotFor(const QString& key, size_t hash, bool& found) const {
+    const size_t mask = table.size() - 1;
+    size_t slot = hash & mask;
+    found = false;
+    for (; table[slot] >= 0; slot = (slot + 1) & mask) {
+        const qsizetype index = table[slot];
+        if (hashes[size_t(index)] == hash && merged.at(index).key == key) {
+            found = true;
+            break;
+        }
+    }
+    return slot;
+}
+
+// The table again from `hashes`: every key in `merged` is distinct, so no key is compared.
+void ClaudeProvider::State::reindex() {
+    size_t capacity = 16;
+    while (capacity < size_t(merged.size()) * 2) {
+        capacity *= 2;
+    }
+    table.assign(capacity, -1);
+    const size_t mask = capacity - 1;
+    for (qsizetype i = 0; i < merged.size(); ++i) {
+        if (merged.at(i).key.isEmpty()) {
+            continue;
+        }
+        size_t slot = hashes[size_t(i)] & mask;
+        while (table[slot] >= 0) {
+            slot = (slot + 1) & mask;
+        }
+        table[slot] = i;
+    }
+}
+
+void ClaudeProvider::State::rebuild(std::vector<Source> newSources,
+                                    const std::vector<FileCache::Snapshot>& snapshots,
+                                    qint64 cutoff) {
+    qsizetype total = 0;
+    for (const FileCache::Snapshot& snapshot : snapshots) {
+        total += snapshot.entries.size();
+    }
+    // Rebuilt in the memory of the last list when nobody holds that any more, with room to
+    // grow: a list that moves to fresh memory on every append costs a page fault per page.
+    merged.clear();
+    if (merged.capacity() < total) {
+        merged.reserve(total + total / 4);
+    }
+    hashes.clear();
+    size_t capacity = 16;
+    while (capacity < size_t(total) * 2) {
+        capacity *= 2;
+    }
+    table.assign(capacity, -1);
+    counts.clear();
+    segmentEnds.clear();
+    qint64 earliest = std::numeric_limits<qint64>::max();
+    for (const FileCache::Snapshot& snapshot : snapshots) {
+        for (const UsageEntry& entry : snapshot.entries) {
+            const qint64 date = entry.date.toMSecsSinceEpoch();
+            if (date < cutoff) {
+                continue;
+            }
+            earliest = std::min(earliest, date);
+            size_t hash = 0;
+            if (!entry.key.isEmpty()) {
+                hash = qHash(entry.key);
+                bool found;
+                const size_t slot = slotFor(entry.key, hash, found);
+                if (found) {
+                    continue;  // the first appearance wins
+                }
+                table[slot] = merged.size();
+            }
+            merged.append(entry);
+            hashes.push_back(hash);
+        }
+        counts.push_back(snapshot.entries.size());
+        segmentEnds.push_back(merged.size());
+    }
+    sources = std::move(newSources);
+    cutoffMs = cutoff;
+    sameUntilMs = earliest;
+    valid = true;
+}
+
+// Merges only the entries added at the ends of files since the last merge, when that gives
+// the list a full merge would: every new key is either new or already kept from the same or
+// an earlier file. False (and nothing changed) otherwise.
+bool ClaudeProvider::State::extend(std::vector<Source>& newSources,
+                                   const std::vector<FileCache::Snapshot>& snapshots,
+                                   qint64 cutoff) {
+    if (!sameSet(cutoff) || newSources.size() != sources.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < sources.size(); ++i) {
+        if (newSources[i].path != sources[i].path || newSources[i].epoch != sources[i].epoch ||
+            snapshots[i].entries.size() < counts[i]) {
+            return false;
+        }
+    }
+    struct Added {
+        size_t source;
+        qsizetype entry;
+        size_t hash;
+    };
+    std::vector<Added> added;
+    qint64 earliest = sameUntilMs;
+    // Keys added in this round, so a key new to the list but met twice counts once.
+    QHash<QString, size_t> fresh;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const QList<UsageEntry>& entries = snapshots[i].entries;
+        for (qsizetype j = counts[i]; j < entries.size(); ++j) {
+            const UsageEntry& entry = entries.at(j);
+            const qint64 date = entry.date.toMSecsSinceEpoch();
+            if (date < cutoff) {
+                continue;
+            }
+            earliest = std::min(earliest, date);
+            size_t hash = 0;
+            if (!entry.key.isEmpty()) {
+                hash = qHash(entry.key);
+                bool found;
+                const size_t slot = slotFor(entry.key, hash, found);
+                if (found) {
+                    const auto owner =
+                        std::upper_bound(segmentEnds.begin(), segmentEnds.end(), table[slot]);
+                    if (size_t(owner - segmentEnds.begin()) > i) {
+                        return false;  // it would take the place of a later file's entry
+                    }
+                    continue;
+                }
+                if (fresh.contains(entry.key)) {
+                    continue;
+                }
+                fresh.insert(entry.key, i);
+            }
+            added.push_back({i, j, hash});
+        }
+    }
+
+    // Insert from the last file back, so the earlier positions still hold.
+    for (auto it = added.rbegin(); it != added.rend();) {
+        const size_t source = it->source;
+        auto first = it;
+        while (first != added.rend() && first->source == source) {
+            ++first;
+        }
+        const qsizetype at = segmentEnds[source];
+        const auto count = qsizetype(first - it);
+        merged.insert(at, count, UsageEntry{});
+        hashes.insert(hashes.begin() + at, size_t(count), 0);
+        qsizetype k = at;
+        for (auto one = first.base(); one != it.base(); ++one, ++k) {
+            merged[k] = snapshots[one->source].entries.at(one->entry);
+            hashes[size_t(k)] = one->hash;
+        }
+        for (size_t later = source; later < segmentEnds.size(); ++later) {
+            segmentEnds[later] += count;
+        }
+        it = first;
+    }
+    for (size_t i = 0; i < sources.size(); ++i) {
+        counts[i] = snapshots[i].entries.size();
+    }
+    if (!added.empty()) {
+        reindex();
+    }
+    sources = std::move(newSources);
+    cutoffMs = cutoff;
+    sameUntilMs = earliest;
+    return true;
+}
 
 ClaudeProvider::ClaudeProvider(const Environment& env)
     : ClaudeProvider(env.home, env.simulateFreshInstall) {}
@@ -101,78 +288,11 @@ std::optional<QList<UsageEntry>> ClaudeProvider::entries(const QDateTime& cutoff
     for (size_t i = 0; i < files.size(); ++i) {
         sources.push_back({files[i].path, snapshots[i].epoch, snapshots[i].offset});
     }
-    if (sources == state.sources && cutoffMs >= state.cutoffMs && cutoffMs <= state.sameUntilMs) {
+    if (state.sameSet(cutoffMs) && sources == state.sources) {
         return state.merged;
     }
-
-    // Bring the per-file hashes up to date, hashing only entries not seen before, and forget
-    // files that are gone or too old.
-    QHash<QString, State::FileKeys> keys;
-    keys.reserve(qsizetype(files.size()));
-    qsizetype total = 0;
-    for (size_t i = 0; i < files.size(); ++i) {
-        const FileCache::Snapshot& snapshot = snapshots[i];
-        State::FileKeys fileKeys = state.keys.take(files[i].path);
-        if (fileKeys.epoch != snapshot.epoch ||
-            fileKeys.hashes.size() > size_t(snapshot.entries.size())) {
-            fileKeys = State::FileKeys{snapshot.epoch, {}, {}};
-        }
-        for (qsizetype j = qsizetype(fileKeys.hashes.size()); j < snapshot.entries.size(); ++j) {
-            const UsageEntry& entry = snapshot.entries.at(j);
-            fileKeys.hashes.push_back(entry.key.isEmpty() ? 0 : qHash(entry.key));
-            fileKeys.dates.push_back(entry.date.toMSecsSinceEpoch());
-        }
-        total += snapshot.entries.size();
-        keys.insert(files[i].path, std::move(fileKeys));
+    if (!state.extend(sources, snapshots, cutoffMs)) {
+        state.rebuild(std::move(sources), snapshots, cutoffMs);
     }
-    state.keys = std::move(keys);
-
-    // First appearance wins: an open-addressing table of indices into the result.
-    QList<UsageEntry> merged;
-    merged.reserve(total);
-    std::vector<size_t> mergedHashes;
-    mergedHashes.reserve(size_t(total));
-    size_t capacity = 16;
-    while (capacity < size_t(total) * 2) {
-        capacity *= 2;
-    }
-    std::vector<qsizetype> table(capacity, -1);
-    const size_t mask = capacity - 1;
-    qint64 earliest = std::numeric_limits<qint64>::max();
-    for (size_t i = 0; i < files.size(); ++i) {
-        const QList<UsageEntry>& fileEntries = snapshots[i].entries;
-        const State::FileKeys& fileKeys = state.keys[files[i].path];
-        for (qsizetype j = 0; j < fileEntries.size(); ++j) {
-            const qint64 date = fileKeys.dates[size_t(j)];
-            if (date < cutoffMs) {
-                continue;
-            }
-            earliest = std::min(earliest, date);
-            const UsageEntry& entry = fileEntries.at(j);
-            const size_t hash = fileKeys.hashes[size_t(j)];
-            if (!entry.key.isEmpty()) {
-                size_t slot = hash & mask;
-                bool seen = false;
-                for (; table[slot] >= 0; slot = (slot + 1) & mask) {
-                    const qsizetype index = table[slot];
-                    if (mergedHashes[size_t(index)] == hash && merged.at(index).key == entry.key) {
-                        seen = true;
-                        break;
-                    }
-                }
-                if (seen) {
-                    continue;
-                }
-                table[slot] = merged.size();
-            }
-            merged.append(entry);
-            mergedHashes.push_back(hash);
-        }
-    }
-
-    state.sources = std::move(sources);
-    state.cutoffMs = cutoffMs;
-    state.sameUntilMs = earliest;
-    state.merged = merged;
-    return merged;
+    return state.merged;
 }

@@ -1,0 +1,166 @@
+// Measures Claude Code token counting over a home folder: one cold pass, N warm passes with
+// nothing new, and optionally one pass after appending to the newest log. Prints one JSON line
+// per pass. See bench/README.md.
+
+#include "LogTreeGenerator.h"
+
+#include "model/ProviderReport.h"
+#include "readers/LogFiles.h"
+#include "readers/claude/ClaudeProvider.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include <sys/resource.h>
+
+namespace {
+
+// Counts what the provider hands to the report builder.
+class CountingProvider final : public UsageProvider {
+public:
+    explicit CountingProvider(UsageProvider& inner) : inner_(inner) {}
+    QString id() const override { return inner_.id(); }
+    QString name() const override { return inner_.name(); }
+    std::optional<QList<UsageEntry>> entries(const QDateTime& cutoff) override {
+        auto result = inner_.entries(cutoff);
+        count = result ? result->size() : 0;
+        return result;
+    }
+    qsizetype count = 0;
+
+private:
+    UsageProvider& inner_;
+};
+
+double cpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+double peakMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+void pass(const char* name, CountingProvider& provider) {
+    const double cpuBefore = cpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    const ProviderReport report =
+        ProviderReport::fromEntries(provider, QDateTime::currentDateTimeUtc());
+    const std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - start;
+    const double cpu = cpuMs() - cpuBefore;
+    std::printf(
+        "{\"pass\":\"%s\",\"ms\":%.3f,\"entries\":%lld,\"tokens\":%lld,\"output\":%lld,"
+        "\"messages\":%lld,\"cpuMs\":%.3f,\"peakMb\":%.1f}\n",
+        name, wall.count(), static_cast<long long>(provider.count),
+        static_cast<long long>(report.week.tokens), static_cast<long long>(report.week.output),
+        static_cast<long long>(report.week.messages), cpu, peakMb());
+    std::fflush(stdout);
+}
+
+QString newestLog(const QString& home) {
+    QString newest;
+    qint64 newestMs = 0;
+    for (const QString& root : claudeProjectRoots(home)) {
+        for (const FileCache::File& file : LogFiles::find(root, "jsonl")) {
+            if (newest.isEmpty() || file.state.modifiedMs.value_or(0) > newestMs) {
+                newest = file.path;
+                newestMs = file.state.modifiedMs.value_or(0);
+            }
+        }
+    }
+    return newest;
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: meterwick-bench-tokens --home DIR [--repeat N] [--append-mb M]\n"
+                 "       meterwick-bench-tokens --generate DIR --size-mb N [--files F] "
+                 "[--seed S]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString home;
+    QString generateInto;
+    int repeat = 3;
+    double appendMb = 0;
+    double sizeMb = 0;
+    int files = 0;
+    quint64 seed = 1;
+    while (!args.isEmpty()) {
+        const QString flag = args.takeFirst();
+        if (args.isEmpty()) {
+            return usage();
+        }
+        const QString value = args.takeFirst();
+        bool ok = true;
+        if (flag == QLatin1String("--home")) {
+            home = value;
+        } else if (flag == QLatin1String("--repeat")) {
+            repeat = value.toInt(&ok);
+        } else if (flag == QLatin1String("--append-mb")) {
+            appendMb = value.toDouble(&ok);
+        } else if (flag == QLatin1String("--generate")) {
+            generateInto = value;
+        } else if (flag == QLatin1String("--size-mb")) {
+            sizeMb = value.toDouble(&ok);
+        } else if (flag == QLatin1String("--files")) {
+            files = value.toInt(&ok);
+        } else if (flag == QLatin1String("--seed")) {
+            seed = value.toULongLong(&ok);
+        } else {
+            return usage();
+        }
+        if (!ok) {
+            return usage();
+        }
+    }
+
+    if (!generateInto.isEmpty()) {
+        if (sizeMb <= 0) {
+            return usage();
+        }
+        LogTreeGenerator generator(seed);
+        if (!generator.generate(generateInto, sizeMb, files, QDateTime::currentDateTimeUtc())) {
+            std::fprintf(stderr, "could not write the tree below %s\n", qPrintable(generateInto));
+            return 1;
+        }
+        return 0;
+    }
+    if (home.isEmpty() || repeat < 0 || appendMb < 0) {
+        return usage();
+    }
+
+    // A cache of its own, so every run starts as a fresh launch would.
+    ClaudeProvider claude(home, false, std::make_shared<FileCache>());
+    CountingProvider provider(claude);
+    pass("cold", provider);
+    for (int i = 0; i < repeat; ++i) {
+        pass("warm", provider);
+    }
+    if (appendMb > 0) {
+        const QString newest = newestLog(home);
+        LogTreeGenerator generator(seed + 1);
+        if (newest.isEmpty() ||
+            !generator.append(newest, appendMb, QDateTime::currentDateTimeUtc())) {
+            std::fprintf(stderr, "no log to append to below %s\n", qPrintable(home));
+            return 1;
+        }
+        pass("append", provider);
+    }
+    return 0;
+}

@@ -1,0 +1,71 @@
+#include "platform/CurrencyFormat.h"
+
+#include <unicode/uloc.h>
+#include <unicode/unum.h>
+
+#include <memory>
+
+namespace CurrencyFormat {
+
+namespace {
+
+bool isIsoCode(const QString& code) {
+    if (code.size() != 3) {
+        return false;
+    }
+    for (const QChar c : code) {
+        if (c < u'A' || c > u'Z') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ICU's locale id for a QLocale ("en_US", "de_CH", "zh_Hant_TW"); "en" for the C locale.
+QByteArray icuLocale(const QLocale& locale) {
+    const QByteArray tag = locale.bcp47Name().toLatin1();
+    char id[ULOC_FULLNAME_CAPACITY] = {};
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_forLanguageTag(tag.constData(), id, sizeof id, nullptr, &status);
+    if (U_FAILURE(status) || id[0] == '\0') {
+        return QByteArrayLiteral("en");
+    }
+    return QByteArray(id);
+}
+
+struct FormatCloser {
+    void operator()(UNumberFormat* format) const { unum_close(format); }
+};
+
+}  // namespace
+
+QString format(double amount, const QString& currencyCode, const QLocale& locale) {
+    if (isIsoCode(currencyCode)) {
+        UErrorCode status = U_ZERO_ERROR;
+        const std::unique_ptr<UNumberFormat, FormatCloser> formatter(
+            unum_open(UNUM_CURRENCY, nullptr, 0, icuLocale(locale).constData(), nullptr, &status));
+        if (U_SUCCESS(status) && formatter) {
+            // ICU takes the code through a non-const pointer, though it only reads it.
+            std::u16string code = currencyCode.toStdU16String();
+            UChar* const codeText = code.data();
+            std::u16string text(64, u'\0');
+            int32_t length =
+                unum_formatDoubleCurrency(formatter.get(), amount, codeText, text.data(),
+                                          static_cast<int32_t>(text.size()), nullptr, &status);
+            if (status == U_BUFFER_OVERFLOW_ERROR) {
+                // Huge amounts spell out every digit; ICU told us how much room it needs.
+                status = U_ZERO_ERROR;
+                text.assign(static_cast<size_t>(length), u'\0');
+                length =
+                    unum_formatDoubleCurrency(formatter.get(), amount, codeText, text.data(),
+                                              static_cast<int32_t>(text.size()), nullptr, &status);
+            }
+            if (U_SUCCESS(status) && length >= 0 && length <= static_cast<int32_t>(text.size())) {
+                return QString::fromStdU16String(text.substr(0, static_cast<size_t>(length)));
+            }
+        }
+    }
+    return locale.toCurrencyString(amount, currencyCode);
+}
+
+}  // namespace CurrencyFormat

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/ProcessRunner.h"
+
+class Clock;
+
+// Starts programs with QProcess and waits for them on the event loop. The time-out runs on the
+// given clock; a program still running then is killed.
+class LinuxProcessRunner final : public ProcessRunner {
+public:
+    explicit LinuxProcessRunner(Clock& clock) : clock_(clock) {}
+
+    QCoro::Task<std::optional<QString>> run(QString program, QStringList arguments,
+                                            double timeoutSeconds) override;
+
+private:
+    Clock& clock_;
+};

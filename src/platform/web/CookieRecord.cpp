@@ -1,0 +1,116 @@
+#include "platform/web/CookieRecord.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace {
+
+QString normalisedDomain(QString domain) {
+    if (domain.startsWith(QLatin1Char('.'))) {
+        domain.remove(0, 1);
+    }
+    return domain.toLower();
+}
+
+}  // namespace
+
+bool CookieRecord::domainMatches(const QString& domain, const QString& host) {
+    const QString cookieDomain = normalisedDomain(domain);
+    const QString site = normalisedDomain(host);
+    if (site.isEmpty() || cookieDomain.isEmpty()) {
+        return false;
+    }
+    return cookieDomain == site || cookieDomain.endsWith(QLatin1Char('.') + site);
+}
+
+bool CookieRecord::Entry::belongsTo(const QString& host) const {
+    return domainMatches(domain, host);
+}
+
+CookieRecord::CookieRecord(QString filePath) : path_(std::move(filePath)) {
+    load();
+}
+
+CookieRecord::Key CookieRecord::keyOf(const QNetworkCookie& cookie) {
+    return {QString::fromUtf8(cookie.name()), cookie.domain(), cookie.path()};
+}
+
+void CookieRecord::added(const QNetworkCookie& cookie) {
+    Entry entry{QString::fromUtf8(cookie.name()), cookie.domain(),  cookie.path(), std::nullopt,
+                !cookie.value().isEmpty(),        cookie.isSecure()};
+    if (!cookie.isSessionCookie()) {
+        entry.expires = cookie.expirationDate().toUTC();
+    }
+    const Key key = keyOf(cookie);
+    const auto known = entries_.constFind(key);
+    if (known != entries_.constEnd() && *known == entry) {
+        return;
+    }
+    entries_.insert(key, entry);
+    dirty_ = true;
+}
+
+void CookieRecord::removed(const QNetworkCookie& cookie) {
+    if (entries_.remove(keyOf(cookie)) > 0) {
+        dirty_ = true;
+    }
+}
+
+void CookieRecord::load() {
+    if (path_.isEmpty()) {
+        return;
+    }
+    QFile file(path_);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    const QJsonArray list = QJsonDocument::fromJson(file.readAll()).array();
+    for (const QJsonValue& value : list) {
+        const QJsonObject object = value.toObject();
+        Entry entry;
+        entry.name = object.value(QStringLiteral("name")).toString();
+        entry.domain = object.value(QStringLiteral("domain")).toString();
+        entry.path = object.value(QStringLiteral("path")).toString();
+        entry.hasValue = object.value(QStringLiteral("hasValue")).toBool();
+        entry.secure = object.value(QStringLiteral("secure")).toBool();
+        const QJsonValue expires = object.value(QStringLiteral("expires"));
+        if (expires.isDouble()) {
+            entry.expires =
+                QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(expires.toDouble()), Qt::UTC);
+        }
+        if (!entry.name.isEmpty()) {
+            entries_.insert({entry.name, entry.domain, entry.path}, entry);
+        }
+    }
+}
+
+void CookieRecord::save() {
+    if (!dirty_ || path_.isEmpty()) {
+        return;
+    }
+    QJsonArray list;
+    for (const Entry& entry : std::as_const(entries_)) {
+        QJsonObject object{{QStringLiteral("name"), entry.name},
+                           {QStringLiteral("domain"), entry.domain},
+                           {QStringLiteral("path"), entry.path},
+                           {QStringLiteral("hasValue"), entry.hasValue},
+                           {QStringLiteral("secure"), entry.secure}};
+        if (entry.expires) {
+            object.insert(QStringLiteral("expires"),
+                          static_cast<double>(entry.expires->toMSecsSinceEpoch()));
+        }
+        list.append(object);
+    }
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    if (file.commit()) {
+        dirty_ = false;
+    }
+}

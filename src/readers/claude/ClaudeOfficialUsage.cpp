@@ -1,0 +1,218 @@
+#include "readers/claude/ClaudeOfficialUsage.h"
+
+#include "model/DateCoding.h"
+#include "platform/Clock.h"
+#include "platform/Environment.h"
+#include "readers/claude/ClaudeCredentials.h"
+#include "readers/claude/ClaudeUsageMapping.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+
+#include <qcoro/qcoronetworkreply.h>
+
+#include <cmath>
+#include <coroutine>
+#include <vector>
+
+namespace {
+
+const QString kUsagePath = QStringLiteral("/api/oauth/usage");
+const QString kTimedOutText = QStringLiteral("The request timed out.");
+// A 200 answer that is not JSON at all: the parser's own failure, in words a person can read.
+const QString kNotJsonText =
+    QStringLiteral("The data couldn't be read because it isn't in the correct format.");
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+// Why we stopped a transfer ourselves.
+struct Cut {
+    bool timedOut = false;
+    bool tooLarge = false;
+};
+
+bool isTransportError(QNetworkReply::NetworkError error) {
+    // Qt numbers connection and proxy failures below 200; higher codes mirror HTTP statuses
+    // or protocol faults, which the status itself already tells.
+    return error != QNetworkReply::NoError && error < 200;
+}
+
+}  // namespace
+
+// One fetch under way, which later fetches join instead of asking again.
+class ClaudeOfficialUsage::Flight {
+public:
+    auto finished() {
+        struct Awaiter {
+            Flight& flight;
+            bool await_ready() const noexcept { return flight.done_; }
+            void await_suspend(std::coroutine_handle<> waiter) {
+                flight.waiters_.push_back(waiter);
+            }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{*this};
+    }
+
+    void finish(const LimitsResult& result) {
+        result_ = result;
+        done_ = true;
+        // Joined fetches go on from the event loop, after the fetch that did the work returned.
+        for (const std::coroutine_handle<> waiter : std::exchange(waiters_, {})) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+        }
+    }
+
+    const LimitsResult& result() const { return result_; }
+
+private:
+    LimitsResult result_;
+    bool done_ = false;
+    std::vector<std::coroutine_handle<>> waiters_;
+};
+
+ClaudeOfficialUsage::ClaudeOfficialUsage(const Environment& env, SecretStore& secrets)
+    : env_(env), secrets_(secrets), nextAllowed_(DateCoding::distantPast()) {}
+
+ClaudeOfficialUsage::~ClaudeOfficialUsage() = default;
+
+QCoro::Task<LimitsResult> ClaudeOfficialUsage::fetchOfficialLimits(bool silent) {
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+    if (bars_ && env_.clock.now() < nextAllowed_) {
+        co_return LimitsResult::success(*bars_);
+    }
+    if (const std::shared_ptr<Flight> running = flight_) {
+        co_await running->finished();
+        co_return running->result();
+    }
+    const auto flight = std::make_shared<Flight>();
+    flight_ = flight;
+    const LimitsResult result = co_await fetchNow(silent);
+    flight_.reset();
+    flight->finish(result);
+    co_return result;
+}
+
+QCoro::Task<LimitsResult> ClaudeOfficialUsage::fetchNow(bool silent) {
+    if (!token_) {
+        token_ = co_await ClaudeCredentials::readAccessToken(env_, secrets_, silent);
+        if (!token_) {
+            co_return fail(OfficialUsageError::noLogin());
+        }
+    }
+    Answer answer = co_await request(*token_);
+    const auto* error = std::get_if<OfficialUsageError>(&answer);
+    if (error && error->kind == OfficialUsageError::Kind::expired && token_) {
+        // The token may have been renewed by Claude Code since we read it: read once more.
+        token_.reset();
+        token_ = co_await ClaudeCredentials::readAccessToken(env_, secrets_, silent);
+        if (!token_) {
+            co_return fail(OfficialUsageError::noLogin());
+        }
+        answer = co_await request(*token_);
+        error = std::get_if<OfficialUsageError>(&answer);
+    }
+    if (error) {
+        co_return fail(*error);
+    }
+    co_return succeed(std::get<QList<LimitBar>>(std::move(answer)));
+}
+
+LimitsResult ClaudeOfficialUsage::succeed(QList<LimitBar> bars) {
+    const QDateTime now = env_.clock.now();
+    bars_ = bars;
+    fetchedAt_ = now;
+    nextAllowed_ = now.addSecs(300);
+    return LimitsResult::success(std::move(bars));
+}
+
+LimitsResult ClaudeOfficialUsage::fail(const OfficialUsageError& error) {
+    if (error.kind == OfficialUsageError::Kind::rateLimited) {
+        const double wait = OfficialUsageError::backOffSeconds(error.wait);
+        nextAllowed_ = env_.clock.now().addMSecs(std::llround(wait * 1000));
+        if (bars_) {
+            return LimitsResult::success(*bars_);
+        }
+    }
+    return LimitsResult::failure(error.toReadError());
+}
+
+QCoro::Task<ClaudeOfficialUsage::Answer> ClaudeOfficialUsage::request(QString token) {
+    QNetworkRequest request(
+        env_.addresses().url(ServiceAddresses::Service::anthropicApi, kUsagePath));
+    request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    request.setRawHeader("anthropic-beta", "oauth-2025-04-20");
+    // The bearer token must never follow a redirect to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::SameOriginRedirectPolicy);
+    // A backstop in real time; the clock below is what counts.
+    request.setTransferTimeout(static_cast<int>(kRequestTimeout * 1000));
+
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(env_.network.get(request));
+    QNetworkReply* const raw = reply.get();
+    const auto cut = std::make_shared<Cut>();
+    env_.clock.callAfter(kRequestTimeout, raw, [raw, cut] {
+        if (!raw->isFinished()) {
+            cut->timedOut = true;
+            raw->abort();
+        }
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+                     [raw, cut](qint64 received, qint64 total) {
+                         if (received > kLargestAnswer || total > kLargestAnswer) {
+                             cut->tooLarge = true;
+                             raw->abort();
+                         }
+                     });
+    co_await raw;
+
+    if (cut->timedOut) {
+        co_return OfficialUsageError::passedOn(kTimedOutText);
+    }
+    if (cut->tooLarge) {
+        co_return OfficialUsageError::badResponse();
+    }
+    const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportError(raw->error())) {
+        co_return OfficialUsageError::passedOn(raw->errorString());
+    }
+    if (!statusAttribute.isValid()) {
+        co_return OfficialUsageError::http(0);
+    }
+    const int status = statusAttribute.toInt();
+    if (status == 401) {
+        co_return OfficialUsageError::expired();
+    }
+    if (status == 429) {
+        co_return OfficialUsageError::rateLimited(
+            OfficialUsageError::retryAfterSeconds(raw->rawHeader("Retry-After")));
+    }
+    if (status != 200) {
+        co_return OfficialUsageError::http(status);
+    }
+    const QByteArray body = raw->readAll();
+    if (body.size() > kLargestAnswer) {
+        co_return OfficialUsageError::badResponse();
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        co_return OfficialUsageError::passedOn(kNotJsonText);
+    }
+    if (!document.isObject()) {
+        co_return OfficialUsageError::badResponse();
+    }
+    LimitsResult mapped = parseClaudeUsage(document.object(), env_.clock.now());
+    if (!mapped.ok()) {
+        co_return OfficialUsageError::badResponse();
+    }
+    co_return std::move(mapped.bars);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "model/LimitBar.h"
+#include "readers/ReadError.h"
+#include "readers/claude/OfficialUsageError.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+class SecretStore;
+struct Environment;
+
+// Claude's limits from the Anthropic usage endpoint, read with Claude Code's own login.
+//
+// The application makes one for the whole process; its state lives in memory only and starts
+// empty. It and everything it is given must outlive its fetches. All calls on the main thread:
+// the request is asynchronous there, and only the credentials file is read on a worker thread,
+// so the state has a single owner and needs no lock.
+//
+// Waits: for 300 s after a success, and for the larger of 300 s and the server's Retry-After
+// (at most an hour) after a 429, a fetch returns the bars of the last success without asking,
+// but only while there are such bars.
+//
+// Overlapping fetches: the store stops waiting for a read after 25 s while the read may still
+// wait on the keyring or the network. A fetch that starts while another is under way makes no
+// request of its own: it waits for that one and returns its outcome. So there is at most one
+// request and one credentials read at a time, whatever the store does.
+class ClaudeOfficialUsage {
+public:
+    // Requests give up after this long, measured on the environment's clock.
+    static constexpr double kRequestTimeout = 15;
+    // Answers longer than this are not usage answers.
+    static constexpr qint64 kLargestAnswer = 1024 * 1024;
+
+    ClaudeOfficialUsage(const Environment& env, SecretStore& secrets);
+    ~ClaudeOfficialUsage();
+    ClaudeOfficialUsage(const ClaudeOfficialUsage&) = delete;
+    ClaudeOfficialUsage& operator=(const ClaudeOfficialUsage&) = delete;
+
+    // The current limits. `silent`: the credentials read must never ask to unlock the keyring
+    // (a locked keyring then counts as no item). Fails with kind noLogin when Claude Code has no
+    // usable login; every other failure carries its text and leaves the state as it was.
+    QCoro::Task<LimitsResult> fetchOfficialLimits(bool silent);
+
+    // When the last successful fetch finished; absent before the first.
+    std::optional<QDateTime> officialFetchedAt() const { return fetchedAt_; }
+
+private:
+    class Flight;
+    using Answer = std::variant<QList<LimitBar>, OfficialUsageError>;
+
+    QCoro::Task<LimitsResult> fetchNow(bool silent);
+    QCoro::Task<Answer> request(QString token);
+    LimitsResult succeed(QList<LimitBar> bars);
+    LimitsResult fail(const OfficialUsageError& error);
+
+    const Environment& env_;
+    SecretStore& secrets_;
+
+    std::optional<QString> token_;
+    std::optional<QList<LimitBar>> bars_;
+    QDateTime nextAllowed_;
+    std::optional<QDateTime> fetchedAt_;
+    std::shared_ptr<Flight> flight_;
+};

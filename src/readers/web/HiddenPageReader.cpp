@@ -1,0 +1,135 @@
+#include "readers/web/HiddenPageReader.h"
+
+#include "platform/Clock.h"
+#include "platform/web/WebProfile.h"
+
+#include <QJsonDocument>
+
+#include <cmath>
+
+HiddenPageReader::HiddenPageReader(WebProfile& profile, QString toolId, QString site, QUrl home,
+                                   QObject* parent)
+    : QObject(parent),
+      profile_(profile),
+      toolId_(std::move(toolId)),
+      site_(std::move(site)),
+      page_(profile, std::move(home)) {}
+
+HiddenPageReader::~HiddenPageReader() {
+    delete loginWindow_.data();
+}
+
+Clock& HiddenPageReader::clock() const {
+    return profile_.clock();
+}
+
+WebUsageError HiddenPageReader::error(WebUsageError::Kind kind, int status) const {
+    return WebUsageError{kind, site_, status};
+}
+
+QCoro::Task<LimitsResult> HiddenPageReader::fetch() {
+    if (lastBars_ && nextAllowed_.isValid() && clock().now() < nextAllowed_) {
+        co_return LimitsResult::success(*lastBars_);
+    }
+    if (!mayAsk()) {
+        lastBars_.reset();
+        co_return LimitsResult::failure(error(WebUsageError::Kind::notLoggedIn).toReadError());
+    }
+    co_await page_.ensureLoaded();
+    const ScriptOutcome outcome = co_await page_.run(script());
+    co_return interpret(outcome);
+}
+
+LimitsResult HiddenPageReader::interpret(const ScriptOutcome& outcome) {
+    using Kind = WebUsageError::Kind;
+    if (outcome.kind == ScriptOutcome::Kind::failed) {
+        // The engine's own words: it failed before the site said anything we could read.
+        return LimitsResult::failure(ReadError::other(outcome.text));
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = outcome.kind == ScriptOutcome::Kind::text
+                                       ? QJsonDocument::fromJson(outcome.text.toUtf8(), &parseError)
+                                       : QJsonDocument();
+    if (!document.isObject()) {
+        return LimitsResult::failure(error(Kind::badResponse).toReadError());
+    }
+    const QJsonObject answer = document.object();
+    const QJsonValue reported = answer.value(QStringLiteral("error"));
+    const QDateTime now = clock().now();
+    if (reported.isString()) {
+        const QString what = reported.toString();
+        if (what == QLatin1String("login")) {
+            lastBars_.reset();
+            return LimitsResult::failure(error(Kind::notLoggedIn).toReadError());
+        }
+        if (what == QLatin1String("rate")) {
+            nextAllowed_ = now.addMSecs(static_cast<qint64>(kWaitAfterRate * 1000));
+            if (lastBars_) {
+                return LimitsResult::success(*lastBars_);
+            }
+            return LimitsResult::failure(error(Kind::rateLimited).toReadError());
+        }
+        const QJsonValue status = answer.value(QStringLiteral("status"));
+        const double number = status.toDouble();
+        const bool whole =
+            status.isDouble() && std::floor(number) == number && std::abs(number) <= 2147483647.0;
+        return LimitsResult::failure(
+            error(Kind::http, whole ? static_cast<int>(number) : 0).toReadError());
+    }
+    LimitsResult result = readAnswer(answer, now);
+    if (result.ok()) {
+        lastBars_ = result.bars;
+        fetchedAt_ = now;
+        nextAllowed_ = now.addMSecs(static_cast<qint64>(kWaitAfterSuccess * 1000));
+    }
+    return result;
+}
+
+void HiddenPageReader::reload() {
+    nextAllowed_ = QDateTime();
+    page_.loadHome(true);
+}
+
+void HiddenPageReader::reset() {
+    lastBars_.reset();
+    fetchedAt_.reset();
+    nextAllowed_ = QDateTime();
+    page_.loadHome(false);
+}
+
+QCoro::Task<> HiddenPageReader::logOut() {
+    QPointer<HiddenPageReader> self(this);
+    co_await profile_.removeCookies(
+        [this](const QString& domain) { return ownsCookieDomain(domain); });
+    if (self) {
+        reset();
+    }
+}
+
+void HiddenPageReader::showLogin(std::function<void()> onLoggedIn) {
+    if (loginWindow_) {
+        loginWindow_->bringToFront();
+        return;
+    }
+    QPointer<HiddenPageReader> self(this);
+    auto* window = new LoginWindow(profile_, loginSetup(), [self, onLoggedIn] {
+        if (self) {
+            self->loginFinished();
+        }
+        if (onLoggedIn) {
+            onLoggedIn();
+        }
+    });
+    loginWindow_ = window;
+    window->present();
+}
+
+void HiddenPageReader::loginFinished() {
+    if (LoginWindow* window = loginWindow_.data()) {
+        window->close();
+        // We are inside one of its page's callbacks: let that return first.
+        window->deleteLater();
+    }
+    loginWindow_.clear();
+    reset();
+}

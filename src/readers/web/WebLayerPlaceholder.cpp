@@ -1,2 +1,0 @@
-// Replaced by the web layer.
-namespace meterwick_web_placeholder {}

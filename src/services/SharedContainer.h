@@ -1,0 +1,36 @@
+#pragma once
+
+#include "services/UsageSync.h"
+
+#include <QDBusConnection>
+#include <QString>
+
+// The real UsageSync on this desktop: "usage.json" in the folder shared with the widgets, and
+// the reload request as a D-Bus signal on the session bus that widgets can listen to:
+//   path "/com/dalvorne/quorbit", interface "com.dalvorne.quorbit", member "widgetsReload",
+//   no arguments.
+// There is no cloud copy here yet: `cloudConfigured()` is false, so the store uploads nothing
+// and shows no sync status.
+class SharedContainer final : public UsageSync {
+public:
+    // `folder` empty: the shared folder is unavailable and nothing is written.
+    SharedContainer(QString folder, QDBusConnection sessionBus);
+
+    inline static const QString kFileName = QStringLiteral("usage.json");
+    inline static const QString kSignalPath = QStringLiteral("/com/dalvorne/quorbit");
+    inline static const QString kSignalInterface = QStringLiteral("com.dalvorne.quorbit");
+    inline static const QString kReloadMember = QStringLiteral("widgetsReload");
+
+    // Writes the records as one JSON array, replacing the file atomically. A record whose
+    // numbers have no JSON form is left out so the others still reach the widgets. Failures
+    // are not reported: the next write tries again.
+    void writeUsage(const QList<SyncedUsage>& records) override;
+    void reloadWidgets() override;
+
+    bool cloudConfigured() const override { return false; }
+    QCoro::Task<std::optional<QString>> upload(QList<SyncedUsage> records) override;
+
+private:
+    QString folder_;
+    QDBusConnection bus_;
+};

@@ -1,0 +1,85 @@
+#include "TestRun.h"
+#include "platform/linux/LinuxSecretStore.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+// Stores an item the way another program would, with secret-tool (no QtKeychain involved).
+bool storeForeignItem(const QString& label, const QStringList& attributes, const QByteArray& data) {
+    QProcess tool;
+    tool.start(
+        QStringLiteral("secret-tool"),
+        QStringList{QStringLiteral("store"), QStringLiteral("--label=") + label} + attributes);
+    if (!tool.waitForStarted()) {
+        return false;
+    }
+    tool.write(data);
+    tool.closeWriteChannel();
+    return tool.waitForFinished() && tool.exitCode() == 0;
+}
+
+// Locking needs no prompt. The keyring daemon is another process, so a blocking call is safe.
+bool lockLoginKeyring() {
+    QDBusMessage lock = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("Lock"));
+    lock << QVariant::fromValue(QList<QDBusObjectPath>{
+        QDBusObjectPath(QStringLiteral("/org/freedesktop/secrets/collection/login"))});
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(lock);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+}  // namespace
+
+// Runs against a private, unlocked GNOME Keyring on a private session bus.
+class TestSecretStore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keepsOurOwnItems() {
+        LinuxSecretStore store;
+        const QString service = QStringLiteral("meterwick-test");
+        QVERIFY(runTask(store.write(service, "alice", QByteArray("one\0two", 7))));
+        QCOMPARE(runTask(store.read(service, "alice")), QByteArray("one\0two", 7));
+        QVERIFY(!runTask(store.read(service, "bob")));
+
+        QVERIFY(runTask(store.write(service, "alice", "three")));
+        QCOMPARE(runTask(store.read(service, "alice")), QByteArray("three"));
+
+        QVERIFY(runTask(store.remove(service, "alice")));
+        QVERIFY(!runTask(store.read(service, "alice")));
+        QVERIFY(runTask(store.remove(service, "alice")));
+    }
+
+    void findsOtherProgramsItemsWithoutAnAccount() {
+        LinuxSecretStore store;
+        QVERIFY(storeForeignItem("Some label", {"service", "Tool one", "account", "someone"},
+                                 R"({"token":"by-attribute"})"));
+        QVERIFY(storeForeignItem("Tool two", {"application", "tool-two"}, "by-label"));
+
+        QCOMPARE(runTask(store.find("Tool one", SecretStore::Unlock::never)),
+                 QByteArray(R"({"token":"by-attribute"})"));
+        QCOMPARE(runTask(store.find("Tool two", SecretStore::Unlock::never)),
+                 QByteArray("by-label"));
+        QVERIFY(!runTask(store.find("Some", SecretStore::Unlock::never)));
+        QVERIFY(!runTask(store.find("No such tool", SecretStore::Unlock::mayAsk)));
+    }
+
+    // Last: it leaves the keyring locked.
+    void aLockedKeyringIsNeverOpenedUnasked() {
+        LinuxSecretStore store;
+        QVERIFY(storeForeignItem("Locked tool", {"service", "Locked tool"}, "secret"));
+        QCOMPARE(runTask(store.find("Locked tool", SecretStore::Unlock::never)),
+                 QByteArray("secret"));
+        QVERIFY(lockLoginKeyring());
+        QVERIFY(!runTask(store.find("Locked tool", SecretStore::Unlock::never)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSecretStore)
+#include "tst_secretstore.moc"

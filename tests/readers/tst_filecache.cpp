@@ -1,0 +1,277 @@
+#include "readers/ByteScan.h"
+#include "readers/FileCache.h"
+#include "readers/LogFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Lines like {"n":12…} become an entry whose key is the line and whose input is the number;
+// whatever follows the digits is ignored.
+std::atomic<int> parseCalls{0};
+
+std::optional<UsageEntry> parseNumberLine(QByteArrayView line) {
+    ++parseCalls;
+    const QByteArray text = line.toByteArray();
+    if (!text.startsWith("{\"n\":") || !text.endsWith('}')) {
+        return std::nullopt;
+    }
+    qsizetype end = 5;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+        ++end;
+    }
+    bool ok = false;
+    const qint64 n = text.mid(5, end - 5).toLongLong(&ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return UsageEntry{QString::fromUtf8(text),
+                      QDateTime::fromSecsSinceEpoch(n, Qt::UTC),
+                      QStringLiteral("m"),
+                      n,
+                      0,
+                      0,
+                      0};
+}
+
+const FileCache::LineParser kMarked{QByteArray("\"n\""), parseNumberLine};
+const FileCache::LineParser kEveryLine{QByteArray(), parseNumberLine};
+
+QList<qint64> numbers(const QList<UsageEntry>& entries) {
+    QList<qint64> out;
+    for (const UsageEntry& entry : entries) {
+        out.append(entry.input);
+    }
+    return out;
+}
+
+void write(const QString& path, const QByteArray& data,
+           QIODevice::OpenMode mode = QIODevice::WriteOnly) {
+    QFile file(path);
+    QVERIFY(file.open(mode));
+    QCOMPARE(file.write(data), data.size());
+}
+
+}  // namespace
+
+class TestFileCache : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(dir_.isValid()); }
+
+    void partialLastLineWaitsForItsEnd_data() {
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("marker") << true;
+        QTest::newRow("every line") << false;
+    }
+    void partialLastLineWaitsForItsEnd() {
+        QFETCH(bool, marked);
+        const FileCache::LineParser& parser = marked ? kMarked : kEveryLine;
+        FileCache cache;
+        const QString path = dir_.filePath(QStringLiteral("a.jsonl"));
+        const QByteArray three = "{\"n\":1}\n{\"n\":2}\n{\"n\":3}\n";
+        write(path, three + "{\"n\":");
+        FileCache::Snapshot first = cache.read(path, FileCache::inspect(path), parser);
+        QCOMPARE(numbers(first.entries), (QList<qint64>{1, 2, 3}));
+        QCOMPARE(first.offset, quint64(three.size()));
+
+        write(path, "4}\n", QIODevice::Append);
+        parseCalls = 0;
+        FileCache::Snapshot second = cache.read(path, FileCache::inspect(path), parser);
+        QCOMPARE(numbers(second.entries), (QList<qint64>{1, 2, 3, 4}));
+        QCOMPARE(parseCalls.load(), 1);  // only the completed line
+        QCOMPARE(second.epoch, first.epoch);
+    }
+
+    void unchangedFileIsNotOpened() {
+        FileCache cache;
+        const QString path = dir_.filePath(QStringLiteral("a.jsonl"));
+        write(path, "{\"n\":1}\n{\"n\":2}\n");
+        QCOMPARE(numbers(cache.entries(path, kMarked)), (QList<qint64>{1, 2}));
+
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_OPEN) >= 0);
+        parseCalls = 0;
+        QCOMPARE(numbers(cache.entries(path, kMarked)), (QList<qint64>{1, 2}));
+        QVERIFY(cache.current(path, FileCache::inspect(path)).has_value());
+        char buffer[4096];
+        QCOMPARE(::read(watch, buffer, sizeof buffer), ssize_t(-1));  // no open was seen
+        QCOMPARE(parseCalls.load(), 0);
+        ::close(watch);
+    }
+
+    void shorterOrReplacedFileStartsOver_data() {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("truncated") << false;
+        QTest::newRow("replaced by a longer file") << true;
+    }
+    void shorterOrReplacedFileStartsOver() {
+        QFETCH(bool, replace);
+        FileCache cache;
+        const QString path = dir_.filePath(QStringLiteral("a.jsonl"));
+        write(path, "{\"n\":1}\n{\"n\":2}\n");
+        const FileCache::Snapshot before = cache.read(path, FileCache::inspect(path), kMarked);
+        QCOMPARE(numbers(before.entries), (QList<qint64>{1, 2}));
+        if (replace) {
+            const QString other = dir_.filePath(QStringLiteral("new"));
+            write(other, "{\"n\":7}\n{\"n\":8}\n{\"n\":9}\n");
+            QVERIFY(::rename(QFile::encodeName(other), QFile::encodeName(path)) == 0);
+        } else {
+            write(path, "{\"n\":5}\n");
+        }
+        const FileCache::Snapshot after = cache.read(path, FileCache::inspect(path), kMarked);
+        QCOMPARE(numbers(after.entries), replace ? (QList<qint64>{7, 8, 9}) : (QList<qint64>{5}));
+        QVERIFY(after.epoch != before.epoch);
+    }
+
+    void linesThatGiveNothingStillCount() {
+        FileCache cache;
+        const QString path = dir_.filePath(QStringLiteral("a.jsonl"));
+        // Blank lines, unparsable lines, a line that is not UTF-8 (only it is skipped), a
+        // carriage return, and marked junk.
+        const QByteArray data =
+            "\n\n{\"n\":1}\nnot json\n{\"n\":9\xff}\n{\"n\":2}\r\n"
+            "{\"n\":3}\n\"n\" \xc0\xaf junk\n{\"n\":4}\n";
+        write(path, data);
+        const FileCache::Snapshot snapshot = cache.read(path, FileCache::inspect(path), kMarked);
+        QCOMPARE(numbers(snapshot.entries), (QList<qint64>{1, 3, 4}));
+        QCOMPARE(snapshot.offset, quint64(data.size()));
+    }
+
+    void invalidUtf8SkipsOnlyItsLine_data() {
+        QTest::addColumn<QByteArray>("bad");
+        QTest::newRow("stray continuation") << QByteArray("\x80");
+        QTest::newRow("overlong slash") << QByteArray("\xc0\xaf");
+        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80");
+        QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80");
+        QTest::newRow("cut short") << QByteArray("\xe2\x82");
+    }
+    void invalidUtf8SkipsOnlyItsLine() {
+        QFETCH(QByteArray, bad);
+        QVERIFY(!ByteScan::isValidUtf8(bad.constData(), bad.size()));
+        FileCache cache;
+        const QString path = dir_.filePath(QStringLiteral("a.jsonl"));
+        write(path, "{\"n\":1}\n{\"n\":2" + bad + "}\n{\"n\":3}\n");
+        QCOMPARE(numbers(cache.entries(path, kEveryLine)), (QList<qint64>{1, 3}));
+        const QByteArray good = "h\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80";
+        QVERIFY(ByteScan::isValidUtf8(good.constData(), good.size()));
+    }
+
+    void withoutLineFeedNothingIsKept() {
+        FileCache cache;
+        const QString path = dir_.filePath(QStringLiteral("a.jsonl"));
+        write(path, "{\"n\":1}");
+        const FileCache::FileState state = FileCache::inspect(path);
+        QVERIFY(cache.read(path, state, kMarked).entries.isEmpty());
+        QVERIFY(!cache.current(path, state));
+    }
+
+    void vanishedFileGivesNothingAndKeepsItsItem() {
+        FileCache cache;
+        const QString path = dir_.filePath(QStringLiteral("a.jsonl"));
+        write(path, "{\"n\":1}\n");
+        const FileCache::FileState state = FileCache::inspect(path);
+        QCOMPARE(cache.entries(path, kMarked).size(), 1);
+        QVERIFY(QFile::remove(path));
+        QVERIFY(cache.entries(path, kMarked).isEmpty());
+        QVERIFY(cache.current(path, state).has_value());
+    }
+
+    void longLinesAndBlockEdges() {
+        // Marked lines that start before a read block, lines longer than a block, a marker cut
+        // by a block edge, and a line too long to keep.
+        FileCache cache;
+        const QString path = dir_.filePath(QStringLiteral("a.jsonl"));
+        QByteArray data;
+        QList<qint64> expected;
+        for (int i = 0; i < 60; ++i) {
+            data += "{\"pad\":\"" + QByteArray(i * 7919 % 700000, 'x') + "\"}\n";
+            data += "{\"n\":" + QByteArray::number(i) + "}\n";
+            expected.append(i);
+        }
+        data += "{\"n\":7" + QByteArray(FileCache::kMaxLineBytes, ' ') + "}\n";
+        data += "{\"n\":1000}\n";
+        expected.append(1000);
+        write(path, data);
+        QCOMPARE(numbers(cache.entries(path, kMarked)), expected);
+        for (qsizetype edge = 256 * 1024 - 8; edge < 256 * 1024 + 2; ++edge) {
+            FileCache fresh;
+            const QString shifted = dir_.filePath(QStringLiteral("edge.jsonl"));
+            write(shifted, QByteArray(edge, ' ') + "\n{\"n\":5}\n");
+            QCOMPARE(numbers(fresh.entries(shifted, kMarked)), (QList<qint64>{5}));
+        }
+    }
+
+    void somethingElseUnderALogName() {
+        FileCache cache;
+        const QString fifo = dir_.filePath(QStringLiteral("pipe.jsonl"));
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        QVERIFY(cache.entries(fifo, kMarked).isEmpty());  // and does not wait for a writer
+        QVERIFY(cache.entries(dir_.path(), kMarked).isEmpty());
+    }
+
+    void readAllMatchesOneByOne() {
+        FileCache together;
+        FileCache alone;
+        std::vector<FileCache::File> files;
+        for (int f = 0; f < 40; ++f) {
+            const QString path = dir_.filePath(QStringLiteral("f%1.jsonl").arg(f));
+            QByteArray data;
+            for (int i = 0; i < 200 + f * 50; ++i) {
+                data += "{\"n\":" + QByteArray::number(f * 100000 + i) + "}\n" +
+                        QByteArray(f * 37 % 900, 'z') + "\n";
+            }
+            write(path, data);
+            files.push_back({path, FileCache::inspect(path)});
+        }
+        const auto snapshots = together.readAll(files, kMarked, 8);
+        QCOMPARE(snapshots.size(), files.size());
+        for (size_t i = 0; i < files.size(); ++i) {
+            QCOMPARE(snapshots[i].entries, alone.entries(files[i].path, kMarked));
+        }
+    }
+
+    void walkFindsLogsInAStableOrder() {
+        const QString root = dir_.filePath(QStringLiteral("projects"));
+        for (const char* name :
+             {"b/2.jsonl", "b/1.jsonl", "a/x/deep.jsonl", "a/z.jsonl", "c.jsonl", ".hidden/h.jsonl",
+              "b/.jsonl", "b/n.JSONL", "b/n.jsonl.bak", "b/n.json"}) {
+            const QString path = root + QLatin1Char('/') + QLatin1String(name);
+            QDir().mkpath(QFileInfo(path).path());
+            write(path, "{}\n");
+        }
+        // A link to a folder above (a loop) is not followed; a link to a file is.
+        QVERIFY(::symlink("..", QFile::encodeName(root + QStringLiteral("/a/x/up")).constData()) ==
+                0);
+        QVERIFY(::symlink(QFile::encodeName(root + QStringLiteral("/c.jsonl")).constData(),
+                          QFile::encodeName(root + QStringLiteral("/b/link.jsonl")).constData()) ==
+                0);
+        QVERIFY(::mkfifo(QFile::encodeName(root + QStringLiteral("/b/fifo.jsonl")).constData(),
+                         0600) == 0);
+        QStringList found;
+        for (const FileCache::File& file : LogFiles::find(root, "jsonl")) {
+            found.append(file.path.mid(root.size() + 1));
+            QVERIFY(file.state.id && file.state.modifiedMs);
+        }
+        QCOMPARE(found, (QStringList{".hidden/h.jsonl", "a/x/deep.jsonl", "a/z.jsonl", "b/1.jsonl",
+                                     "b/2.jsonl", "b/link.jsonl", "c.jsonl"}));
+        QVERIFY(LogFiles::find(dir_.filePath(QStringLiteral("missing")), "jsonl").empty());
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+QTEST_GUILESS_MAIN(TestFileCache)
+#include "tst_filecache.moc"

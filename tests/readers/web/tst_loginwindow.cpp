@@ -1,0 +1,160 @@
+// The login window in a real X server against fake websites: it closes itself and calls its
+// completion once the site lands on a signed-in address (and, for the providers, the site's own
+// script confirms it), and the pages it opens get windows of their own.
+#include "FakeSites.h"
+#include "TestEnvironment.h"
+#include "TestRun.h"
+#include "readers/web/ClaudeWebUsage.h"
+#include "readers/web/WebReaders.h"
+#include "readers/web/WebUsage.h"
+
+#include <QWebEngineView>
+
+namespace {
+
+using Response = FakeHttpServer::Response;
+
+Response redirectTo(const QByteArray& path) {
+    return Response{302, {}, {{"Location", path}}, false};
+}
+
+const QByteArray kUsage = R"({"rate_limit":{"primary_window":{"used_percent":7}}})";
+
+}  // namespace
+
+class TestLoginWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> world_;
+    std::unique_ptr<FakeSites> sites_;
+    std::unique_ptr<WebReaders> readers_;
+
+private slots:
+    void initTestCase() {
+        world_ = std::make_unique<TestEnvironment>();
+        sites_ = std::make_unique<FakeSites>();
+        sites_->pointAt(*world_->defaults);
+        world_->reopenDefaults();
+        readers_ = std::make_unique<WebReaders>(*world_->env);
+    }
+    void cleanupTestCase() {
+        readers_.reset();
+        sites_.reset();
+        world_.reset();
+    }
+
+    void providerSignInThroughRedirect() {
+        FakeHttpServer& site = sites_->chatgpt;
+        site.on("GET", "/auth/login", redirectTo("/"));
+        site.on("GET", "/api/auth/session", Response::json(R"({"accessToken":"t"})"));
+        site.on("GET", "/backend-api/wham/usage", Response::json(kUsage));
+        WebUsage& reader = *readers_->instance("codex");
+        QVERIFY(runTask(reader.fetch()).ok());
+        QVERIFY(reader.lastBars());
+
+        int completions = 0;
+        reader.showLogin([&] { ++completions; });
+        QPointer<LoginWindow> window = reader.loginWindow();
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), "Log in to ChatGPT");
+        QCOMPARE(window->size(), QSize(480, 680));
+        QVERIFY(window->isVisible());
+
+        QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 20000);
+        QVERIFY(!site.requests("/auth/login").isEmpty());
+        QVERIFY(!reader.loginWindow());
+        QTRY_VERIFY(!window);         // closed and released
+        QVERIFY(!reader.lastBars());  // the reader was reset for the new sign-in
+        QTest::qWait(300);
+        QCOMPARE(completions, 1);
+    }
+
+    void unconfirmedSignInKeepsTheWindow() {
+        FakeHttpServer& site = sites_->cursor;
+        // Cursor's start page is itself a signed-in address: the window checks at once.
+        site.on("GET", "/api/usage-summary", Response::json(R"({"individualUsage":{}})"));
+        WebUsage& reader = *readers_->instance("cursor");
+        int first = 0;
+        int second = 0;
+        reader.showLogin([&] { ++first; });
+        LoginWindow* window = reader.loginWindow();
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(!site.requests("/api/usage-summary").isEmpty(), 20000);
+        QTRY_VERIFY(!window->view()->verifying());
+        QVERIFY(!window->view()->finished());
+
+        // Closed by hand, asked again: the same window and page come back.
+        window->close();
+        QVERIFY(!window->isVisible());
+        reader.showLogin([&] { ++second; });
+        QCOMPARE(reader.loginWindow(), window);
+        QVERIFY(window->isVisible());
+
+        site.on("GET", "/api/usage-summary",
+                Response::json(R"({"individualUsage":{"plan":{"totalPercentUsed":3}}})"));
+        window->view()->web()->reload();
+        QTRY_COMPARE_WITH_TIMEOUT(first, 1, 20000);
+        QTest::qWait(300);
+        QCOMPARE(second, 0);  // only the first completion runs
+        QVERIFY(!reader.loginWindow());
+    }
+
+    void claudeNeedsNoConfirmation() {
+        FakeHttpServer& site = sites_->claude;
+        site.on("GET", "/login", redirectTo("/new"));
+        site.on("GET", "/new", FakeSites::page("New chat"));
+        ClaudeWebUsage& reader = readers_->claude();
+        int completions = 0;
+        reader.showLogin([&] { ++completions; });
+        QCOMPARE(reader.loginWindow()->windowTitle(), "Log in to Claude");
+        QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 20000);
+        QVERIFY(!reader.loginWindow());
+        // No script was needed, so nothing beyond the pages themselves was asked.
+        QVERIFY(site.requests("/api/organizations").isEmpty());
+    }
+
+    void popups() {
+        FakeHttpServer& site = sites_->claude;
+        site.on("GET", "/login", FakeSites::page("Sign in"));
+        site.on("GET", "/opens-two",
+                Response::html("<html><body><script>"
+                               "window.open('/closes-itself');"
+                               "window.open('/stays');"
+                               "</script></body></html>"));
+        site.on("GET", "/closes-itself",
+                Response::html("<html><body><script>"
+                               "setTimeout(function () { window.close(); }, 300);"
+                               "</script></body></html>"));
+        site.on("GET", "/stays", FakeSites::page("Provider"));
+        site.on("GET", "/new", FakeSites::page("New chat"));
+
+        ClaudeWebUsage& reader = readers_->claude();
+        int completions = 0;
+        reader.showLogin([&] { ++completions; });
+        LoginWindow* window = reader.loginWindow();
+        QVERIFY(window);
+        LoginWebView* view = window->view();
+        QTRY_VERIFY_WITH_TIMEOUT(!site.requests("/login").isEmpty(), 20000);
+        view->web()->load(sites_->claude.baseUrl().resolved(QUrl("/opens-two")));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!site.requests("/stays").isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!site.requests("/closes-itself").isEmpty(), 20000);
+        // The popup that closed itself is gone; the other one stays.
+        QTRY_COMPARE_WITH_TIMEOUT(view->popups().size(), 1, 20000);
+        QPointer<QWidget> stays = view->popups().first();
+        QCOMPARE(stays->windowTitle(), "Sign in");
+        QCOMPARE(stays->size(), QSize(480, 640));
+        QVERIFY(stays->isVisible());
+
+        // A finished sign-in leaves the popup on screen.
+        view->web()->load(sites_->claude.baseUrl().resolved(QUrl("/new")));
+        QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 20000);
+        QTest::qWait(200);
+        QVERIFY(stays);
+        QVERIFY(stays->isVisible());
+        stays->close();
+    }
+};
+
+MW_WEB_TEST_MAIN(TestLoginWindow)
+#include "tst_loginwindow.moc"

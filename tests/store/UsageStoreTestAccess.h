@@ -1,0 +1,52 @@
+#pragma once
+
+#include "model/DateCoding.h"
+#include "store/UsageStore.h"
+
+// Reaches the store's bookkeeping that has no public setter, so a test can put the store into
+// the state a merge would leave and then drive one mechanism alone.
+class UsageStoreTestAccess {
+public:
+    static void installObservers(UsageStore& store) { store.installObservers(); }
+    static void resetWatchTick(UsageStore& store) { store.resetWatchTick(); }
+    static int scheduledRefreshes(const UsageStore& store) { return store.scheduledRefreshes_; }
+
+    static void setReports(UsageStore& store, QList<ProviderReport> reports) {
+        store.reports_ = std::move(reports);
+    }
+    static void setLastChecked(UsageStore& store, std::optional<QDateTime> date) {
+        store.lastChecked_ = std::move(date);
+    }
+    static void setClaudeVia(UsageStore& store, std::optional<QString> via) {
+        store.claudeVia_ = std::move(via);
+    }
+    static void setSourceVia(UsageStore& store, QMap<QString, QString> via) {
+        store.sourceVia_ = std::move(via);
+    }
+    static void setFetchedAt(UsageStore& store, QMap<QString, QDateTime> times) {
+        store.fetchedAt_ = std::move(times);
+    }
+    static void setPlans(UsageStore& store, QMap<QString, QString> plans) {
+        store.plans_ = std::move(plans);
+    }
+    static void setUpdated(UsageStore& store, QDateTime updated) {
+        store.updated_ = std::move(updated);
+    }
+    static bool forceWidgetReload(const UsageStore& store) { return store.forceWidgetReload_; }
+    static QMap<QString, QList<LimitBar>> lastPushed(const UsageStore& store) {
+        return store.lastPushed_;
+    }
+    static bool asleep(const UsageStore& store) { return store.asleep_; }
+    // Back to construction values for everything a merge leaves on the widget and cloud side.
+    static void forgetPushes(UsageStore& store) {
+        store.claudeVia_.reset();
+        store.sourceVia_.clear();
+        store.fetchedAt_.clear();
+        store.lastWidgetData_.reset();
+        store.lastWidgetReload_ = DateCoding::distantPast();
+        store.forceWidgetReload_ = false;
+        store.lastPushed_.clear();
+        store.lastPushTime_ = DateCoding::distantPast();
+        store.syncStatus_.reset();
+    }
+};

@@ -3,6 +3,7 @@
 #include "TestRun.h"
 #include "model/DateCoding.h"
 #include "readers/PlanTable.h"
+#include "readers/RemoteReader.h"
 #include "readers/codex/CodexLogParsing.h"
 #include "readers/codex/CodexProvider.h"
 
@@ -361,6 +362,31 @@ private slots:
         QCOMPARE(bars.size(), 1);
         QCOMPARE(bars[0].percent, 33.0);
         QCOMPARE(server.requests().size(), requests);
+        QVERIFY(!PlanTable::shared().copy().contains("codex"));
+    }
+
+    void downloadedReaderTakesPrecedence() {
+        TestEnvironment t;
+        FakeHttpServer server;
+        t.defaults->setString("serviceAddress.chatgptWebsite", server.baseUrl().toString());
+        t.writeHomeFile(".codex/auth.json", R"({"tokens":{"access_token":"t"}})");
+        server.on(
+            "GET", "/backend-api/wham/usage",
+            FakeHttpServer::Response::json(
+                R"({"plan_type":"pro","moved":{"used":61,"plan":"max"},"rate_limit":{"primary_window":{"used_percent":5}}})"));
+        const auto reader = RemoteReader::decode(
+            QJsonDocument::fromJson(
+                R"({"enabled":true,"bars":[{"id":"primary","label":"Now","percent":"moved.used"}],"plan":"moved.plan"})")
+                .object());
+        QVERIFY(reader);
+        RemoteReader::replaceReaders({{"codex", *reader}});
+        CodexProvider provider(*t.env);
+        const QList<LimitBar> bars = runTask(provider.fetchLimits());
+        RemoteReader::replaceReaders({});
+        QCOMPARE(bars.size(), 1);
+        QCOMPARE(bars[0].label, QString("Now"));
+        QCOMPARE(bars[0].percent, 61.0);
+        // Neither the reader's plan nor plan_type is recorded on this path.
         QVERIFY(!PlanTable::shared().copy().contains("codex"));
     }
 

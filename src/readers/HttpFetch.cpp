@@ -21,8 +21,10 @@ QByteArray HttpResponse::header(const QByteArray& name) const {
 
 QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequest request,
                                     Clock& clock, HttpFetchOptions options) {
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    if (!request.attribute(QNetworkRequest::RedirectPolicyAttribute).isValid()) {
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::SameOriginRedirectPolicy);
+    }
     QNetworkReply* reply = options.body.isEmpty() && options.verb == "GET"
                                ? network.get(request)
                                : network.sendCustomRequest(request, options.verb, options.body);
@@ -42,8 +44,8 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
     });
     const qint64 cap = options.maxBodyBytes;
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, flags, cap](qint64 received, qint64) {
-                         if (received > cap && !reply->isFinished()) {
+                     [reply, flags, cap](qint64 received, qint64 total) {
+                         if ((received > cap || total > cap) && !reply->isFinished()) {
                              flags->oversized = true;
                              reply->abort();
                          }
@@ -60,6 +62,7 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
         co_return response;
     }
     if (flags->oversized) {
+        response.outcome = HttpResponse::Outcome::tooLarge;
         response.errorText = QStringLiteral("answer too large");
         co_return response;
     }
@@ -71,6 +74,11 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
     response.outcome = HttpResponse::Outcome::answered;
     response.status = status.toInt();
     response.body = reply->readAll();
+    if (response.body.size() > cap) {
+        response = HttpResponse{
+            HttpResponse::Outcome::tooLarge, 0, {}, QStringLiteral("answer too large"), {}};
+        co_return response;
+    }
     for (const auto& pair : reply->rawHeaderPairs()) {
         response.headers.append({pair.first, pair.second});
     }

@@ -12,12 +12,14 @@ class Clock;
 class QNetworkAccessManager;
 
 // One HTTP exchange as the readers need it: the status and body of an answer, or why there was
-// none. The time-out runs on the injected clock (so tests can expire it in virtual time) and
-// answers larger than the cap are cut off as a transport failure instead of filling memory.
+// none. The time-out runs on the injected clock (so tests can expire it in virtual time), and
+// answers larger than the cap are cut off instead of filling memory. Unless the request says
+// otherwise, redirects are followed only to the same origin: our requests carry credentials.
 struct HttpResponse {
     enum class Outcome {
         answered,        // an HTTP answer arrived (any status)
-        transportError,  // no answer: refused, reset, TLS failure, body over the cap
+        transportError,  // no answer: refused, reset, TLS failure
+        tooLarge,        // the answer was longer than the cap and was cut off
         timedOut,
     };
     Outcome outcome = Outcome::transportError;

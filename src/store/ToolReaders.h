@@ -15,6 +15,10 @@ class WebsiteReader;
 // Everything the refresh reads limits from, behind one seam: the application wires the real
 // readers (src/app), tests a fake. Every call starts on the main thread; a reader that blocks
 // moves its work to the thread pool itself and returns to the main thread before answering.
+//
+// A read that the refresh cuts off after 25 seconds is not stopped: it runs on and its answer is
+// dropped. The next refresh may call the same reader meanwhile, so overlapping calls must not
+// trip over each other's state.
 class ToolReaders {
 public:
     virtual ~ToolReaders() = default;

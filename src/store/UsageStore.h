@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -133,6 +134,14 @@ public:
     // The widget reload runs when the next check happens (set by the refresh notification).
     void setForceWidgetReload(bool force) { forceWidgetReload_ = force; }
 
+    // The after-effects of a merge, in the order they run.
+    enum class AfterEffect { saveLimits, pushToCloud, alerts, history, widgets, diagnosticsUpload };
+    // Test seam: told of each after-effect just before it runs, with the bars by tool that the
+    // saved numbers and the cloud copy are given. Nothing in the application sets it.
+    using AfterEffectProbe =
+        std::function<void(AfterEffect, const QMap<QString, QList<LimitBar>>& bars)>;
+    void setAfterEffectProbe(AfterEffectProbe probe) { afterEffectProbe_ = std::move(probe); }
+
     // ---- Saved numbers -------------------------------------------------------------------------
     QMap<QString, QList<LimitBar>> loadSavedLimits() const;
     void saveLimits(const QMap<QString, QList<LimitBar>>& bars);
@@ -190,6 +199,8 @@ private:
                       const ToolReadResult& grok, const ToolReadResult& cursor,
                       const ToolReadResult& gemini, const QMap<QString, QList<LimitBar>>& barsByTool,
                       const QSet<QString>& paused);
+    void endSingleFlight();
+    void runAfterEffects(const QMap<QString, QList<LimitBar>>& bars);
     void countTokens(Providers providers);
     void applyReports(const QList<ProviderReport>& counted);
     void resetWatchTick();
@@ -243,5 +254,6 @@ private:
     QMap<QString, int> loggedOutStrikes_;
     bool counting_ = false;
     bool refreshAgain_ = false;
+    AfterEffectProbe afterEffectProbe_;
     int scheduledRefreshes_ = 0;
 };

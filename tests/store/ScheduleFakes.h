@@ -10,7 +10,7 @@
 #include "services/Diagnostics.h"
 #include "services/RemoteRules.h"
 #include "services/UsageSync.h"
-#include "signin/SignInServices.h"
+#include "signin/NoSignIns.h"
 #include "store/StoreServices.h"
 #include "store/ToolReaders.h"
 
@@ -55,23 +55,6 @@ private:
         {QStringLiteral("codex"), EmptyWebsiteReader(QStringLiteral("codex"))},
         {QStringLiteral("grok"), EmptyWebsiteReader(QStringLiteral("grok"))},
         {QStringLiteral("cursor"), EmptyWebsiteReader(QStringLiteral("cursor"))}};
-};
-
-class NoSignIns final : public SignInServices {
-public:
-    bool hasClaudeLogin() override { return false; }
-    QCoro::Task<LimitsResult> fetchClaudeLoginLimits() override {
-        co_return LimitsResult::failure(ReadError::notLoggedIn(QStringLiteral("Not logged in")));
-    }
-    void signOutClaudeLogin() override {}
-    std::optional<QDateTime> claudeLoginFetchedAt() const override { return std::nullopt; }
-    bool hasCodexLogin() override { return false; }
-    QCoro::Task<LimitsResult> fetchCodexLoginLimits() override {
-        co_return LimitsResult::failure(ReadError::notLoggedIn(QStringLiteral("Not logged in")));
-    }
-    void signOutCodexLogin() override {}
-    std::optional<QDateTime> codexLoginFetchedAt() const override { return std::nullopt; }
-    void startBrowserLogin(const QString&, std::function<void()>) override {}
 };
 
 class SilentAlerts final : public AlertService {

@@ -8,11 +8,13 @@
 #include "store/UsageStore.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 
 #include <memory>
 
 // A store over a private world and quiet neighbours, with the first refresh of construction
-// settled so a test starts from a calm store.
+// settled and its traces on the widget and cloud bookkeeping wiped, so a test starts from a calm
+// store whose throttles have never fired.
 struct StoreUnderTest {
     struct Options {
         bool antigravity = false;
@@ -36,7 +38,15 @@ struct StoreUnderTest {
                 std::make_shared<NoLogsProvider>(QStringLiteral("gemini"),
                                                  QStringLiteral("Antigravity")),
                 antigravity));
-        QCoreApplication::processEvents();
+        // The refresh hops to the thread pool and back a few times before its merge is done.
+        for (int round = 0; round < 10; ++round) {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+        }
+        UsageStoreTestAccess::forgetPushes(*store);
+        fakes.sync.writes.clear();
+        fakes.sync.uploads.clear();
+        fakes.sync.reloads = 0;
     }
 
     int scheduledRefreshes() const { return UsageStoreTestAccess::scheduledRefreshes(*store); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/DateCoding.h"
 #include "store/UsageStore.h"
 
 // Reaches the store's bookkeeping that has no public setter, so a test can put the store into
@@ -36,4 +37,16 @@ public:
         return store.lastPushed_;
     }
     static bool asleep(const UsageStore& store) { return store.asleep_; }
+    // Back to construction values for everything a merge leaves on the widget and cloud side.
+    static void forgetPushes(UsageStore& store) {
+        store.claudeVia_.reset();
+        store.sourceVia_.clear();
+        store.fetchedAt_.clear();
+        store.lastWidgetData_.reset();
+        store.lastWidgetReload_ = DateCoding::distantPast();
+        store.forceWidgetReload_ = false;
+        store.lastPushed_.clear();
+        store.lastPushTime_ = DateCoding::distantPast();
+        store.syncStatus_.reset();
+    }
 };

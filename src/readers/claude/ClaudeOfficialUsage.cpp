@@ -3,6 +3,7 @@
 #include "model/DateCoding.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
+#include "readers/HttpFetch.h"
 #include "readers/claude/ClaudeCredentials.h"
 #include "readers/claude/ClaudeUsageMapping.h"
 
@@ -10,11 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
-
-#include <qcoro/qcoronetworkreply.h>
 
 #include <cmath>
 #include <coroutine>
@@ -27,22 +25,6 @@ const QString kTimedOutText = QStringLiteral("The request timed out.");
 // A 200 answer that is not JSON at all: the parser's own failure, in words a person can read.
 const QString kNotJsonText =
     QStringLiteral("The data couldn't be read because it isn't in the correct format.");
-
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
-
-// Why we stopped a transfer ourselves.
-struct Cut {
-    bool timedOut = false;
-    bool tooLarge = false;
-};
-
-bool isTransportError(QNetworkReply::NetworkError error) {
-    // Qt numbers connection and proxy failures below 200; higher codes mirror HTTP statuses
-    // or protocol faults, which the status itself already tells.
-    return error != QNetworkReply::NoError && error < 200;
-}
 
 }  // namespace
 
@@ -153,55 +135,32 @@ QCoro::Task<ClaudeOfficialUsage::Answer> ClaudeOfficialUsage::request(QString to
     // The bearer token must never follow a redirect to another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::SameOriginRedirectPolicy);
-    // A backstop in real time; the clock below is what counts.
-    request.setTransferTimeout(static_cast<int>(kRequestTimeout * 1000));
 
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(env_.network.get(request));
-    QNetworkReply* const raw = reply.get();
-    const auto cut = std::make_shared<Cut>();
-    env_.clock.callAfter(kRequestTimeout, raw, [raw, cut] {
-        if (!raw->isFinished()) {
-            cut->timedOut = true;
-            raw->abort();
-        }
-    });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
-                     [raw, cut](qint64 received, qint64 total) {
-                         if (received > kLargestAnswer || total > kLargestAnswer) {
-                             cut->tooLarge = true;
-                             raw->abort();
-                         }
-                     });
-    co_await raw;
-
-    if (cut->timedOut) {
-        co_return OfficialUsageError::passedOn(kTimedOutText);
+    const HttpResponse response =
+        co_await httpFetch(env_.network, request, env_.clock,
+                           HttpFetchOptions{"GET", {}, kRequestTimeout, kLargestAnswer});
+    switch (response.outcome) {
+        case HttpResponse::Outcome::timedOut:
+            co_return OfficialUsageError::passedOn(kTimedOutText);
+        case HttpResponse::Outcome::tooLarge:
+            co_return OfficialUsageError::badResponse();
+        case HttpResponse::Outcome::transportError:
+            co_return OfficialUsageError::passedOn(response.errorText);
+        case HttpResponse::Outcome::answered:
+            break;
     }
-    if (cut->tooLarge) {
-        co_return OfficialUsageError::badResponse();
-    }
-    const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (isTransportError(raw->error())) {
-        co_return OfficialUsageError::passedOn(raw->errorString());
-    }
-    if (!statusAttribute.isValid()) {
-        co_return OfficialUsageError::http(0);
-    }
-    const int status = statusAttribute.toInt();
+    const int status = response.status;
     if (status == 401) {
         co_return OfficialUsageError::expired();
     }
     if (status == 429) {
         co_return OfficialUsageError::rateLimited(
-            OfficialUsageError::retryAfterSeconds(raw->rawHeader("Retry-After")));
+            OfficialUsageError::retryAfterSeconds(response.header("Retry-After")));
     }
     if (status != 200) {
         co_return OfficialUsageError::http(status);
     }
-    const QByteArray body = raw->readAll();
-    if (body.size() > kLargestAnswer) {
-        co_return OfficialUsageError::badResponse();
-    }
+    const QByteArray& body = response.body;
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {

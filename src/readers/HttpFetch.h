@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkRequest>
+#include <QPair>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+class Clock;
+class QNetworkAccessManager;
+
+// One HTTP exchange as the readers need it: the status and body of an answer, or why there was
+// none. The time-out runs on the injected clock (so tests can expire it in virtual time), and
+// answers larger than the cap are cut off instead of filling memory. Unless the request says
+// otherwise, redirects are followed only to the same origin: our requests carry credentials.
+struct HttpResponse {
+    enum class Outcome {
+        answered,        // an HTTP answer arrived (any status)
+        transportError,  // no answer: refused, reset, TLS failure
+        tooLarge,        // the answer was longer than the cap and was cut off
+        timedOut,
+    };
+    Outcome outcome = Outcome::transportError;
+    int status = 0;
+    QByteArray body;
+    QString errorText;
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    bool answered() const { return outcome == Outcome::answered; }
+    // The first header of that name (case-insensitive), or empty.
+    QByteArray header(const QByteArray& name) const;
+};
+
+struct HttpFetchOptions {
+    QByteArray verb = "GET";
+    QByteArray body;
+    double timeoutSeconds = 15;
+    qint64 maxBodyBytes = 8 * 1024 * 1024;
+};
+
+QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequest request,
+                                    Clock& clock, HttpFetchOptions options = {});

@@ -1,0 +1,216 @@
+#include "readers/codex/CodexProvider.h"
+
+#include "model/DateCoding.h"
+#include "platform/Clock.h"
+#include "platform/Environment.h"
+#include "readers/FileCache.h"
+#include "readers/HttpFetch.h"
+#include "readers/RemoteReader.h"
+#include "readers/codex/CodexLogParsing.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QNetworkRequest>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kLocalFileLimit = 20;
+constexpr qint64 kAuthFileLimit = 1024 * 1024;
+constexpr qint64 kLineLimit = 64 * 1024 * 1024;
+
+// The last token-count event of a file whose payload carries a rate-limit snapshot. Reads the
+// file line by line so a huge log costs one line of memory at a time.
+std::optional<QJsonObject> lastRateLimits(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    std::optional<QJsonObject> last;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine(kLineLimit);
+        if (line.isEmpty()) {
+            break;
+        }
+        if (!line.contains(kCodexTokenCountMarker)) {
+            continue;
+        }
+        const QJsonDocument document = QJsonDocument::fromJson(line);
+        if (!document.isObject()) {
+            continue;
+        }
+        const QJsonValue payload = document.object().value(QLatin1String("payload"));
+        const QJsonValue rateLimits = payload.toObject().value(QLatin1String("rate_limits"));
+        if (payload.isObject() && rateLimits.isObject()) {
+            last = rateLimits.toObject();
+        }
+    }
+    return last;
+}
+
+}  // namespace
+
+CodexProvider::CodexProvider(Environment& env) : env_(env) {}
+
+QString CodexProvider::codexHome() const {
+    if (env_.simulateFreshInstall) {
+        return QStringLiteral("/nonexistent-fresh-mode");
+    }
+    // An empty value would resolve against the working folder, reading whatever "auth.json"
+    // happens to lie where the app was started: treat it as unset.
+    const QString configured = qEnvironmentVariable("CODEX_HOME");
+    if (!configured.isEmpty()) {
+        return configured;
+    }
+    return env_.home + QStringLiteral("/.codex");
+}
+
+QList<CodexProvider::SessionFile> CodexProvider::sessionFiles() const {
+    QList<SessionFile> files;
+    const QString home = codexHome();
+    for (const QString& folder :
+         {QStringLiteral("sessions"), QStringLiteral("archived_sessions")}) {
+        QDirIterator it(home + QLatin1Char('/') + folder,
+                        QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            const QFileInfo info = it.fileInfo();
+            if (info.suffix() != QLatin1String("jsonl")) {
+                continue;
+            }
+            const QDateTime modified = info.lastModified();
+            files.append({info.filePath(),
+                          modified.isValid() ? modified.toUTC() : DateCoding::distantPast()});
+        }
+    }
+    std::stable_sort(files.begin(), files.end(), [](const SessionFile& a, const SessionFile& b) {
+        return a.modified > b.modified;
+    });
+    return files;
+}
+
+QList<LimitBar> CodexProvider::localLimits(const QDateTime& now) const {
+    const QList<SessionFile> files = sessionFiles();
+    for (int i = 0; i < files.size() && i < kLocalFileLimit; ++i) {
+        const auto rateLimits = lastRateLimits(files[i].path);
+        if (!rateLimits) {
+            continue;
+        }
+        const QJsonValue plan = rateLimits->value(QLatin1String("plan_type"));
+        recordPlan(id(), plan.isString() ? std::optional(plan.toString()) : std::nullopt);
+        QList<LimitBar> bars;
+        for (const QString& windowId : {QStringLiteral("primary"), QStringLiteral("secondary")}) {
+            if (auto bar = parseCodexSessionWindow(windowId, rateLimits->value(windowId), now)) {
+                bars.append(*bar);
+            }
+        }
+        return bars;
+    }
+    return {};
+}
+
+QCoro::Task<std::optional<QList<LimitBar>>> CodexProvider::fetchRemoteLimits(QDateTime now) {
+    QFile authFile(codexHome() + QStringLiteral("/auth.json"));
+    if (!authFile.open(QIODevice::ReadOnly) || authFile.size() > kAuthFileLimit) {
+        co_return std::nullopt;
+    }
+    const QJsonDocument auth = QJsonDocument::fromJson(authFile.read(kAuthFileLimit));
+    if (auth.isNull()) {
+        co_return std::nullopt;
+    }
+    const QJsonValue tokens = auth.object().value(QLatin1String("tokens"));
+    const QJsonValue accessToken = tokens.toObject().value(QLatin1String("access_token"));
+    if (!auth.isObject() || !tokens.isObject() || !accessToken.isString() ||
+        accessToken.toString().isEmpty()) {
+        co_return QList<LimitBar>{};
+    }
+
+    QNetworkRequest request(env_.addresses().url(ServiceAddresses::Service::chatgptWebsite,
+                                                 QStringLiteral("/backend-api/wham/usage")));
+    request.setRawHeader("Authorization", "Bearer " + accessToken.toString().toUtf8());
+    request.setRawHeader("Accept", "application/json");
+    const QJsonValue accountId = tokens.toObject().value(QLatin1String("account_id"));
+    if (accountId.isString()) {
+        request.setRawHeader("ChatGPT-Account-Id", accountId.toString().toUtf8());
+    }
+    const HttpResponse response = co_await httpFetch(env_.network, request, env_.clock);
+    if (!response.answered()) {
+        co_return std::nullopt;
+    }
+    if (response.status != 200) {
+        co_return QList<LimitBar>{};
+    }
+    const QJsonDocument answer = QJsonDocument::fromJson(response.body);
+    if (answer.isNull()) {
+        co_return std::nullopt;
+    }
+    if (!answer.isObject()) {
+        co_return QList<LimitBar>{};
+    }
+    const QJsonObject object = answer.object();
+    if (const auto reader = RemoteReader::enabledReader(id())) {
+        if (auto output = reader->apply(object, now)) {
+            co_return output->bars;
+        }
+    }
+    const QJsonValue rateLimitValue =
+        codexValueByPresence(object, QStringLiteral("rate_limit"), QStringLiteral("rateLimit"));
+    const QJsonObject rateLimit = rateLimitValue.toObject();
+    QList<LimitBar> bars;
+    if (auto bar = parseCodexUsageWindow(QStringLiteral("primary_window"),
+                                         QStringLiteral("primaryWindow"), QStringLiteral("primary"),
+                                         QStringLiteral("Current session"), rateLimit, now)) {
+        bars.append(*bar);
+    }
+    if (auto bar = parseCodexUsageWindow(
+            QStringLiteral("secondary_window"), QStringLiteral("secondaryWindow"),
+            QStringLiteral("secondary"), QStringLiteral("This week"), rateLimit, now)) {
+        bars.append(*bar);
+    }
+    if (bars.isEmpty()) {
+        co_return bars;
+    }
+    const QJsonValue plan =
+        codexValueByPresence(object, QStringLiteral("plan_type"), QStringLiteral("planType"));
+    recordPlan(id(), plan.isString() ? std::optional(plan.toString()) : std::nullopt);
+    co_return bars;
+}
+
+QCoro::Task<QList<LimitBar>> CodexProvider::fetchLimits() {
+    const QDateTime now = env_.clock.now();
+    const auto remote = co_await fetchRemoteLimits(now);
+    if (remote && !remote->isEmpty()) {
+        co_return *remote;
+    }
+    // Reading up to twenty logs in full must not stall the main thread.
+    co_return co_await QtConcurrent::run([this, now] { return localLimits(now); });
+}
+
+std::optional<QList<UsageEntry>> CodexProvider::entries(const QDateTime& cutoff) {
+    if (!QFileInfo::exists(codexHome())) {
+        return std::nullopt;
+    }
+    // One cache for the life of the process, apart from the one behind Claude's logs.
+    static FileCache cache;
+    const FileCache::LineParser parser{QByteArray(kCodexTokenCountMarker), parseCodexLogLine};
+    QList<UsageEntry> entries;
+    for (const SessionFile& file : sessionFiles()) {
+        if (file.modified < cutoff) {
+            continue;
+        }
+        for (const UsageEntry& entry : cache.entries(file.path, parser)) {
+            if (entry.date >= cutoff) {
+                entries.append(entry);
+            }
+        }
+    }
+    return entries;
+}

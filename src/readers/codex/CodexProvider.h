@@ -1,0 +1,55 @@
+#pragma once
+
+#include "model/LimitBar.h"
+#include "model/UsageProvider.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+struct Environment;
+
+// What Codex leaves in its own folder: token counts from its session logs, and its limits from
+// the ChatGPT usage endpoint (called with Codex's saved sign-in) or, failing that, from the
+// rate-limit snapshots in its newest session logs. Only reads; never writes Codex's files.
+class CodexProvider final : public UsageProvider {
+public:
+    explicit CodexProvider(Environment& env);
+
+    QString id() const override { return QStringLiteral("codex"); }
+    QString name() const override { return QStringLiteral("Codex"); }
+
+    // The calls logged since `cutoff`; nothing when the Codex folder does not exist. Reads only
+    // what was appended since the last call. Safe to call off the main thread.
+    std::optional<QList<UsageEntry>> entries(const QDateTime& cutoff) override;
+
+    // The limits: the endpoint's when it gives any, else the newest session logs'. Never fails;
+    // may be empty. Main thread; file reading happens on the thread pool.
+    QCoro::Task<QList<LimitBar>> fetchLimits();
+
+    // CODEX_HOME when set and not empty, else ".codex" in the home folder; a path that never
+    // exists while simulating a fresh install.
+    QString codexHome() const;
+
+    struct SessionFile {
+        QString path;
+        QDateTime modified;
+    };
+    // Every "*.jsonl" below "sessions" and "archived_sessions", newest first.
+    QList<SessionFile> sessionFiles() const;
+
+    // The rate-limit snapshot of the newest of the 20 newest session logs that has one.
+    QList<LimitBar> localLimits(const QDateTime& now) const;
+
+    // The endpoint's bars; empty when auth.json has no token or the answer gives no window;
+    // absent when the call failed (no auth.json, transport error, not JSON).
+    QCoro::Task<std::optional<QList<LimitBar>>> fetchRemoteLimits(QDateTime now);
+
+private:
+    Environment& env_;
+};

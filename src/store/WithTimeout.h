@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <atomic>
+#include <coroutine>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace detail {
+
+// What the two racers of one time-out race share. Whichever sets `done` first delivers; the
+// other finds it set and does nothing.
+template <typename T>
+struct TimeoutRace {
+    std::atomic<bool> done{false};
+    std::optional<T> value;
+    std::coroutine_handle<> waiter;
+
+    void deliver(T result) {
+        if (done.exchange(true)) {
+            return;
+        }
+        value = std::move(result);
+        if (waiter) {
+            std::exchange(waiter, {}).resume();
+        }
+    }
+};
+
+// Holds the race by plain pointer: the awaiting frame owns a reference for as long as it waits,
+// and GCC 12 destroys the members of a brace-initialised awaiter twice, so it must own nothing.
+template <typename T>
+struct TimeoutRaceAwaiter {
+    TimeoutRace<T>* race;
+    bool await_ready() const noexcept { return race->value.has_value(); }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiter = handle; }
+    T await_resume() { return std::move(*race->value); }
+};
+
+// The worker: awaits the operation and offers its value. It lives on after losing the race, so
+// the operation is never torn down half-way; its late value is dropped.
+template <typename T>
+QCoro::Task<> timeoutWorker(std::shared_ptr<TimeoutRace<T>> race, QCoro::Task<T> operation) {
+    T value = co_await operation;
+    race->deliver(std::move(value));
+}
+
+}  // namespace detail
+
+// The operation's value, or `fallback` when `seconds` pass first on `clock`. Never fails.
+//
+// QCoro tasks start when they are made and cannot be cancelled, so an operation that loses the
+// race runs on to its end and its value is thrown away: whatever it does afterwards must not
+// depend on anyone still waiting for it. Both racers resume on the main thread; the timer fires
+// after the full time even when the operation answered long before (it then does nothing).
+template <typename T>
+QCoro::Task<T> withTimeout(Clock& clock, double seconds, T fallback, QCoro::Task<T> operation) {
+    auto race = std::make_shared<detail::TimeoutRace<T>>();
+    clock.callAfter(seconds, nullptr,
+                    [race, fallback = std::move(fallback)] { race->deliver(fallback); });
+    detail::timeoutWorker(race, std::move(operation));
+    co_return co_await detail::TimeoutRaceAwaiter<T>{race.get()};
+}

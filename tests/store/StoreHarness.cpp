@@ -1,0 +1,64 @@
+#include "StoreHarness.h"
+
+#include "model/UsageProvider.h"
+#include "readers/PlanTable.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+StoreHarness::StoreHarness(bool withAntigravity)
+    : clock(world.clock),
+      readers(world.clock, log),
+      signIn(world.clock, log),
+      alerts(log),
+      diagnostics(log),
+      withAntigravity_(withAntigravity) {
+    PlanTable::shared().clear();
+}
+
+StoreHarness::~StoreHarness() {
+    store.reset();
+    PlanTable::shared().clear();
+}
+
+void StoreHarness::start(UsageStore::Providers providers) {
+    if (providers.isEmpty()) {
+        providers = UsageStore::defaultProviders(
+            std::make_shared<NoLogsProvider>(QStringLiteral("claude"),
+                                             QStringLiteral("Claude Code")),
+            std::make_shared<NoLogsProvider>(QStringLiteral("codex"), QStringLiteral("Codex")),
+            std::make_shared<NoLogsProvider>(QStringLiteral("gemini"),
+                                             QStringLiteral("Antigravity")),
+            withAntigravity_);
+    }
+    store = std::make_unique<UsageStore>(
+        *world.env, StoreServices{readers, signIn, alerts, diagnostics, rules, sync, power},
+        providers);
+    settle();
+    clearRecords();
+}
+
+void StoreHarness::settle() {
+    // Each round lets one hop between the pool and the main thread happen; a refresh needs a few.
+    for (int round = 0; round < 20; ++round) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        clock.runDue();
+    }
+}
+
+void StoreHarness::refreshAndSettle() {
+    store->refresh();
+    settle();
+}
+
+void StoreHarness::clearRecords() {
+    log.clear();
+    alerts.evaluated.clear();
+    diagnostics.outcomes.clear();
+    diagnostics.uploads.clear();
+    rules.checks.clear();
+    sync.writes.clear();
+    sync.uploads.clear();
+    sync.reloads = 0;
+}

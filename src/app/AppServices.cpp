@@ -1,9 +1,11 @@
 #include "app/AppServices.h"
 
 #include "app/LiveToolReaders.h"
+#include "model/ToolInfo.h"
 #include "platform/Environment.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "readers/ActivityWatcher.h"
+#include "readers/WebsiteReader.h"
 #include "readers/antigravity/AntigravityInstallation.h"
 #include "readers/claude/ClaudeProvider.h"
 
@@ -13,11 +15,26 @@ AppServices::AppServices(Environment& env, std::unique_ptr<Workspace> workspace,
       workspace_(workspace ? std::move(workspace) : std::make_unique<LinuxWorkspace>()),
       readers_(readers ? std::move(readers) : std::make_unique<LiveToolReaders>()),
       antigravity_(*workspace_, env.defaults, env.simulateFreshInstall),
+      signIns_([this](const QString& toolId, std::function<void()> completion) {
+          return openLoginWindow(toolId, std::move(completion));
+      }),
       alerts_(env.defaults),
+      diagnostics_(env.defaults, env.clock),
+      remoteRules_(env.clock),
       sync_(env.appGroupFolder, QDBusConnection::sessionBus()),
       power_(QDBusConnection::systemBus()) {}
 
 AppServices::~AppServices() = default;
+
+bool AppServices::openLoginWindow(const QString& toolId, std::function<void()> completion) {
+    WebsiteReader* reader =
+        toolId == ToolIds::claude ? &readers_->claudeWebsite() : readers_->website(toolId);
+    if (!reader) {
+        return false;
+    }
+    reader->showLogin(std::move(completion));
+    return true;
+}
 
 StoreServices AppServices::storeServices() {
     return {*readers_, signIns_, alerts_, diagnostics_, remoteRules_, sync_, power_};

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "app/AntigravityLauncher.h"
-#include "app/StandInServices.h"
 #include "platform/Workspace.h"
 #include "platform/linux/LinuxPowerMonitor.h"
+#include "services/AlertManager.h"
+#include "services/MacDiagnostics.h"
+#include "services/MacRemoteRules.h"
 #include "services/SharedContainer.h"
+#include "signin/NoSignIns.h"
 #include "store/StoreServices.h"
 #include "store/ToolReaders.h"
 #include "store/UsageStore.h"
@@ -37,14 +40,17 @@ public:
     std::unique_ptr<QObject> makeActivityWatcher(std::function<void()> onChange);
 
 private:
+    // The website login window of the tool, for signing in until the browser sign-ins exist.
+    bool openLoginWindow(const QString& toolId, std::function<void()> completion);
+
     Environment& env_;
     std::unique_ptr<Workspace> workspace_;
     std::unique_ptr<ToolReaders> readers_;
     AntigravityLauncher antigravity_;
-    StandInSignIns signIns_;
-    StandInAlerts alerts_;
-    StandInDiagnostics diagnostics_;
-    StandInRemoteRules remoteRules_;
+    NoSignIns signIns_;
+    AlertManager alerts_;
+    MacDiagnostics diagnostics_;
+    MacRemoteRules remoteRules_;
     SharedContainer sync_;
     LinuxPowerMonitor power_;
 };

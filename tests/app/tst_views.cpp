@@ -76,14 +76,16 @@ private slots:
         QCOMPARE(content.viewState().index, 0);
         QVERIFY(!content.viewState().selectedTool);
 
+        store.setHiddenTools({QStringLiteral("cursor")});
+        store.setPaused(QStringLiteral("grok"), true);
+        // Pausing refreshes; let that refresh merge first so it can't replace the texts below.
+        QTRY_VERIFY(!store.refreshing());
         StoreTestKit::setLimits(
             store, QStringLiteral("codex"),
             {StoreTestKit::bar("primary", 12, std::nullopt, QStringLiteral("5h limit"))});
         StoreTestKit::setLimits(store, QStringLiteral("claude"), {},
                                 QStringLiteral("Took too long — trying again soon"));
         StoreTestKit::addHadNumbers(store, QStringLiteral("claude"));
-        store.setHiddenTools({QStringLiteral("cursor")});
-        store.setPaused(QStringLiteral("grok"), true);
         QTRY_COMPARE(content.shownTools(),
                      (QStringList{QStringLiteral("claude"), QStringLiteral("codex"),
                                   QStringLiteral("grok")}));

@@ -8,12 +8,13 @@
 #include "readers/WebsiteReader.h"
 #include "readers/antigravity/AntigravityInstallation.h"
 #include "readers/claude/ClaudeProvider.h"
+#include "readers/codex/CodexProvider.h"
 
 AppServices::AppServices(Environment& env, std::unique_ptr<Workspace> workspace,
                          std::unique_ptr<ToolReaders> readers)
     : env_(env),
       workspace_(workspace ? std::move(workspace) : std::make_unique<LinuxWorkspace>()),
-      readers_(readers ? std::move(readers) : std::make_unique<LiveToolReaders>()),
+      readers_(readers ? std::move(readers) : std::make_unique<LiveToolReaders>(env)),
       antigravity_(*workspace_, env.defaults, env.simulateFreshInstall),
       signIns_([this](const QString& toolId, std::function<void()> completion) {
           return openLoginWindow(toolId, std::move(completion));
@@ -41,11 +42,10 @@ StoreServices AppServices::storeServices() {
 }
 
 UsageStore::Providers AppServices::providers() const {
-    // Codex's log reader is not wired in yet: until it is, Codex keeps no logs we read.
+    // Antigravity keeps no logs we read; its limits come through the readers.
     const bool antigravityInstalled = isAntigravityInstalled(env_);
     return UsageStore::defaultProviders(
-        std::make_shared<ClaudeProvider>(env_),
-        std::make_shared<NoLogsProvider>(QStringLiteral("codex"), QStringLiteral("Codex")),
+        std::make_shared<ClaudeProvider>(env_), std::make_shared<CodexProvider>(env_),
         std::make_shared<NoLogsProvider>(QStringLiteral("gemini"), QStringLiteral("Antigravity")),
         antigravityInstalled);
 }

@@ -1,65 +1,48 @@
 #include "app/LiveToolReaders.h"
 
-#include "model/SiteLabels.h"
 #include "model/ToolInfo.h"
-#include "readers/WebsiteReader.h"
+#include "platform/Environment.h"
+#include "platform/LinuxProcessRunner.h"
+#include "platform/linux/LinuxSecretStore.h"
+#include "readers/antigravity/GeminiProvider.h"
+#include "readers/claude/ClaudeOfficialUsage.h"
+#include "readers/codex/CodexProvider.h"
+#include "readers/web/ClaudeWebUsage.h"
+#include "readers/web/WebReaders.h"
+#include "readers/web/WebUsage.h"
+#include "signin/AntigravityGoogle.h"
 
-// A website reader that has not been built yet: no page, no numbers, nothing to log out of.
-class PendingWebsiteReader final : public WebsiteReader {
-public:
-    PendingWebsiteReader(QString toolId, QString site)
-        : toolId_(std::move(toolId)), site_(std::move(site)) {}
-
-    QString toolId() const override { return toolId_; }
-    QString site() const override { return site_; }
-    QCoro::Task<LimitsResult> fetch() override { co_return LimitsResult::success({}); }
-    void reload() override {}
-    QCoro::Task<> logOut() override { co_return; }
-    std::optional<QDateTime> fetchedAt() const override { return std::nullopt; }
-    void showLogin(std::function<void()>) override {}
-
-private:
-    QString toolId_;
-    QString site_;
-};
-
-LiveToolReaders::LiveToolReaders() {
-    const std::pair<QString, QString> sites[] = {
-        {ToolIds::claude, SiteLabels::claude},
-        {ToolIds::codex, SiteLabels::chatgpt},
-        {ToolIds::grok, SiteLabels::grok},
-        {ToolIds::cursor, SiteLabels::cursor},
-    };
-    for (const auto& [tool, site] : sites) {
-        websites_.insert(tool, std::make_shared<PendingWebsiteReader>(tool, site));
-    }
-}
+LiveToolReaders::LiveToolReaders(Environment& env)
+    : secrets_(std::make_unique<LinuxSecretStore>()),
+      processes_(std::make_unique<LinuxProcessRunner>(env.clock)),
+      google_(std::make_unique<NotConnectedAntigravityGoogle>()),
+      claudeOfficial_(std::make_unique<ClaudeOfficialUsage>(env, *secrets_)),
+      web_(std::make_unique<WebReaders>(env)),
+      codex_(std::make_unique<CodexProvider>(env)),
+      gemini_(std::make_unique<GeminiProvider>(env, *processes_, *google_)) {}
 
 LiveToolReaders::~LiveToolReaders() = default;
 
-QCoro::Task<LimitsResult> LiveToolReaders::fetchClaudeOfficial(bool) {
-    co_return LimitsResult::success({});
+QCoro::Task<LimitsResult> LiveToolReaders::fetchClaudeOfficial(bool silent) {
+    return claudeOfficial_->fetchOfficialLimits(silent);
 }
 
 std::optional<QDateTime> LiveToolReaders::claudeOfficialFetchedAt() const {
-    return std::nullopt;
+    return claudeOfficial_->officialFetchedAt();
 }
 
 WebsiteReader& LiveToolReaders::claudeWebsite() {
-    return *websites_.value(ToolIds::claude);
+    return web_->claude();
 }
 
 WebsiteReader* LiveToolReaders::website(const QString& toolId) {
-    if (toolId == ToolIds::claude) {
-        return nullptr;
-    }
-    return websites_.value(toolId).get();
+    return web_->instance(toolId);
 }
 
 QCoro::Task<QList<LimitBar>> LiveToolReaders::fetchCodexLocal() {
-    co_return QList<LimitBar>{};
+    return codex_->fetchLimits();
 }
 
 QCoro::Task<LimitsResult> LiveToolReaders::fetchAntigravity() {
-    co_return LimitsResult::success({});
+    return gemini_->fetchLimits();
 }

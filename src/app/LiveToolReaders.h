@@ -2,18 +2,21 @@
 
 #include "store/ToolReaders.h"
 
-#include <QMap>
-
 #include <memory>
 
-class PendingWebsiteReader;
+struct Environment;
+class AntigravityGoogle;
+class ClaudeOfficialUsage;
+class CodexProvider;
+class GeminiProvider;
+class ProcessRunner;
+class SecretStore;
+class WebReaders;
 
-// The readers the application reads limits with. The tools' readers are not wired in yet: until
-// they are, every read answers "no numbers" without an error, and the website pages are
-// placeholders that never load.
+// The readers the application reads limits with, made once at start and kept until exit.
 class LiveToolReaders final : public ToolReaders {
 public:
-    LiveToolReaders();
+    explicit LiveToolReaders(Environment& env);
     ~LiveToolReaders() override;
 
     QCoro::Task<LimitsResult> fetchClaudeOfficial(bool silent) override;
@@ -24,5 +27,11 @@ public:
     QCoro::Task<LimitsResult> fetchAntigravity() override;
 
 private:
-    QMap<QString, std::shared_ptr<PendingWebsiteReader>> websites_;
+    std::unique_ptr<SecretStore> secrets_;
+    std::unique_ptr<ProcessRunner> processes_;
+    std::unique_ptr<AntigravityGoogle> google_;
+    std::unique_ptr<ClaudeOfficialUsage> claudeOfficial_;
+    std::unique_ptr<WebReaders> web_;
+    std::unique_ptr<CodexProvider> codex_;
+    std::unique_ptr<GeminiProvider> gemini_;
 };

@@ -36,6 +36,9 @@ private slots:
         QTest::newRow("today in a locale without AM/PM")
             << "de_DE" << QDateTime(QDate(2026, 12, 16), QTime(17, 40), Qt::UTC)
             << "Resets at 18:40";
+        QTest::newRow("a locale whose short time has seconds")
+            << "C" << QDateTime(QDate(2026, 12, 16), QTime(13, 9, 48), Qt::UTC)
+            << "Resets at 14:09";
     }
     void wording() {
         QFETCH(QString, locale);

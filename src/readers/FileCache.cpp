@@ -21,14 +21,6 @@ constexpr qsizetype kBlockBytes = 256 * 1024;
 // Reads smaller than this in total are not worth starting threads for.
 constexpr quint64 kParallelBytes = 2 * 1024 * 1024;
 
-FileCache::FileState stateOf(const struct stat& st) {
-    FileCache::FileState state;
-    state.size = st.st_size > 0 ? static_cast<quint64>(st.st_size) : 0;
-    state.id = FileCache::FileId{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
-    state.modifiedMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-    return state;
-}
-
 bool isCurrent(const FileCache::Snapshot& kept, const FileCache::FileState& state) {
     return kept.id == state.id && state.size == kept.offset;
 }
@@ -214,6 +206,14 @@ std::optional<quint64> scan(int fd, quint64 offset, quint64 size,
 }
 
 }  // namespace
+
+FileCache::FileState FileCache::stateOf(const struct stat& st) {
+    FileState state;
+    state.size = st.st_size > 0 ? static_cast<quint64>(st.st_size) : 0;
+    state.id = FileId{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+    state.modifiedMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return state;
+}
 
 FileCache::FileState FileCache::inspect(const QString& path) {
     struct stat st;

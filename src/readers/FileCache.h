@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+struct stat;
+
 // Reads a tool's append-only session logs (one JSON record per line) incrementally: each call
 // reads only the bytes added since the previous one and parses only complete lines, and the
 // entries of every file seen are kept for the life of the process. A file replaced under the
@@ -40,6 +42,8 @@ public:
         std::optional<qint64> modifiedMs;  // milliseconds since 1970 UTC
     };
     static FileState inspect(const QString& path);
+    // The same, from what stat() or fstat() already returned.
+    static FileState stateOf(const struct stat& st);
 
     struct LineParser {
         // Only lines holding these bytes reach `parse`: the parser promises to return nothing

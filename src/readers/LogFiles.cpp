@@ -39,14 +39,6 @@ bool hasExtension(const char* name, size_t length, QByteArrayView extension) {
            std::memcmp(name + length - size, extension.data(), size) == 0;
 }
 
-FileCache::FileState stateOf(const struct stat& st) {
-    FileCache::FileState state;
-    state.size = st.st_size > 0 ? static_cast<quint64>(st.st_size) : 0;
-    state.id = FileCache::FileId{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
-    state.modifiedMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-    return state;
-}
-
 // Opens the folder and lists its subfolders and log-file names, sorted by name. Returns the
 // open folder (kept for looking at its files), or -1 when it cannot be read or was walked
 // already.
@@ -112,7 +104,8 @@ void walk(Folder top, QByteArrayView extension, std::set<std::pair<dev_t, ino_t>
             // Links to files are followed; only plain files are logs.
             struct stat st;
             if (::fstatat(folder.fd, item.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
-                found.push_back({QFile::decodeName(QByteArray::fromStdString(path)), stateOf(st)});
+                found.push_back(
+                    {QFile::decodeName(QByteArray::fromStdString(path)), FileCache::stateOf(st)});
             }
             continue;
         }
@@ -176,7 +169,7 @@ std::vector<FileCache::File> find(const QString& root, QByteArrayView extension)
         if (::fstatat(top.fd, item.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
             found.push_back(
                 {QFile::decodeName(QByteArray::fromStdString(top.path + '/' + item.name)),
-                 stateOf(st)});
+                 FileCache::stateOf(st)});
         }
     }
     ::close(top.fd);

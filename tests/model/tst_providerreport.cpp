@@ -1,3 +1,4 @@
+#include "ScopedTimeZone.h"
 #include "model/ProviderReport.h"
 #include "model/UsageProvider.h"
 
@@ -28,21 +29,6 @@ UsageEntry entry(const QDateTime& date, qint64 input, qint64 output = 0,
                  const QString& model = QStringLiteral("m")) {
     return UsageEntry{QString::number(date.toMSecsSinceEpoch()), date, model, input, output, 0, 0};
 }
-
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const QByteArray& zone) : saved_(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        qputenv("TZ", saved_);
-        tzset();
-    }
-
-private:
-    QByteArray saved_;
-};
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "ScopedTimeZone.h"
 #include "StoreTestKit.h"
 
 #include <QTest>
@@ -6,21 +7,6 @@
 #include <limits>
 
 namespace {
-
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const QByteArray& zone) : saved_(qgetenv("TZ")) {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        qputenv("TZ", saved_);
-        tzset();
-    }
-
-private:
-    QByteArray saved_;
-};
 
 LimitBar bar(double percent, const std::optional<QDateTime>& resetsAt = std::nullopt,
              const QString& label = QStringLiteral("Current session")) {

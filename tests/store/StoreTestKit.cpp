@@ -47,14 +47,6 @@ QCoro::Task<LimitsResult> KitReaders::fetchAntigravity() {
     co_return LimitsResult::failure(ReadError::other(kOffline));
 }
 
-QCoro::Task<LimitsResult> KitSignIn::fetchClaudeLoginLimits() {
-    co_return LimitsResult::failure(ReadError::notLoggedIn(QStringLiteral("Not logged in")));
-}
-
-QCoro::Task<LimitsResult> KitSignIn::fetchCodexLoginLimits() {
-    co_return LimitsResult::failure(ReadError::notLoggedIn(QStringLiteral("Not logged in")));
-}
-
 QCoro::Task<> KitDiagnostics::uploadIfDue(QSet<QString>) {
     co_return;
 }

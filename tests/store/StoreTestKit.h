@@ -9,7 +9,7 @@
 #include "services/Diagnostics.h"
 #include "services/RemoteRules.h"
 #include "services/UsageSync.h"
-#include "signin/SignInServices.h"
+#include "signin/NoSignIns.h"
 #include "store/ToolReaders.h"
 #include "store/UsageStore.h"
 
@@ -49,19 +49,6 @@ public:
 
 private:
     QMap<QString, std::shared_ptr<KitWebsite>> websites_;
-};
-
-class KitSignIn final : public SignInServices {
-public:
-    bool hasClaudeLogin() override { return false; }
-    QCoro::Task<LimitsResult> fetchClaudeLoginLimits() override;
-    void signOutClaudeLogin() override {}
-    std::optional<QDateTime> claudeLoginFetchedAt() const override { return std::nullopt; }
-    bool hasCodexLogin() override { return false; }
-    QCoro::Task<LimitsResult> fetchCodexLoginLimits() override;
-    void signOutCodexLogin() override {}
-    std::optional<QDateTime> codexLoginFetchedAt() const override { return std::nullopt; }
-    void startBrowserLogin(const QString&, std::function<void()>) override {}
 };
 
 class KitAlerts final : public AlertService {
@@ -127,7 +114,7 @@ public:
 
     TestEnvironment world;
     KitReaders readers;
-    KitSignIn signIn;
+    NoSignIns signIn;  // nothing stored: sign-in fetches fail as not logged in
     KitAlerts alerts;
     KitDiagnostics diagnostics;
     KitRemoteRules remoteRules;

@@ -102,6 +102,20 @@ bool scanString(const char*& p, const char* end, RawText& text) {
     }
 }
 
+// A member's key and its colon, with `p` at the key's opening quote; leaves `p` after the colon.
+bool scanMemberKey(const char*& p, const char* end) {
+    RawText key;
+    if (p >= end || *p != '"' || !scanString(p, end, key)) {
+        return false;
+    }
+    skipSpace(p, end);
+    if (p >= end || *p != ':') {
+        return false;
+    }
+    ++p;
+    return true;
+}
+
 QString decode(const RawText& text) {
     const std::string_view bytes = text.bytes;
     if (!text.escaped) {
@@ -288,16 +302,8 @@ bool skipValue(const char*& p, const char* end) {
         }
         if (!closed) {
             // Just inside a non-empty container: an object starts with a key.
-            if (open.back() == '{') {
-                RawText key;
-                if (p >= end || *p != '"' || !scanString(p, end, key)) {
-                    return false;
-                }
-                skipSpace(p, end);
-                if (p >= end || *p != ':') {
-                    return false;
-                }
-                ++p;
+            if (open.back() == '{' && !scanMemberKey(p, end)) {
+                return false;
             }
             continue;
         }
@@ -322,15 +328,9 @@ bool skipValue(const char*& p, const char* end) {
             ++p;
             if (object) {
                 skipSpace(p, end);
-                RawText key;
-                if (p >= end || *p != '"' || !scanString(p, end, key)) {
+                if (!scanMemberKey(p, end)) {
                     return false;
                 }
-                skipSpace(p, end);
-                if (p >= end || *p != ':') {
-                    return false;
-                }
-                ++p;
             }
             break;
         }

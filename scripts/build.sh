@@ -7,6 +7,8 @@ if [ "${MW_SANITIZE:-0}" = 1 ]; then
 else
     dir="$root/build"; extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 fi
+# Rebuilds in several checkouts share compiled objects when ccache is installed.
+if command -v ccache >/dev/null 2>&1; then extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S "$root" -B "$dir" -G Ninja "${extra[@]}" "$@" >&2
 ninja -C "$dir" >&2
 echo "$dir"

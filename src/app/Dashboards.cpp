@@ -4,6 +4,7 @@
 #include "model/SiteLabels.h"
 #include "platform/ServiceAddresses.h"
 #include "platform/Workspace.h"
+#include "ui/kit/ToolImages.h"
 
 namespace Dashboards {
 
@@ -36,29 +37,11 @@ void openDashboard(const QString& toolId, const ServiceAddresses& addresses, Wor
 }
 
 std::optional<QString> toolImageName(const QString& toolId) {
-    if (toolId == ToolIds::claude)
-        return QStringLiteral("app-claude-code");
-    if (toolId == ToolIds::codex)
-        return QStringLiteral("app-codex");
-    if (toolId == ToolIds::gemini)
-        return QStringLiteral("app-antigravity");
-    if (toolId == ToolIds::grok)
-        return QStringLiteral("app-grok");
-    if (toolId == ToolIds::cursor)
-        return QStringLiteral("app-cursor");
-    return std::nullopt;
+    return ToolImages::name(toolId);
 }
 
 std::optional<QImage> toolImage(const QString& toolId) {
-    const std::optional<QString> name = toolImageName(toolId);
-    if (!name) {
-        return std::nullopt;
-    }
-    QImage image(QStringLiteral(":/tools/%1.png").arg(*name));
-    if (image.isNull()) {
-        return std::nullopt;
-    }
-    return image;
+    return ToolImages::toolImage(toolId);
 }
 
 std::optional<ToolInfo> toolInfo(const QString& toolId) {

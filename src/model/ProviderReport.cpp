@@ -142,3 +142,15 @@ ProviderReport ProviderReport::fromEntries(UsageProvider& provider, const QDateT
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     return report;
 }
+
+std::optional<LimitBar> ProviderReport::sessionBar() const {
+    for (const LimitBar& bar : limits) {
+        if (bar.id == QLatin1String("five_hour") || bar.id == QLatin1String("primary")) {
+            return bar;
+        }
+    }
+    if (limits.isEmpty()) {
+        return std::nullopt;
+    }
+    return limits.constFirst();
+}

@@ -46,8 +46,27 @@ void startApp(QProcess& app, const QString& home, bool withBus) {
     // The browser engine's and Qt's own allocations outlive the process on purpose.
     env.insert("ASAN_OPTIONS", "detect_leaks=0");
     app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(QStringLiteral(MW_APP), {});
+}
+
+// The names of the process's children.
+QStringList childrenOf(qint64 pid) {
+    QStringList names;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // pid (name) state ppid …; the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (close > 0 && rest.size() > 1 && rest[1].toLongLong() == pid) {
+            names.append(
+                QString::fromUtf8(line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1)));
+        }
+    }
+    return names;
 }
 
 }  // namespace
@@ -56,6 +75,28 @@ class TestSingleInstance : public QObject {
     Q_OBJECT
 
 private slots:
+    // A user with no website sign-in: no browser engine runs, and the console stays quiet
+    // (no debug lines of ours, no engine start-up report).
+    void aQuietLightStart() {
+        QTemporaryDir home;
+        QProcess app;
+        startApp(app, home.path(), true);
+        QVERIFY(app.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFile::exists(home.path() + "/.config/meterwick/com.dalvorne.quorbit.json"), 60000);
+        QTest::qWait(3000);  // the first refresh has asked every reader by now
+        const QStringList children = childrenOf(app.processId());
+        QCOMPARE(app.state(), QProcess::Running);
+        QCOMPARE(::kill(pid_t(app.processId()), SIGTERM), 0);
+        QVERIFY(app.waitForFinished(60000));
+        const QString console = QString::fromUtf8(app.readAllStandardError());
+        QVERIFY2(!children.contains("QtWebEngineProc"), qPrintable(children.join(", ")));
+        for (const char* noise :
+             {"meterwick.schedule", "Init Parameters", "WebEngineContext used"}) {
+            QVERIFY2(!console.contains(QLatin1String(noise)), qPrintable(console));
+        }
+    }
+
     // Autostart and a manual start: the second copy asks the first to open its panel and leaves
     // before it touches any file, so it cannot overwrite the first one's settings. The first then
     // leaves cleanly on SIGTERM, as at log-out.

@@ -82,8 +82,9 @@ bool labels() {
     const QColor strips[] = {QColor(236, 236, 238), QColor(38, 38, 42)};
     for (MenuBarStyle style : SettingsEnums::allMenuBarStyles()) {
         const QList<LabelCase> cases = labelCases();
-        const int rowHeight = 76;
-        QImage image = canvas(900, rowHeight * int(cases.size()) * 2, Qt::white);
+        const int rowHeight = 118;
+        const int width = 1000;
+        QImage image = canvas(width, rowHeight * int(cases.size()) * 2, Qt::white);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         int y = 0;
@@ -92,31 +93,30 @@ bool labels() {
             look.showsLeft = c.showsLeft;
             look.criticalLevel = c.critical > 0 ? c.critical : 90;
             for (const QColor& ground : strips) {
-                painter.fillRect(QRectF(0, y, 900, rowHeight), ground);
+                painter.fillRect(QRectF(0, y, width, rowHeight), ground);
                 const QColor ink = ground.lightness() > 128 ? Qt::black : Qt::white;
                 caption(painter, QPointF(8, y + 14),
                         SettingsEnums::rawValue(style) + QStringLiteral(" · ") + c.name, ink);
-                // The label at twice its size, to see its details, and at its real size.
+                // The label at twice its size, to see its details, then at its real size.
                 painter.save();
-                painter.translate(8, y + 22);
+                painter.translate(8, y + 20);
                 painter.scale(2, 2);
                 MenuBarRings::paint(painter, QPointF(0, 0), c.items, style, look);
                 painter.restore();
                 const QSizeF size = MenuBarRings::size(c.items, style, look);
-                MenuBarRings::paint(painter, QPointF(8 + size.width() * 2 + 12, y + 32), c.items,
-                                    style, look);
+                MenuBarRings::paint(painter, QPointF(8, y + 62), c.items, style, look);
                 // The tray icons, each at its own size, and one dimmed blink frame.
-                double x = 560;
+                double x = 8 + size.width() + 24;
                 for (int pixels : {16, 22, 24, 32, 44}) {
                     const QImage icon = TrayIconArt::icon(c.items, style, look, pixels);
-                    painter.drawImage(QRectF(x, y + 22, pixels, pixels), icon);
+                    painter.drawImage(QRectF(x, y + 60, pixels, pixels), icon);
                     x += pixels + 8;
                 }
                 const QImage dim = TrayIconArt::icon(c.items, style, look, 24, 0.25);
-                painter.drawImage(QRectF(x + 6, y + 22, 24, 24), dim);
-                caption(painter, QPointF(560, y + 68),
-                        QStringLiteral("text: \"") + TrayIconArt::text(c.items, style, look) +
-                            QStringLiteral("\"  blinks: ") +
+                painter.drawImage(QRectF(x + 6, y + 60, 24, 24), dim);
+                caption(painter, QPointF(8, y + 112),
+                        QStringLiteral("tray text: \"") + TrayIconArt::text(c.items, style, look) +
+                            QStringLiteral("\"   blinks: ") +
                             (TrayIconArt::blinks(c.items, style, look) ? QStringLiteral("yes")
                                                                        : QStringLiteral("no")),
                         ink);

@@ -16,9 +16,15 @@ AppServices::AppServices(Environment& env, std::unique_ptr<Workspace> workspace,
       workspace_(workspace ? std::move(workspace) : std::make_unique<LinuxWorkspace>()),
       readers_(readers ? std::move(readers) : std::make_unique<LiveToolReaders>(env)),
       antigravity_(*workspace_, env.defaults, env.simulateFreshInstall),
-      signIns_([this](const QString& toolId, std::function<void()> completion) {
+      loginAlert_([this](const QString& toolId, std::function<void()> completion) {
           return openLoginWindow(toolId, std::move(completion));
       }),
+      signIns_(
+          BrowserSignIn::Context{env, secrets_, *workspace_, loginAlert_},
+          [this](const QString& toolId, std::function<void()> completion) {
+              return openLoginWindow(toolId, std::move(completion));
+          },
+          SignInDispatcher::Settings::fromBuild()),
       alerts_(env.defaults),
       diagnostics_(env.defaults, env.clock),
       remoteRules_(env.clock),

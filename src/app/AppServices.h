@@ -3,14 +3,16 @@
 #include "app/AntigravityLauncher.h"
 #include "platform/Workspace.h"
 #include "platform/linux/LinuxPowerMonitor.h"
+#include "platform/linux/LinuxSecretStore.h"
 #include "services/AlertManager.h"
 #include "services/MacDiagnostics.h"
 #include "services/MacRemoteRules.h"
 #include "services/SharedContainer.h"
-#include "signin/NoSignIns.h"
+#include "signin/SignInDispatcher.h"
 #include "store/StoreServices.h"
 #include "store/ToolReaders.h"
 #include "store/UsageStore.h"
+#include "ui/signin/LoginFailureBox.h"
 
 #include <QObject>
 
@@ -40,14 +42,17 @@ public:
     std::unique_ptr<QObject> makeActivityWatcher(std::function<void()> onChange);
 
 private:
-    // The website login window of the tool, for signing in until the browser sign-ins exist.
+    // The website login window of the tool: the way in for tools without a browser sign-in,
+    // and the fallback when one fails.
     bool openLoginWindow(const QString& toolId, std::function<void()> completion);
 
     Environment& env_;
     std::unique_ptr<Workspace> workspace_;
     std::unique_ptr<ToolReaders> readers_;
     AntigravityLauncher antigravity_;
-    NoSignIns signIns_;
+    LinuxSecretStore secrets_;
+    LoginFailureBox loginAlert_;
+    SignInDispatcher signIns_;
     AlertManager alerts_;
     MacDiagnostics diagnostics_;
     MacRemoteRules remoteRules_;

@@ -18,6 +18,10 @@ QString ServiceAddresses::settingKey(Service service) {
             return QStringLiteral("serviceAddress.cursorWebsite");
         case Service::antigravityDownload:
             return QStringLiteral("serviceAddress.antigravityDownload");
+        case Service::anthropicConsole:
+            return QStringLiteral("serviceAddress.anthropicConsole");
+        case Service::openaiAuth:
+            return QStringLiteral("serviceAddress.openaiAuth");
     }
     return {};
 }
@@ -38,6 +42,10 @@ QUrl ServiceAddresses::defaultAddress(Service service) {
             return QUrl(QStringLiteral("https://cursor.com"));
         case Service::antigravityDownload:
             return QUrl(QStringLiteral("https://antigravity.google/download"));
+        case Service::anthropicConsole:
+            return QUrl(QStringLiteral("https://console.anthropic.com"));
+        case Service::openaiAuth:
+            return QUrl(QStringLiteral("https://auth.openai.com"));
     }
     return {};
 }

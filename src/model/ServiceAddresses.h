@@ -19,6 +19,8 @@ public:
         grokAccounts,  // where Grok sign-in happens
         cursorWebsite,
         antigravityDownload,  // opened when Antigravity is not installed
+        anthropicConsole,     // token endpoint of our own Claude sign-in
+        openaiAuth,           // authorisation and tokens of our own ChatGPT sign-in
     };
 
     explicit ServiceAddresses(const Defaults& defaults) : defaults_(defaults) {}

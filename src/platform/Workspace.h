@@ -12,8 +12,9 @@ class Workspace {
 public:
     virtual ~Workspace() = default;
 
-    // Opens the address in the user's default browser.
-    virtual void openUrl(const QUrl& url) = 0;
+    // Opens the address in the user's default browser. False when no browser could be started
+    // (no URL handler installed, or it refused).
+    virtual bool openUrl(const QUrl& url) = 0;
 
     // Where an application entry is installed, or nothing. An entry is either a desktop entry id
     // ("name.desktop", looked up in the XDG application folders) or the path of an executable

@@ -15,6 +15,12 @@ class SignInServices {
 public:
     virtual ~SignInServices() = default;
 
+    // Reads the stored sign-ins from the keyring, once; the read path awaits it before asking
+    // hasClaudeLogin or hasCodexLogin. A keyring that can't be read now (locked, not started)
+    // is read again at the next call, and meanwhile nothing counts as stored.
+    // Services that keep nothing in the keyring have nothing to read.
+    virtual QCoro::Task<> loadStoredLogins() { co_return; }
+
     // Claude browser sign-in.
     virtual bool hasClaudeLogin() = 0;
     // Fails with kind notLoggedIn when none is stored or the server rejects it.

@@ -185,6 +185,9 @@ QCoro::Task<ToolReadResult> UsageStore::readWebsiteTool(QString toolId, ToolSour
     bool savedNeedsLogin = false;
     bool websiteNext = source != ToolSource::local;
 
+    if (toolId == ToolIds::codex && source != ToolSource::local) {
+        co_await signIn.loadStoredLogins();
+    }
     if (toolId == ToolIds::codex && source != ToolSource::local && signIn.hasCodexLogin()) {
         const LimitsResult own = co_await signIn.fetchCodexLoginLimits();
         if (own.ok()) {

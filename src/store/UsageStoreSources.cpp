@@ -149,6 +149,7 @@ QCoro::Task<ToolReadResult> UsageStore::readClaudeWebsite() {
     SignInServices& signIn = services_.signIn;
     const QString& site = SiteLabels::claude;
 
+    co_await signIn.loadStoredLogins();
     if (signIn.hasClaudeLogin()) {
         const LimitsResult own = co_await signIn.fetchClaudeLoginLimits();
         if (own.ok()) {

@@ -2,13 +2,19 @@
 
 #include <qcoro/qcorotimer.h>
 
-QCoro::Task<std::optional<QByteArray>> FakeSecretStore::read(QString service, QString account) {
+QCoro::Task<SecretStore::ReadOutcome> FakeSecretStore::read(QString service, QString account,
+                                                            Unlock unlock) {
+    using Status = ReadOutcome::Status;
     ++readCount;
+    reads.append(unlock);
+    if (keyring == Keyring::absent || (keyring == Keyring::locked && unlock == Unlock::never)) {
+        co_return ReadOutcome{Status::unavailable, {}};
+    }
     const auto it = items.constFind({service, account});
     if (it == items.constEnd()) {
-        co_return std::nullopt;
+        co_return ReadOutcome{Status::missing, {}};
     }
-    co_return *it;
+    co_return ReadOutcome{Status::found, *it};
 }
 
 QCoro::Task<bool> FakeSecretStore::write(QString service, QString account, QByteArray data) {

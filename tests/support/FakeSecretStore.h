@@ -19,7 +19,13 @@ public:
     QMap<QPair<QString, QString>, QByteArray> items;  // (service, account)
     QMap<QString, Item> named;                        // by label / service attribute
 
+    // The keyring as a whole: `locked` reads as unavailable unless the call may ask to unlock,
+    // `absent` (no Secret Service running) always.
+    enum class Keyring { open, locked, absent };
+    Keyring keyring = Keyring::open;
+
     int readCount = 0;
+    QList<Unlock> reads;  // the unlock mode of every read, in order
     int writeCount = 0;
     int removeCount = 0;
     QList<Unlock> finds;  // the unlock mode of every find, in order
@@ -29,7 +35,7 @@ public:
     // long as the store outlives the wait.
     int findStallMs = 0;
 
-    QCoro::Task<std::optional<QByteArray>> read(QString service, QString account) override;
+    QCoro::Task<ReadOutcome> read(QString service, QString account, Unlock unlock) override;
     QCoro::Task<bool> write(QString service, QString account, QByteArray data) override;
     QCoro::Task<bool> remove(QString service, QString account) override;
     QCoro::Task<std::optional<QByteArray>> find(QString name, Unlock unlock) override;

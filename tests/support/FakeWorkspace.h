@@ -10,7 +10,13 @@
 // and a record of what was opened and launched.
 class FakeWorkspace final : public Workspace {
 public:
-    void openUrl(const QUrl& url) override { opened.append(url); }
+    bool openUrl(const QUrl& url) override {
+        if (!browserOpens) {
+            return false;
+        }
+        opened.append(url);
+        return true;
+    }
     std::optional<QString> locate(const QString& entry) const override {
         if (installed.contains(entry)) {
             return installed.value(entry);
@@ -25,5 +31,6 @@ public:
     QMap<QString, QString> installed;  // entry -> location
     QStringList running;
     QList<QUrl> opened;
+    bool browserOpens = true;              // false: no default browser
     QList<QPair<QString, bool>> launched;  // location, activated
 };

@@ -36,15 +36,33 @@ struct JobRun {
 
 }  // namespace
 
-QCoro::Task<std::optional<QByteArray>> LinuxSecretStore::read(QString service, QString account) {
+QCoro::Task<SecretStore::ReadOutcome> LinuxSecretStore::read(QString service, QString account,
+                                                             Unlock unlock) {
+    using Status = ReadOutcome::Status;
+    if (unlock == Unlock::never) {
+        // QtKeychain would ask to unlock a locked keyring: look first, without asking.
+        QFuture<SecretServiceSearch::ItemState> probe =
+            QtConcurrent::run(SecretServiceSearch::probe, service, account);
+        const SecretServiceSearch::ItemState state = co_await probe;
+        if (state == SecretServiceSearch::ItemState::missing) {
+            co_return ReadOutcome{Status::missing, {}};
+        }
+        if (state != SecretServiceSearch::ItemState::readable) {
+            co_return ReadOutcome{Status::unavailable, {}};
+        }
+    }
     std::unique_ptr<QKeychain::ReadPasswordJob, DeleteLater> job(
         new QKeychain::ReadPasswordJob(service));
     job->setKey(account);
     co_await JobRun{job.get()};
-    if (job->error() != QKeychain::NoError) {
-        co_return std::nullopt;
+    switch (job->error()) {
+        case QKeychain::NoError:
+            co_return ReadOutcome{Status::found, job->binaryData()};
+        case QKeychain::EntryNotFound:
+            co_return ReadOutcome{Status::missing, {}};
+        default:
+            co_return ReadOutcome{Status::unavailable, {}};
     }
-    co_return job->binaryData();
 }
 
 QCoro::Task<bool> LinuxSecretStore::write(QString service, QString account, QByteArray data) {

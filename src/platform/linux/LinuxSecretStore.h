@@ -7,7 +7,7 @@
 // thread, so the main thread never waits on D-Bus.
 class LinuxSecretStore final : public SecretStore {
 public:
-    QCoro::Task<std::optional<QByteArray>> read(QString service, QString account) override;
+    QCoro::Task<ReadOutcome> read(QString service, QString account, Unlock unlock) override;
     QCoro::Task<bool> write(QString service, QString account, QByteArray data) override;
     QCoro::Task<bool> remove(QString service, QString account) override;
     QCoro::Task<std::optional<QByteArray>> find(QString name, Unlock unlock) override;

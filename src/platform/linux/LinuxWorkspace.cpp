@@ -11,8 +11,9 @@
 
 #include <unistd.h>
 
-void LinuxWorkspace::openUrl(const QUrl& url) {
-    QDesktopServices::openUrl(url);
+bool LinuxWorkspace::openUrl(const QUrl& url) {
+    // Qt hands the address to xdg-open and says whether it could be started.
+    return QDesktopServices::openUrl(url);
 }
 
 QStringList LinuxWorkspace::applicationFolders() {

@@ -6,7 +6,7 @@
 // as desktop entries in the XDG application folders or as executables, processes from /proc.
 class LinuxWorkspace final : public Workspace {
 public:
-    void openUrl(const QUrl& url) override;
+    bool openUrl(const QUrl& url) override;
     std::optional<QString> locate(const QString& entry) const override;
     // Linux has no general way to start an application with its window hidden; a background
     // launch is a plain detached start that is not handed an activation token, so desktops

@@ -44,16 +44,24 @@ private slots:
     void keepsOurOwnItems() {
         LinuxSecretStore store;
         const QString service = QStringLiteral("meterwick-test");
-        QVERIFY(runTask(store.write(service, "alice", QByteArray("one\0two", 7))));
-        QCOMPARE(runTask(store.read(service, "alice")), QByteArray("one\0two", 7));
-        QVERIFY(!runTask(store.read(service, "bob")));
+        using Status = SecretStore::ReadOutcome::Status;
+        const auto read = [&](const QString& account, SecretStore::Unlock unlock) {
+            return runTask(store.read(service, account, unlock));
+        };
+        for (const SecretStore::Unlock unlock :
+             {SecretStore::Unlock::mayAsk, SecretStore::Unlock::never}) {
+            QVERIFY(runTask(store.write(service, "alice", QByteArray("one\0two", 7))));
+            QCOMPARE(read("alice", unlock).status, Status::found);
+            QCOMPARE(read("alice", unlock).data, QByteArray("one\0two", 7));
+            QCOMPARE(read("bob", unlock).status, Status::missing);
 
-        QVERIFY(runTask(store.write(service, "alice", "three")));
-        QCOMPARE(runTask(store.read(service, "alice")), QByteArray("three"));
+            QVERIFY(runTask(store.write(service, "alice", "three")));
+            QCOMPARE(read("alice", unlock).data, QByteArray("three"));
 
-        QVERIFY(runTask(store.remove(service, "alice")));
-        QVERIFY(!runTask(store.read(service, "alice")));
-        QVERIFY(runTask(store.remove(service, "alice")));
+            QVERIFY(runTask(store.remove(service, "alice")));
+            QCOMPARE(read("alice", unlock).status, Status::missing);
+            QVERIFY(runTask(store.remove(service, "alice")));
+        }
     }
 
     void findsOtherProgramsItemsWithoutAnAccount() {
@@ -76,8 +84,14 @@ private slots:
         QVERIFY(storeForeignItem("Locked tool", {"service", "Locked tool"}, "secret"));
         QCOMPARE(runTask(store.find("Locked tool", SecretStore::Unlock::never)),
                  QByteArray("secret"));
+        QVERIFY(runTask(store.write("meterwick-test", "carol", "kept")));
         QVERIFY(lockLoginKeyring());
         QVERIFY(!runTask(store.find("Locked tool", SecretStore::Unlock::never)));
+
+        // Our own item in a locked keyring is "ask later", never "no such item".
+        const auto locked =
+            runTask(store.read("meterwick-test", "carol", SecretStore::Unlock::never));
+        QCOMPARE(locked.status, SecretStore::ReadOutcome::Status::unavailable);
     }
 };
 

@@ -1,0 +1,329 @@
+#include "signin/BrowserSignIn.h"
+
+#include "platform/DateCoding.h"
+#include "platform/Clock.h"
+#include "platform/Environment.h"
+#include "platform/Workspace.h"
+#include "signin/LoginFailureAlert.h"
+#include "signin/Pkce.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kKeyringUnavailableText =
+    QStringLiteral("Couldn't read the sign-in from the keyring. Unlock it and try again.");
+
+}  // namespace
+
+QDateTime BrowserSignIn::secondsFrom(const QDateTime& date, double seconds) {
+    return date.addMSecs(std::llround(seconds * 1000));
+}
+
+BrowserSignIn::BrowserSignIn(QString toolId, quint16 port, QString path, Context context,
+                             QObject* parent)
+    : QObject(parent),
+      toolId_(std::move(toolId)),
+      path_(path),
+      context_(context),
+      keyring_(context.secrets),
+      listener_(context.env.clock, port, std::move(path)),
+      nextAllowed_(DateCoding::distantPast()) {}
+
+BrowserSignIn::~BrowserSignIn() = default;
+
+QString BrowserSignIn::transportFailureText(const HttpResponse& response) {
+    switch (response.outcome) {
+        case HttpResponse::Outcome::timedOut:
+            return QStringLiteral("The request timed out.");
+        case HttpResponse::Outcome::transportError:
+            return response.errorText;
+        case HttpResponse::Outcome::tooLarge:
+        case HttpResponse::Outcome::answered:
+            break;
+    }
+    return {};
+}
+
+QString BrowserSignIn::notJsonText() {
+    return QStringLiteral("The data couldn't be read because it isn't in the correct format.");
+}
+
+double BrowserSignIn::tokenLifetime(const QJsonValue& expiresIn, double fallback) {
+    // Nonsense lifetimes (none, zero or less, beyond a year) get the provider's usual one, so the
+    // expiry is always a real date and a refresh comes in time.
+    if (!expiresIn.isDouble()) {
+        return fallback;
+    }
+    const double seconds = expiresIn.toDouble();
+    if (!std::isfinite(seconds) || seconds <= 0 || seconds > 366.0 * 24 * 3600) {
+        return fallback;
+    }
+    return seconds;
+}
+
+QString BrowserSignIn::redirectUri() const {
+    return redirectUri_;
+}
+
+QUrl BrowserSignIn::withQuery(QUrl url, const QList<QPair<QString, QString>>& items) {
+    QByteArray query;
+    for (const auto& [name, value] : items) {
+        if (!query.isEmpty()) {
+            query += '&';
+        }
+        query += QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value, ":/");
+    }
+    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    return url;
+}
+
+void BrowserSignIn::start(std::function<void()> completion) {
+    const quint64 attempt = ++attempt_;
+    if (clientId().isEmpty()) {
+        listener_.stop();
+        fail(notSetUpText(), std::move(completion));
+        return;
+    }
+    const std::optional<QString> verifier = Pkce::makeCodeVerifier();
+    const std::optional<QString> state = verifier ? Pkce::makeCodeVerifier() : std::nullopt;
+    if (!verifier || !state) {
+        listener_.stop();
+        fail(startFailureText(BrowserLoginError::secureStartFailed().message),
+             std::move(completion));
+        return;
+    }
+    const std::optional<QString> refused =
+        listener_.start(*state, kListenerTimeout,
+                        [this, attempt, state = *state, verifier = *verifier,
+                         completion](LoopbackListener::Result result) {
+                            finish(attempt, std::move(result), state, verifier, completion);
+                        });
+    if (refused) {
+        listener_.stop();
+        fail(startFailureText(*refused), std::move(completion));
+        return;
+    }
+    // The browser names the host as the vendor has it registered; the listener itself is bound
+    // to 127.0.0.1 only.
+    redirectUri_ = QStringLiteral("http://localhost:") + QString::number(listener_.port()) + path_;
+    if (!context_.workspace.openUrl(authorizeUrl(Pkce::codeChallenge(*verifier), *state))) {
+        listener_.stop();
+        fail(BrowserLoginError::browserDidNotOpen().message, std::move(completion));
+    }
+}
+
+void BrowserSignIn::fail(const QString& text, std::function<void()> completion) {
+    context_.alert.showLoginFailureAlert(text, toolId_, std::move(completion));
+}
+
+QCoro::Task<> BrowserSignIn::finish(quint64 attempt, LoopbackListener::Result result, QString state,
+                                    QString verifier, std::function<void()> completion) {
+    // A newer sign-in of this tool replaces this one without a word.
+    if (attempt != attempt_) {
+        co_return;
+    }
+    if (!result.ok()) {
+        fail(result.error.message, completion);
+        co_return;
+    }
+    const TokenAnswer token =
+        co_await requestToken(codeFields(*result.code, verifier, state), std::nullopt);
+    if (attempt != attempt_) {
+        co_return;
+    }
+    if (!token.login) {
+        fail(token.error.text, completion);
+        co_return;
+    }
+    // The new login must read usage before it replaces anything; cached bars don't count.
+    const UsageAnswer usage = co_await requestUsage(*token.login);
+    if (attempt != attempt_) {
+        co_return;
+    }
+    if (usage.outcome != UsageAnswer::Outcome::bars) {
+        fail(usage.error.text, completion);
+        co_return;
+    }
+    {
+        const AsyncQueue::Turn turn = co_await writes_.next();
+        if (attempt != attempt_) {
+            co_return;
+        }
+        const bool saved = co_await keyring_.save(toolId_, *token.login);
+        if (attempt != attempt_) {
+            co_return;
+        }
+        if (!saved) {
+            fail(BrowserLoginError::saveFailed().message, completion);
+            co_return;
+        }
+        ++generation_;
+        login_ = token.login;
+        loaded_ = true;
+        unsaved_ = false;
+        nextAllowed_ = DateCoding::distantPast();
+        fetching_.reset();
+    }
+    context_.alert.bringToFront();
+    if (completion) {
+        completion();
+    }
+}
+
+QCoro::Task<> BrowserSignIn::loadStored() {
+    if (loaded_) {
+        co_return;
+    }
+    if (const std::shared_ptr<SharedFlight<bool>> running = loading_) {
+        co_await running->finished();
+        co_return;
+    }
+    const auto flight = std::make_shared<SharedFlight<bool>>();
+    loading_ = flight;
+    const quint64 generation = generation_;
+    const OAuthLoginKeyring::Loaded stored = co_await keyring_.load(toolId_);
+    // A sign-in or sign-out meanwhile knows better than what was stored before it.
+    if (generation == generation_ && !loaded_ &&
+        stored.status != SecretStore::ReadOutcome::Status::unavailable) {
+        login_ = stored.login;
+        loaded_ = true;
+    }
+    if (loading_ == flight) {
+        loading_.reset();
+    }
+    flight->finish(true);
+}
+
+QCoro::Task<LimitsResult> BrowserSignIn::fetchLimits() {
+    if (bars_ && env().clock.now() < nextAllowed_) {
+        co_return LimitsResult::success(*bars_);
+    }
+    if (const std::shared_ptr<SharedFlight<LimitsResult>> running = fetching_) {
+        co_await running->finished();
+        co_return running->result();
+    }
+    const auto flight = std::make_shared<SharedFlight<LimitsResult>>();
+    fetching_ = flight;
+    const LimitsResult result = co_await fetchNow();
+    if (fetching_ == flight) {
+        fetching_.reset();
+    }
+    flight->finish(result);
+    co_return result;
+}
+
+QCoro::Task<LimitsResult> BrowserSignIn::fetchNow() {
+    co_await loadStored();
+    if (!loaded_) {
+        co_return LimitsResult::failure(ReadError::other(kKeyringUnavailableText));
+    }
+    if (!login_) {
+        co_return LimitsResult::failure(ReadError::notLoggedIn(notLoggedInText()));
+    }
+    const quint64 generation = generation_;
+    OAuthLogin login = *login_;
+    if (unsaved_) {
+        co_await saveAgain(generation);
+    }
+    // Whether this fetch may still speak for the current login.
+    const auto current = [this, generation] {
+        return generation == generation_;
+    };
+    const auto failure = [&current](ReadError error) {
+        // A refusal of a login that has been replaced meanwhile says nothing about the new one.
+        if (!current() && error.kind == ReadError::Kind::notLoggedIn) {
+            error.kind = ReadError::Kind::other;
+        }
+        return LimitsResult::failure(std::move(error));
+    };
+
+    if (login.expiry < secondsFrom(env().clock.now(), kRefreshMargin)) {
+        const TokenAnswer refreshed = co_await refresh(login, generation);
+        if (!refreshed.login) {
+            co_return failure(refreshed.error);
+        }
+        login = *refreshed.login;
+    }
+    UsageAnswer usage = co_await requestUsage(login);
+    if (usage.outcome == UsageAnswer::Outcome::refused && retriesRefusedUsage()) {
+        const TokenAnswer refreshed = co_await refresh(login, generation);
+        if (!refreshed.login) {
+            co_return failure(refreshed.error);
+        }
+        login = *refreshed.login;
+        usage = co_await requestUsage(login);
+    }
+
+    const QDateTime now = env().clock.now();
+    switch (usage.outcome) {
+        case UsageAnswer::Outcome::bars:
+            if (current()) {
+                bars_ = usage.bars;
+                fetchedAt_ = now;
+                nextAllowed_ = secondsFrom(now, kReuseAfterSuccess);
+            }
+            co_return LimitsResult::success(usage.bars);
+        case UsageAnswer::Outcome::rateLimited:
+            if (current()) {
+                nextAllowed_ = secondsFrom(now, backOffSeconds(usage.wait));
+                if (bars_) {
+                    co_return LimitsResult::success(*bars_);
+                }
+            }
+            co_return failure(usage.error);
+        case UsageAnswer::Outcome::refused:
+        case UsageAnswer::Outcome::failed:
+            break;
+    }
+    co_return failure(usage.error);
+}
+
+QCoro::Task<BrowserSignIn::TokenAnswer> BrowserSignIn::refresh(OAuthLogin login,
+                                                               quint64 generation) {
+    TokenAnswer answer = co_await requestToken(refreshFields(login), login);
+    if (!answer.login) {
+        co_return answer;
+    }
+    const AsyncQueue::Turn turn = co_await writes_.next();
+    if (generation != generation_) {
+        // Signed out or in again meanwhile: this login is nobody's any more.
+        co_return answer;
+    }
+    login_ = answer.login;
+    const bool saved = co_await keyring_.save(toolId_, *answer.login);
+    if (generation == generation_) {
+        // Kept in memory either way; a failed save is tried again by the next fetch, since
+        // the stored refresh token may no longer work.
+        unsaved_ = !saved;
+    }
+    co_return answer;
+}
+
+QCoro::Task<> BrowserSignIn::saveAgain(quint64 generation) {
+    const AsyncQueue::Turn turn = co_await writes_.next();
+    if (generation != generation_ || !unsaved_ || !login_) {
+        co_return;
+    }
+    const bool saved = co_await keyring_.save(toolId_, *login_);
+    if (generation == generation_ && saved) {
+        unsaved_ = false;
+    }
+}
+
+void BrowserSignIn::signOut() {
+    ++generation_;
+    login_.reset();
+    loaded_ = true;
+    unsaved_ = false;
+    bars_.reset();
+    fetchedAt_.reset();
+    nextAllowed_ = DateCoding::distantPast();
+    fetching_.reset();
+    removeStored();
+}
+
+QCoro::Task<> BrowserSignIn::removeStored() {
+    const AsyncQueue::Turn turn = co_await writes_.next();
+    co_await keyring_.remove(toolId_);
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "model/LimitBar.h"
+#include "readers/HttpFetch.h"
+#include "model/LimitsResult.h"
+#include "signin/AsyncQueue.h"
+#include "signin/LoopbackListener.h"
+#include "signin/OAuthLogin.h"
+#include "signin/OAuthLoginKeyring.h"
+#include "signin/SharedFlight.h"
+
+#include <QDateTime>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class LoginFailureAlert;
+class SecretStore;
+class Workspace;
+struct Environment;
+
+// One tool's browser sign-in (OAuth with PKCE through a loopback redirect) and the usage
+// requests made with it. ClaudeSignIn and ChatGPTSignIn fill in what differs: addresses,
+// request bodies, how answers read.
+//
+// The stored login lives in the Secret Service; this object keeps the in-memory copy, the last
+// bars and the wait before the next request. Everything runs on the main thread (requests are
+// asynchronous), so the state needs no lock. Rules that keep the sign-in safe:
+// - One fetch at a time: a fetch that starts while another runs joins it, so a rotating refresh
+//   token is never spent twice.
+// - A fetch writes its results back only while the login it started with is still current: a
+//   sign-out or a new sign-in during the fetch wins.
+// - A refreshed login whose save failed is saved again by later fetches.
+// - Keyring writes of one tool take turns, in the order they were asked for.
+// - Only "no such item" reads as signed out; a locked or absent keyring is read again later,
+//   never with a prompt.
+class BrowserSignIn : public QObject {
+    Q_OBJECT
+public:
+    struct Context {
+        const Environment& env;
+        SecretStore& secrets;
+        Workspace& workspace;
+        LoginFailureAlert& alert;
+    };
+
+    static constexpr double kListenerTimeout = 600;
+    static constexpr double kRefreshMargin = 60;
+    static constexpr double kReuseAfterSuccess = 20;
+
+    BrowserSignIn(QString toolId, quint16 port, QString path, Context context,
+                  QObject* parent = nullptr);
+    ~BrowserSignIn() override;
+
+    // Starts a sign-in in the browser. Returns at once; `completion` runs once, on the main
+    // thread, after the login has been stored; a failure shows the login-failure alert with the
+    // same completion; a sign-in replaced by a newer one ends without either.
+    void start(std::function<void()> completion);
+
+    // Reads the stored login once (joining a read under way). Until a read succeeds, hasLogin()
+    // is false and the next call reads again.
+    QCoro::Task<> loadStored();
+    bool hasLogin() const { return login_.has_value(); }
+    QCoro::Task<LimitsResult> fetchLimits();
+    void signOut();
+    std::optional<QDateTime> fetchedAt() const { return fetchedAt_; }
+
+    const QString& toolId() const { return toolId_; }
+    LoopbackListener& listener() { return listener_; }
+    // "http://localhost:<port><path>" of the latest start, with the port listened on.
+    QString redirectUri() const;
+
+protected:
+    struct TokenAnswer {
+        std::optional<OAuthLogin> login;
+        ReadError error;  // notLoggedIn: a refresh token the server refused
+    };
+    struct UsageAnswer {
+        enum class Outcome { bars, refused, rateLimited, failed };
+        Outcome outcome = Outcome::failed;
+        QList<LimitBar> bars;
+        double wait = 0;  // rateLimited: seconds
+        ReadError error;  // its text, for every outcome but bars
+    };
+
+    const Environment& env() const { return context_.env; }
+
+    // Empty when the build has no client id.
+    virtual QString clientId() const = 0;
+    virtual QString notSetUpText() const = 0;
+    // The alert's text when the sign-in can't even start.
+    virtual QString startFailureText(const QString& reason) const = 0;
+    virtual QUrl authorizeUrl(const QString& challenge, const QString& state) const = 0;
+    virtual QMap<QString, QString> codeFields(const QString& code, const QString& verifier,
+                                              const QString& state) const = 0;
+    virtual QMap<QString, QString> refreshFields(const OAuthLogin& login) const = 0;
+    virtual QCoro::Task<TokenAnswer> requestToken(QMap<QString, QString> fields,
+                                                  std::optional<OAuthLogin> previous) = 0;
+    virtual QCoro::Task<UsageAnswer> requestUsage(OAuthLogin login) = 0;
+    // Whether a refused usage request is worth one refresh and one more try.
+    virtual bool retriesRefusedUsage() const = 0;
+    // How long nothing is asked after a 429 that asked for `wait`.
+    virtual double backOffSeconds(double wait) const = 0;
+    // Said when there is no stored login.
+    virtual QString notLoggedInText() const = 0;
+
+    // The address with the query items in the given order; values keep ":" and "/" as they are.
+    static QUrl withQuery(QUrl url, const QList<QPair<QString, QString>>& items);
+    // Why a request brought no HTTP answer ("The request timed out.", the network's words);
+    // empty when it was answered or too large.
+    static QString transportFailureText(const HttpResponse& response);
+    // A 200 answer that is not JSON at all, in words a person can read.
+    static QString notJsonText();
+    // "expires_in" in seconds, or `fallback` when it is missing, not a number, not positive or
+    // more than a year.
+    static double tokenLifetime(const QJsonValue& expiresIn, double fallback);
+    static QDateTime secondsFrom(const QDateTime& date, double seconds);
+
+private:
+    QCoro::Task<> finish(quint64 attempt, LoopbackListener::Result result, QString state,
+                         QString verifier, std::function<void()> completion);
+    void fail(const QString& text, std::function<void()> completion);
+    QCoro::Task<LimitsResult> fetchNow();
+    QCoro::Task<TokenAnswer> refresh(OAuthLogin login, quint64 generation);
+    QCoro::Task<> saveAgain(quint64 generation);
+    QCoro::Task<> removeStored();
+
+    QString toolId_;
+    QString path_;
+    QString redirectUri_;
+    Context context_;
+    OAuthLoginKeyring keyring_;
+    LoopbackListener listener_;
+    AsyncQueue writes_;
+
+    std::optional<OAuthLogin> login_;
+    bool loaded_ = false;
+    bool unsaved_ = false;  // login_ is newer than the stored item
+    std::optional<QList<LimitBar>> bars_;
+    std::optional<QDateTime> fetchedAt_;
+    QDateTime nextAllowed_;
+    // Changes whenever the login is replaced from outside a fetch (sign-in, sign-out).
+    quint64 generation_ = 0;
+    quint64 attempt_ = 0;  // sign-ins started
+    std::shared_ptr<SharedFlight<bool>> loading_;
+    std::shared_ptr<SharedFlight<LimitsResult>> fetching_;
+};

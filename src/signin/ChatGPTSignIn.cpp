@@ -1,0 +1,249 @@
+#include "model/ServiceAddresses.h"
+#include "signin/ChatGPTSignIn.h"
+
+#include "model/SiteLabels.h"
+#include "platform/Clock.h"
+#include "platform/Environment.h"
+#include "readers/InternetDate.h"
+#include "readers/RemoteReader.h"
+#include "readers/codex/CodexLogParsing.h"
+#include "readers/web/WebUsageError.h"
+#include "signin/Pkce.h"
+
+#include <QJsonDocument>
+#include <QNetworkRequest>
+
+namespace {
+
+using Service = ServiceAddresses::Service;
+
+constexpr qint64 kLargestAnswer = 1024 * 1024;
+const QString kCodex = QStringLiteral("codex");
+
+QString tokenFailureText(int status) {
+    return QStringLiteral("ChatGPT couldn't complete sign-in (") + QString::number(status) +
+           QStringLiteral("). Try again.");
+}
+
+QString webError(WebUsageError error) {
+    return error.description();
+}
+
+std::optional<QString> claimText(const QJsonObject& claim, const QString& name) {
+    const QJsonValue value = claim.value(name);
+    if (!value.isString()) {
+        return std::nullopt;
+    }
+    return value.toString();
+}
+
+}  // namespace
+
+QJsonObject decodeJWTPayload(const QString& token) {
+    const QStringList pieces = token.split(QLatin1Char('.'));
+    if (pieces.size() != 3) {
+        return {};
+    }
+    QByteArray middle = pieces[1].toLatin1();
+    if (middle.size() % 4 == 1) {
+        return {};
+    }
+    middle.replace('-', '+').replace('_', '/');
+    while (middle.size() % 4 != 0) {
+        middle += '=';
+    }
+    const QByteArray::FromBase64Result decoded =
+        QByteArray::fromBase64Encoding(middle, QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        return {};
+    }
+    return QJsonDocument::fromJson(*decoded).object();
+}
+
+ChatGPTSignIn::ChatGPTSignIn(Context context, QString clientId, QString authClaim, quint16 port,
+                             QObject* parent)
+    : BrowserSignIn(kCodex, port, QStringLiteral("/auth/callback"), context, parent),
+      clientId_(std::move(clientId)),
+      authClaim_(std::move(authClaim)) {}
+
+QString ChatGPTSignIn::notSetUpText() const {
+    return QStringLiteral("ChatGPT sign-in isn't set up in this build.");
+}
+
+QString ChatGPTSignIn::startFailureText(const QString& reason) const {
+    return QStringLiteral(
+               "Couldn't start ChatGPT sign-in. If the Codex app is signing in right now, finish "
+               "that first. (") +
+           reason + QLatin1Char(')');
+}
+
+QString ChatGPTSignIn::notLoggedInText() const {
+    return webError(WebUsageError::notLoggedIn(SiteLabels::chatgpt));
+}
+
+QUrl ChatGPTSignIn::authorizeUrl(const QString& challenge, const QString& state) const {
+    return withQuery(
+        ServiceAddresses(env().defaults).url(Service::openaiAuth, QStringLiteral("/oauth/authorize")),
+        {
+            {QStringLiteral("client_id"), clientId_},
+            {QStringLiteral("code_challenge"), challenge},
+            {QStringLiteral("code_challenge_method"), QStringLiteral("S256")},
+            {QStringLiteral("codex_cli_simplified_flow"), QStringLiteral("true")},
+            {QStringLiteral("id_token_add_organizations"), QStringLiteral("true")},
+            {QStringLiteral("redirect_uri"), redirectUri()},
+            {QStringLiteral("response_type"), QStringLiteral("code")},
+            {QStringLiteral("scope"), QStringLiteral("openid profile email offline_access")},
+            {QStringLiteral("state"), state},
+        });
+}
+
+QMap<QString, QString> ChatGPTSignIn::codeFields(const QString& code, const QString& verifier,
+                                                 const QString&) const {
+    return {
+        {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
+        {QStringLiteral("client_id"), clientId_},
+        {QStringLiteral("code"), code},
+        {QStringLiteral("code_verifier"), verifier},
+        {QStringLiteral("redirect_uri"), redirectUri()},
+    };
+}
+
+QMap<QString, QString> ChatGPTSignIn::refreshFields(const OAuthLogin& login) const {
+    return {
+        {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+        {QStringLiteral("client_id"), clientId_},
+        {QStringLiteral("refresh_token"), login.refresh},
+    };
+}
+
+QCoro::Task<BrowserSignIn::TokenAnswer> ChatGPTSignIn::requestToken(
+    QMap<QString, QString> fields, std::optional<OAuthLogin> previous) {
+    QNetworkRequest request(
+        ServiceAddresses(env().defaults).url(Service::openaiAuth, QStringLiteral("/oauth/token")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
+    const HttpResponse response =
+        co_await httpFetch(env().network, request, env().clock,
+                           HttpFetchOptions{"POST", formURLEncoded(fields), 15, kLargestAnswer});
+    if (const QString failed = transportFailureText(response); !failed.isEmpty()) {
+        co_return TokenAnswer{std::nullopt, ReadError::other(failed)};
+    }
+    const int status = response.status;
+    if (previous && (status == 400 || status == 401)) {
+        co_return TokenAnswer{std::nullopt, ReadError::notLoggedIn(notLoggedInText())};
+    }
+    const TokenAnswer unusable{std::nullopt, ReadError::other(tokenFailureText(status))};
+    if (status != 200) {
+        co_return unusable;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(response.body);
+    const QJsonObject answer = document.object();
+    const QString access = answer.value(QLatin1String("access_token")).toString();
+    QString refresh = answer.value(QLatin1String("refresh_token")).toString();
+    if (refresh.isEmpty() && previous) {
+        refresh = previous->refresh;
+    }
+    if (!document.isObject() || !isHeaderSafe(access) || !isHeaderSafe(refresh)) {
+        co_return unusable;
+    }
+    const QJsonValue idToken = answer.value(QLatin1String("id_token"));
+    const QJsonObject claim = decodeJWTPayload(idToken.isString() ? idToken.toString() : access)
+                                  .value(authClaim_)
+                                  .toObject();
+    std::optional<QString> account = claimText(claim, QStringLiteral("chatgpt_account_id"));
+    std::optional<QString> plan = claimText(claim, QStringLiteral("chatgpt_plan_type"));
+    if (!account && previous) {
+        account = previous->account;
+    }
+    if (!plan && previous) {
+        plan = previous->plan;
+    }
+    // The account goes out as a header with every usage request.
+    if (account && !isHeaderSafe(*account)) {
+        co_return unusable;
+    }
+    const double lifetime =
+        tokenLifetime(answer.value(QLatin1String("expires_in")), kDefaultLifetime);
+    co_return TokenAnswer{
+        OAuthLogin{access, refresh, secondsFrom(env().clock.now(), lifetime), account, plan}, {}};
+}
+
+QCoro::Task<BrowserSignIn::UsageAnswer> ChatGPTSignIn::requestUsage(OAuthLogin login) {
+    using Outcome = UsageAnswer::Outcome;
+    const QString& site = SiteLabels::chatgpt;
+    QNetworkRequest request(
+        ServiceAddresses(env().defaults).url(Service::chatgptWebsite, QStringLiteral("/backend-api/wham/usage")));
+    request.setRawHeader("Authorization", "Bearer " + login.access.toUtf8());
+    request.setRawHeader("Accept", "application/json");
+    if (login.account) {
+        request.setRawHeader("ChatGPT-Account-Id", login.account->toUtf8());
+    }
+    const HttpResponse response = co_await httpFetch(
+        env().network, request, env().clock, HttpFetchOptions{"GET", {}, 15, kLargestAnswer});
+    if (const QString failed = transportFailureText(response); !failed.isEmpty()) {
+        co_return UsageAnswer{Outcome::failed, {}, 0, ReadError::other(failed)};
+    }
+    if (response.outcome == HttpResponse::Outcome::tooLarge) {
+        co_return UsageAnswer{
+            Outcome::failed, {}, 0, ReadError::other(webError(WebUsageError::badResponse(site)))};
+    }
+    const int status = response.status;
+    if (status == 401 || status == 403) {
+        co_return UsageAnswer{Outcome::refused, {}, 0, ReadError::notLoggedIn(notLoggedInText())};
+    }
+    if (status == 429) {
+        co_return UsageAnswer{Outcome::rateLimited,
+                              {},
+                              kRateLimitWait,
+                              ReadError::other(webError(WebUsageError::rateLimited(site)))};
+    }
+    if (status != 200) {
+        co_return UsageAnswer{
+            Outcome::failed, {}, 0, ReadError::other(webError(WebUsageError::http(site, status)))};
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        co_return UsageAnswer{Outcome::failed, {}, 0, ReadError::other(notJsonText())};
+    }
+    if (!document.isObject()) {
+        co_return UsageAnswer{
+            Outcome::failed, {}, 0, ReadError::other(webError(WebUsageError::http(site, 200)))};
+    }
+    const QJsonObject answer = document.object();
+    const QDateTime now = env().clock.now();
+    const QJsonValue planType = answer.value(QLatin1String("plan_type"));
+    const std::optional<QString> answerPlan =
+        planType.isString() ? std::optional(planType.toString()) : std::nullopt;
+    if (const auto reader = RemoteReader::enabledReader(kCodex)) {
+        if (auto output = reader->apply(answer, now)) {
+            recordPlan(kCodex, output->plan ? output->plan : answerPlan ? answerPlan : login.plan);
+            co_return UsageAnswer{Outcome::bars, output->bars, 0, {}};
+        }
+    }
+    recordPlan(kCodex, answerPlan ? answerPlan : login.plan);
+    const QJsonObject rateLimit = answer.value(QLatin1String("rate_limit")).toObject();
+    QList<LimitBar> bars;
+    const QList<std::pair<QString, QString>> windows{
+        {QStringLiteral("primary"), QStringLiteral("Current session")},
+        {QStringLiteral("secondary"), QStringLiteral("This week")},
+    };
+    for (const auto& [id, label] : windows) {
+        const QString key = id + QStringLiteral("_window");
+        // Only the snake-case names count here: the camel-case ones are another answer's.
+        if (!rateLimit.contains(key)) {
+            continue;
+        }
+        if (auto bar = parseCodexUsageWindow(key, key, id, label, rateLimit, now)) {
+            if (bar->resetsAt) {
+                bar->resetsAt = InternetDate::roundedToMinute(*bar->resetsAt);
+            }
+            bars.append(*bar);
+        }
+    }
+    if (bars.isEmpty()) {
+        co_return UsageAnswer{
+            Outcome::failed, {}, 0, ReadError::other(webError(WebUsageError::badResponse(site)))};
+    }
+    co_return UsageAnswer{Outcome::bars, bars, 0, {}};
+}

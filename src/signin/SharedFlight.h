@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <coroutine>
+#include <utility>
+#include <vector>
+
+// One piece of work under way that later callers join instead of starting it again: they
+// `co_await finished()` and read `result()`. Joined callers go on from the event loop, after the
+// caller that did the work has returned. Main thread only.
+template <typename T>
+class SharedFlight {
+public:
+    auto finished() {
+        struct Awaiter {
+            SharedFlight& flight;
+            bool await_ready() const noexcept { return flight.done_; }
+            void await_suspend(std::coroutine_handle<> waiter) {
+                flight.waiters_.push_back(waiter);
+            }
+            void await_resume() const noexcept {}
+        };
+        return Awaiter{*this};
+    }
+
+    void finish(T result) {
+        result_ = std::move(result);
+        done_ = true;
+        for (const std::coroutine_handle<> waiter : std::exchange(waiters_, {})) {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+        }
+    }
+
+    const T& result() const { return result_; }
+
+private:
+    T result_{};
+    bool done_ = false;
+    std::vector<std::coroutine_handle<>> waiters_;
+};

@@ -1,0 +1,308 @@
+#include "SignInWorld.h"
+#include "signin/Pkce.h"
+
+#include <QTcpServer>
+#include <QTest>
+
+Q_DECLARE_METATYPE(FakeHttpServer::Response)
+
+namespace {
+
+using Response = FakeHttpServer::Response;
+
+const QString kClaude = QStringLiteral("claude");
+const QString kCodex = QStringLiteral("codex");
+
+QList<QPair<QString, QString>> queryItems(const QUrl& url) {
+    return QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+}
+
+}  // namespace
+
+// The Claude and ChatGPT browser sign-ins from the start to the stored login, and each way
+// they can fail.
+class TestBrowserSignIn : public QObject {
+    Q_OBJECT
+
+private slots:
+    void signsInEndToEnd_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("authorizeBase");
+        QTest::addColumn<QStringList>("authorizeNames");
+        QTest::addColumn<QStringList>("tokenNames");
+        QTest::newRow("claude")
+            << kClaude << "/oauth/authorize"
+            << QStringList{"client_id",    "code_challenge", "code_challenge_method",
+                           "redirect_uri", "response_type",  "scope",
+                           "state"}
+            << QStringList{"client_id",  "code",         "code_verifier",
+                           "grant_type", "redirect_uri", "state"};
+        QTest::newRow("chatgpt") << kCodex << "/oauth/authorize"
+                                 << QStringList{"client_id",
+                                                "code_challenge",
+                                                "code_challenge_method",
+                                                "codex_cli_simplified_flow",
+                                                "id_token_add_organizations",
+                                                "redirect_uri",
+                                                "response_type",
+                                                "scope",
+                                                "state"}
+                                 << QStringList{"client_id", "code", "code_verifier", "grant_type",
+                                                "redirect_uri"};
+    }
+    void signsInEndToEnd() {
+        QFETCH(QString, tool);
+        QFETCH(QString, authorizeBase);
+        QFETCH(QStringList, authorizeNames);
+        QFETCH(QStringList, tokenNames);
+        SignInWorld w;
+        w.server.on("POST", SignInWorld::tokenPath(tool),
+                    Response::json(SignInWorld::tokens("new-access")));
+        w.server.on("GET", SignInWorld::usagePath(tool), Response::json(SignInWorld::usage(tool)));
+
+        const QUrl authorize = w.start(tool);
+        QCOMPARE(authorize.path(), authorizeBase);
+        QCOMPARE(authorize.port(), w.server.port());
+        const auto items = queryItems(authorize);
+        QStringList names;
+        for (const auto& item : items) {
+            names.append(item.first);
+        }
+        QCOMPARE(names, authorizeNames);
+        const QUrlQuery query(authorize);
+        const QString redirectUri = query.queryItemValue("redirect_uri", QUrl::FullyDecoded);
+        QCOMPARE(redirectUri, QStringLiteral("http://localhost:%1%2")
+                                  .arg(w.flow(tool).listener().port())
+                                  .arg(tool == kClaude ? "/callback" : "/auth/callback"));
+        QCOMPARE(query.queryItemValue("code_challenge_method"), QStringLiteral("S256"));
+        QCOMPARE(query.queryItemValue("state").size(), 43);
+        QCOMPARE(query.queryItemValue("scope", QUrl::FullyDecoded),
+                 tool == kClaude ? QStringLiteral("user:profile")
+                                 : QStringLiteral("openid profile email offline_access"));
+        QVERIFY(authorize.toString(QUrl::FullyEncoded).contains("redirect_uri=http://localhost:"));
+        QCOMPARE(w.completions, 0);
+
+        QVERIFY(w.redirect(tool, authorize, "code=the-code&state={state}")
+                    .contains("You're signed in"));
+        QVERIFY(w.settle());
+        QCOMPARE(w.completions, 1);
+        QVERIFY(w.alert.shown.isEmpty());
+        QCOMPARE(w.alert.raised, 1);
+
+        const auto tokenRequests = w.server.requests(SignInWorld::tokenPath(tool));
+        QCOMPARE(tokenRequests.size(), 1);
+        const QMap<QString, QString> fields = SignInWorld::fields(tokenRequests[0]);
+        QCOMPARE(fields.keys(), tokenNames);
+        QCOMPARE(fields["grant_type"], QStringLiteral("authorization_code"));
+        QCOMPARE(fields["code"], QStringLiteral("the-code"));
+        QCOMPARE(fields["redirect_uri"], redirectUri);
+        QCOMPARE(fields["client_id"], query.queryItemValue("client_id"));
+        QCOMPARE(Pkce::codeChallenge(fields["code_verifier"]),
+                 query.queryItemValue("code_challenge"));
+        QCOMPARE(tokenRequests[0].header("content-type"),
+                 tool == kClaude ? QByteArray("application/json")
+                                 : QByteArray("application/x-www-form-urlencoded"));
+
+        const auto usageRequests = w.server.requests(SignInWorld::usagePath(tool));
+        QCOMPARE(usageRequests.size(), 1);
+        QCOMPARE(usageRequests[0].header("authorization"), QByteArray("Bearer new-access"));
+        if (tool == kClaude) {
+            QCOMPARE(usageRequests[0].header("anthropic-beta"), QByteArray("oauth-2025-04-20"));
+        } else {
+            QCOMPARE(usageRequests[0].header("chatgpt-account-id"), QByteArray("acct-1"));
+        }
+
+        const auto stored = w.stored(tool);
+        QVERIFY(stored);
+        QCOMPARE(stored->access, QStringLiteral("new-access"));
+        QCOMPARE(stored->refresh, QStringLiteral("new-refresh"));
+        QCOMPARE(stored->expiry, w.world.clock.now().addSecs(3000));
+        QCOMPARE(stored->account,
+                 tool == kClaude ? std::nullopt : std::optional<QString>("acct-1"));
+        QCOMPARE(stored->plan, tool == kClaude ? std::nullopt : std::optional<QString>("pro"));
+        QVERIFY(tool == kClaude ? w.signIns.hasClaudeLogin() : w.signIns.hasCodexLogin());
+
+        // The next fetch asks at once, with the new login.
+        QVERIFY(w.fetch(tool).ok());
+        QCOMPARE(w.server.requests(SignInWorld::usagePath(tool)).size(), 2);
+    }
+
+    void failuresReachTheAlert_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("redirectQuery");
+        QTest::addColumn<Response>("token");
+        QTest::addColumn<Response>("usage");
+        QTest::addColumn<bool>("keyringRefuses");
+        QTest::addColumn<QString>("failure");
+
+        const Response goodToken = Response::json(SignInWorld::tokens("new-access"));
+        const QString code = QStringLiteral("code=c&state={state}");
+        for (const QString& tool : {kClaude, kCodex}) {
+            const Response goodUsage = Response::json(SignInWorld::usage(tool));
+            const QString name =
+                tool == kClaude ? QStringLiteral("Claude") : QStringLiteral("ChatGPT");
+            const QString cantComplete =
+                name + QStringLiteral(" couldn't complete sign-in (%1). Try again.");
+            const auto row = [&](const char* what) -> QTestData& {
+                return QTest::newRow(qPrintable(tool + ": " + what)) << tool;
+            };
+            row("state mismatch") << "code=c&state=nope" << goodToken << goodUsage << false
+                                  << "Sign-in didn't match. Try again.";
+            row("redirect error")
+                << "error=access_denied&error_description=You%20said%20no&state={state}"
+                << goodToken << goodUsage << false << "You said no";
+            row("cancelled") << "state={state}" << goodToken << goodUsage << false
+                             << "Sign-in was cancelled.";
+            row("token refused") << code << Response::json("{}", 401) << goodUsage << false
+                                 << cantComplete.arg(401);
+            row("token server error")
+                << code << Response::json("{}", 500) << goodUsage << false << cantComplete.arg(500);
+            row("no refresh token") << code << Response::json(SignInWorld::tokens("a", QString()))
+                                    << goodUsage << false << cantComplete.arg(200);
+            row("empty refresh token") << code << Response::json(SignInWorld::tokens("a", ""))
+                                       << goodUsage << false << cantComplete.arg(200);
+            row("empty access token") << code << Response::json(SignInWorld::tokens(""))
+                                      << goodUsage << false << cantComplete.arg(200);
+            row("control character in token")
+                << code << Response::json(SignInWorld::tokens("a\r\nX-Evil: 1")) << goodUsage
+                << false << cantComplete.arg(200);
+            row("token answer is a list")
+                << code << Response::json("[1]") << goodUsage << false << cantComplete.arg(200);
+            row("keyring refuses")
+                << code << goodToken << goodUsage << true << "Couldn't securely save the login.";
+            row("usage server error")
+                << code << goodToken << Response::json("{}", 500) << false
+                << (tool == kClaude ? QStringLiteral("Server error 500")
+                                    : QStringLiteral("chatgpt.com error 500"));
+            row("usage refused") << code << goodToken << Response::json("{}", 401) << false
+                                 << (tool == kClaude
+                                         ? QStringLiteral("Not logged in to claude.ai")
+                                         : QStringLiteral("Not logged in to chatgpt.com"));
+            row("usage rate-limited")
+                << code << goodToken << Response::json("{}", 429) << false
+                << (tool == kClaude
+                        ? QStringLiteral("Claude asked to wait \u2014 retrying in 10 min")
+                        : QStringLiteral("chatgpt.com asked to wait"));
+        }
+        QTest::newRow("claude: token not json")
+            << kClaude << "code=c&state={state}" << Response::html("<html>") << Response() << false
+            << "The data couldn't be read because it isn't in the correct format.";
+        QTest::newRow("claude: usage without bars")
+            << kClaude << "code=c&state={state}" << goodToken << Response::json(R"({"x":{}})")
+            << false << "Unexpected response";
+        QTest::newRow("chatgpt: token not json")
+            << kCodex << "code=c&state={state}" << Response::html("<html>") << Response() << false
+            << "ChatGPT couldn't complete sign-in (200). Try again.";
+        QTest::newRow("chatgpt: usage without windows")
+            << kCodex << "code=c&state={state}" << goodToken
+            << Response::json(R"({"plan_type":"x"})") << false
+            << "The website changed \u2014 we're on it. Numbers return after an app update.";
+    }
+    void failuresReachTheAlert() {
+        QFETCH(QString, tool);
+        QFETCH(QString, redirectQuery);
+        QFETCH(Response, token);
+        QFETCH(Response, usage);
+        QFETCH(bool, keyringRefuses);
+        QFETCH(QString, failure);
+
+        SignInWorld w;
+        // An earlier sign-in, with bars fetched: a failed new one must leave both alone.
+        const OAuthLogin earlier = w.storeExpiring(tool, 3600);
+        w.server.on("GET", SignInWorld::usagePath(tool), Response::json(SignInWorld::usage(tool)));
+        QVERIFY(w.fetch(tool).ok());
+        w.server.on("POST", SignInWorld::tokenPath(tool), token);
+        w.server.on("GET", SignInWorld::usagePath(tool), usage);
+        w.secrets.failWrites = keyringRefuses;
+
+        const QUrl authorize = w.start(tool);
+        w.redirect(tool, authorize, redirectQuery);
+        QVERIFY(w.settle());
+        QCOMPARE(w.completions, 0);
+        QCOMPARE(w.alert.shown.size(), 1);
+        QCOMPARE(w.alert.shown[0].failure, failure);
+        QCOMPARE(w.alert.shown[0].toolId, tool);
+        QVERIFY(w.alert.shown[0].completion);
+        QCOMPARE(w.stored(tool), earlier);
+        QVERIFY(tool == kClaude ? w.signIns.hasClaudeLogin() : w.signIns.hasCodexLogin());
+
+        // "Use In-App Window" hands on the same completion.
+        w.alert.shown[0].completion();
+        QCOMPARE(w.completions, 1);
+    }
+
+    void startFailures_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("problem");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("claude: no client id") << kClaude << "no client id"
+                                              << "Claude sign-in isn't set up in this build.";
+        QTest::newRow("chatgpt: no client id") << kCodex << "no client id"
+                                               << "ChatGPT sign-in isn't set up in this build.";
+        const QString noBrowser = QStringLiteral(
+            "Couldn't open a web browser for the sign-in. Set a default browser and try again.");
+        QTest::newRow("claude: no browser") << kClaude << "no browser" << noBrowser;
+        QTest::newRow("chatgpt: no browser") << kCodex << "no browser" << noBrowser;
+        QTest::newRow("claude: port taken") << kClaude << "port taken"
+                                            << "The bound address is already in use";
+        QTest::newRow("chatgpt: port taken")
+            << kCodex << "port taken"
+            << "Couldn't start ChatGPT sign-in. If the Codex app is signing in right now, finish "
+               "that first. (The bound address is already in use)";
+    }
+    void startFailures() {
+        QFETCH(QString, tool);
+        QFETCH(QString, problem);
+        QFETCH(QString, failure);
+        QTcpServer taken;
+        QVERIFY(taken.listen(QHostAddress::LocalHost));
+        SignInDispatcher::Settings settings = SignInWorld::testSettings();
+        if (problem == "no client id") {
+            settings.claudeClientId.clear();
+            settings.openaiClientId.clear();
+        } else if (problem == "port taken") {
+            settings.claudePort = taken.serverPort();
+            settings.chatgptPort = taken.serverPort();
+        }
+        SignInWorld w(settings);
+        w.workspace.browserOpens = problem != "no browser";
+        QVERIFY(w.start(tool).isEmpty());
+        QCOMPARE(w.alert.shown.size(), 1);
+        QCOMPARE(w.alert.shown[0].failure, failure);
+        QVERIFY(!w.flow(tool).listener().isWaiting());
+        QCOMPARE(w.completions, 0);
+    }
+
+    void aNewerSignInReplacesTheWaitingOne() {
+        SignInWorld w;
+        w.server.on("POST", "/v1/oauth/token", Response::json(SignInWorld::tokens("new-access")));
+        w.server.on("GET", "/api/oauth/usage", Response::json(SignInWorld::usage(kClaude)));
+        const QUrl first = w.start(kClaude);
+        const QUrl second = w.start(kClaude);
+        QVERIFY(
+            w.redirect(kClaude, first, "code=c&state=" + QUrlQuery(first).queryItemValue("state"))
+                .contains("Sign-in didn't finish"));
+        QVERIFY(w.settle());
+        // Only the newer one is waiting, and it ends (here by a mismatch) once.
+        QCOMPARE(w.alert.shown.size(), 1);
+        QCOMPARE(w.alert.shown[0].failure, QStringLiteral("Sign-in didn't match. Try again."));
+        Q_UNUSED(second);
+        w.alert.shown.clear();
+        QVERIFY(w.signIn(kClaude));
+        QCOMPARE(w.completions, 1);
+        QVERIFY(w.alert.shown.isEmpty());
+    }
+
+    void timesOutAfterTenMinutes() {
+        SignInWorld w;
+        w.start(kCodex);
+        w.world.clock.advance(599);
+        QVERIFY(w.alert.shown.isEmpty());
+        w.world.clock.advance(1);
+        QCOMPARE(w.alert.shown.size(), 1);
+        QCOMPARE(w.alert.shown[0].failure, QStringLiteral("Sign-in timed out. Try again."));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBrowserSignIn)
+#include "tst_browsersignin.moc"

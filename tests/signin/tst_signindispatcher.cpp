@@ -1,0 +1,43 @@
+#include "SignInWorld.h"
+
+#include <QTest>
+
+// Which sign-in each tool gets.
+class TestSignInDispatcher : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dispatch_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<bool>("browser");
+        QTest::addColumn<bool>("inApp");
+        QTest::newRow("claude") << "claude" << true << false;
+        QTest::newRow("codex") << "codex" << true << false;
+        QTest::newRow("cursor") << "cursor" << false << true;
+        QTest::newRow("grok") << "grok" << false << true;
+        QTest::newRow("gemini") << "gemini" << false << false;
+        QTest::newRow("unknown") << "nosuchtool" << false << false;
+        QTest::newRow("case matters") << "Claude" << false << false;
+    }
+    void dispatch() {
+        QFETCH(QString, tool);
+        QFETCH(bool, browser);
+        QFETCH(bool, inApp);
+        SignInWorld w;
+        w.start(tool);
+        QCOMPARE(w.workspace.opened.size(), browser ? 1 : 0);
+        QCOMPARE(w.inApp, inApp ? QStringList{tool} : QStringList{});
+        // Nothing finishes before the user has signed in, and a tool with no way to sign in
+        // never finishes.
+        QTest::qWait(20);
+        QCOMPARE(w.completions, 0);
+        QVERIFY(w.alert.shown.isEmpty());
+        if (inApp) {
+            w.inAppCompletion();
+            QCOMPARE(w.completions, 1);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSignInDispatcher)
+#include "tst_signindispatcher.moc"

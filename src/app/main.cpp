@@ -1,11 +1,13 @@
 #include "app/AppDelegate.h"
 #include "app/AppEnvironment.h"
 #include "app/AppServices.h"
+#include "ui/panel/PanelWindow.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 
 int main(int argc, char* argv[]) {
+    PanelWindow::preferPlaceableWindows();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Meterwick"));
     QApplication::setDesktopFileName(QStringLiteral("meterwick"));

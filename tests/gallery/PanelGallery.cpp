@@ -50,17 +50,18 @@ struct Case {
 QList<Case> cases() {
     return {
         {QStringLiteral("no-numbers"),
-         [](UsageStore&, const QDateTime&, FakeUpdater&, NoticeRules&) {
-         }},
+         [](UsageStore&, const QDateTime&, FakeUpdater&, NoticeRules&) {}, std::nullopt},
         {QStringLiteral("all-hidden"),
          [](UsageStore& store, const QDateTime&, FakeUpdater&, NoticeRules&) {
              const QStringList all = ToolIds::all();
              store.setHiddenTools(QSet<QString>(all.begin(), all.end()));
-         }},
+         },
+         std::nullopt},
         {QStringLiteral("three-tools"),
          [](UsageStore& store, const QDateTime& now, FakeUpdater&, NoticeRules&) {
              threeTools(store, now);
-         }},
+         },
+         std::nullopt},
         {QStringLiteral("critical"),
          [](UsageStore& store, const QDateTime& now, FakeUpdater&, NoticeRules&) {
              threeTools(store, now);
@@ -110,20 +111,23 @@ QList<Case> cases() {
          [](UsageStore& store, const QDateTime& now, FakeUpdater&, NoticeRules&) {
              threeTools(store, now);
              store.refresh();
-         }},
+         },
+         std::nullopt},
         {QStringLiteral("pill-and-notice"),
          [](UsageStore& store, const QDateTime& now, FakeUpdater& updater, NoticeRules& rules) {
              threeTools(store, now);
              updater.set(QStringLiteral("2.4.1"), false);
              rules.setNotice(QStringLiteral(
                  "Grok changed its usage page — numbers may lag for a day while we catch up."));
-         }},
+         },
+         std::nullopt},
         {QStringLiteral("sync-failed"),
          [](UsageStore& store, const QDateTime& now, FakeUpdater&, NoticeRules&) {
              threeTools(store, now);
              StoreTestKit::setSyncStatus(store,
                                          QStringLiteral("iCloud sync failed: The network is down"));
-         }},
+         },
+         std::nullopt},
         {QStringLiteral("small-screen"),
          [](UsageStore& store, const QDateTime& now, FakeUpdater&, NoticeRules&) {
              threeTools(store, now);
@@ -134,7 +138,7 @@ QList<Case> cases() {
 
 }  // namespace
 
-bool panelPictures(const QDir& out, double scale) {
+bool panelPictures(const QDir& out) {
     bool ok = true;
     for (const Case& c : cases()) {
         for (const bool dark : {false, true}) {
@@ -151,7 +155,17 @@ bool panelPictures(const QDir& out, double scale) {
             }
             FakeUpdater updater;
             NoticeRules rules;
-            MenuContent content(store, PanelServices{updater, rules, {}, {}, {}, {}, {}});
+            MenuContent content(store, PanelServices{updater,
+                                                     rules,
+                                                     {},
+                                                     [](const QString& id) {
+                                                         return id == kClaude
+                                                                    ? QStringLiteral("claude.ai")
+                                                                    : QStringLiteral("the website");
+                                                     },
+                                                     {},
+                                                     {},
+                                                     {}});
             content.setPalette(dark ? Palettes::dark() : Palettes::light());
             content.setReducedMotion(true);
             content.setScrollCap(PanelChoice::scrollCap(c.screenHeight));
@@ -165,14 +179,8 @@ bool panelPictures(const QDir& out, double scale) {
                 QCoreApplication::processEvents();
             }
             content.adjustSize();
-            const QPixmap picture = content.grab();
-            QImage image(picture.size(), QImage::Format_ARGB32_Premultiplied);
-            image.setDevicePixelRatio(picture.devicePixelRatio());
-            image.fill(Qt::transparent);
-            {
-                QPainter painter(&image);
-                painter.drawPixmap(0, 0, picture);
-            }
+            // Drawn at the screen's own ratio: a widget cannot be laid out at another.
+            const QImage image = content.grab().toImage();
             const QString name = QStringLiteral("panel-") + c.name +
                                  (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
             const QString path = out.filePath(name + QStringLiteral(".png"));
@@ -183,7 +191,6 @@ bool panelPictures(const QDir& out, double scale) {
                 std::printf("%s\n", qPrintable(path));
             }
             content.hide();
-            (void)scale;
         }
     }
     return ok;

@@ -3,4 +3,4 @@
 #include <QDir>
 
 // Pictures of the usage panel in its states, light and dark, written to `out`.
-bool panelPictures(const QDir& out, double scale);
+bool panelPictures(const QDir& out);

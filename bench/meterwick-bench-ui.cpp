@@ -1,6 +1,7 @@
 // Measures the tray label: how long the square icons at every size and the label's words take
 // for the widest case, how long one blink frame takes, and what an idle label costs (timer
 // events and CPU time) while nothing is critical. Prints one JSON line per pass.
+#include "PanelBench.h"
 #include "ui/menubar/LabelBlink.h"
 #include "ui/menubar/TrayIconArt.h"
 
@@ -131,5 +132,6 @@ int main(int argc, char* argv[]) {
                {QStringLiteral("frames"), frames},
                {QStringLiteral("cpuMs"), cpu}});
     }
+    panelPasses(repeat, idleSeconds, print);
     return 0;
 }

@@ -2,6 +2,9 @@
 
 #include "app/AppServices.h"
 #include "app/Appearance.h"
+#include "app/Dashboards.h"
+#include "app/LoginPlaces.h"
+#include "model/ServiceAddresses.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Environment.h"
@@ -13,11 +16,13 @@
 #include "services/MacCrashReporter.h"
 #include "services/Updater.h"
 #include "store/UsageStore.h"
+#include "ui/kit/ReducedMotion.h"
 #include "ui/menubar/ScrollGesture.h"
 #include "ui/menubar/StatusHostingView.h"
 #include "ui/onboarding/Onboarding.h"
 #include "ui/panel/MenuContent.h"
 #include "ui/panel/PanelWindow.h"
+#include "ui/settings/SettingsWindow.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -90,8 +95,30 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(appearance_.get(), &Appearance::appAppearanceChanged, this,
             &AppDelegate::applyPanelAppearance);
 
-    // 9. The panel's content.
-    popover_->setContent(new MenuContent(*store_, [] { QCoreApplication::quit(); }));
+    // 9. The panel's content, laid out once now so the first opening is quick.
+    const StoreServices neighbours = services_.storeServices();
+    SignInServices* signIn = &neighbours.signIn;
+    auto* content = new MenuContent(
+        *store_, PanelServices{*updater_, neighbours.remoteRules,
+                               [this](const QString& toolId) {
+                                   Dashboards::openDashboard(
+                                       toolId, ServiceAddresses(env_.defaults),
+                                       services_.workspace(), services_.antigravity());
+                               },
+                               &LoginPlaces::webLoginPlaceName,
+                               [signIn](const QString& toolId, std::function<void()> completion) {
+                                   signIn->startBrowserLogin(toolId, std::move(completion));
+                               },
+                               [this] { showSettings(*store_); },
+                               [] {
+                                   QCoreApplication::quit();
+                               }});
+    popover_->setContent(content);
+    reducedMotion_ = std::make_unique<ReducedMotion>(bus);
+    content->setReducedMotion(reducedMotion_->reduced());
+    connect(reducedMotion_.get(), &ReducedMotion::reducedChanged, content,
+            &MenuContent::setReducedMotion);
+    content->warmUp();
 
     // 10. Scrolling over the tray item. Tray hosts send bare steps; they are grouped into
     // gestures before the decision.
@@ -151,8 +178,9 @@ void AppDelegate::toggleAt(std::optional<QPoint> anchor, bool fromTray) {
         dismissedAt_.reset();
         return;
     }
-    popover_->showNear(anchor);
+    // Counted before showing, so the rings start empty in the first frame and fill from there.
     store_->addPanelOpen();
+    popover_->showNear(anchor);
     store_->refresh();
 }
 

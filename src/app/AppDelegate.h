@@ -16,6 +16,7 @@ class IconCache;
 class MacCrashReporter;
 class Onboarding;
 class PanelWindow;
+class ReducedMotion;
 class ScrollBurst;
 class ScrollGesture;
 class StatusHostingView;
@@ -83,6 +84,7 @@ private:
     std::unique_ptr<IconCache> iconCache_;
     std::unique_ptr<Onboarding> onboarding_;
     std::unique_ptr<DesktopSignals> desktopSignals_;
+    std::unique_ptr<ReducedMotion> reducedMotion_;
 
     bool updatePending_ = false;
     // When the panel last closed because it lost the focus (see toggleAt).

@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "platform/linux/ShutdownSignals.h"
 #include "platform/linux/SingleInstance.h"
+#include "ui/panel/PanelWindow.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -22,6 +23,8 @@ int main(int argc, char* argv[]) {
                        "qt.webenginecontext.debug=false\n"
                        "qt.webenginecontext.info=false\n"
                        "js=false"));
+
+    PanelWindow::preferPlaceableWindows();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Meterwick"));
     QApplication::setDesktopFileName(QStringLiteral("meterwick"));

@@ -2,6 +2,7 @@
 // at without a desktop: meterwick-gallery --out DIR [--scale 1|2]. The clock is fixed and the
 // locale is English (United States), so the pictures come out the same on every run.
 #include "FakeClock.h"
+#include "PanelGallery.h"
 #include "platform/Defaults.h"
 #include "store/UsageHistory.h"
 #include "ui/kit/KitColors.h"
@@ -308,5 +309,6 @@ int main(int argc, char* argv[]) {
     ok = buttons() && ok;
     ok = symbols() && ok;
     ok = pace() && ok;
+    ok = panelPictures(out) && ok;
     return ok ? 0 : 1;
 }

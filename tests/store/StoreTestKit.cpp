@@ -56,6 +56,20 @@ void StoreTestKit::addHadNumbers(UsageStore& store, const QString& toolId) {
     store.hadNumbers_.insert(toolId);
 }
 
+void StoreTestKit::setNeedsLogin(UsageStore& store, const QString& toolId) {
+    if (toolId == ToolIds::claude) {
+        store.claudeNeedsLogin_ = true;
+    } else {
+        store.webNeedsLogin_.insert(toolId);
+    }
+    store.notify();
+}
+
+void StoreTestKit::setSyncStatus(UsageStore& store, const std::optional<QString>& status) {
+    store.syncStatus_ = status;
+    store.notify();
+}
+
 ProviderReport StoreTestKit::report(const QString& toolId, const QList<LimitBar>& bars) {
     ProviderReport r;
     r.id = toolId;

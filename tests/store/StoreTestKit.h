@@ -32,6 +32,8 @@ public:
     static void setLimits(UsageStore& store, const QString& toolId, const QList<LimitBar>& bars,
                           const std::optional<QString>& error = std::nullopt);
     static void addHadNumbers(UsageStore& store, const QString& toolId);
+    static void setNeedsLogin(UsageStore& store, const QString& toolId);
+    static void setSyncStatus(UsageStore& store, const std::optional<QString>& status);
 
     // A report with just an id, a name and bars, as a merge would leave it.
     static ProviderReport report(const QString& toolId, const QList<LimitBar>& bars = {});

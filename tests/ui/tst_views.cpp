@@ -1,11 +1,17 @@
 #include "StoreTestKit.h"
+#include "services/Updater.h"
 #include "ui/menubar/StatusHostingView.h"
 #include "ui/menubar/StatusLabel.h"
+#include "ui/panel/BestToolHeadline.h"
+#include "ui/panel/CaptionLine.h"
+#include "ui/panel/LimitBarRow.h"
 #include "ui/panel/MenuContent.h"
+#include "ui/panel/PanelFooter.h"
 #include "ui/panel/PanelWindow.h"
+#include "ui/panel/ProviderCard.h"
+#include "ui/panel/SymbolView.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -64,15 +70,19 @@ private slots:
         QCOMPARE(host.fittingWidth(), images[1].width());
     }
 
-    // One card per tool the store puts in the panel, with each bar's words and share; the rest
-    // of the tools get none.
+    // One ring per tool the store puts in the panel, the highest tool's card with its bars'
+    // words and shares, and the quit button; the rest of the tools get no ring.
     void panelCards() {
         StoreTestKit kit;
         UsageStore& store = kit.open();
         int quits = 0;
-        MenuContent content(store, [&] { ++quits; });
+        Updater updater;
+        KitRemoteRules rules;
+        MenuContent content(store, PanelServices{updater, rules, {}, {}, {}, {}, [&] {
+                                                     ++quits;
+                                                 }});
         QCOMPARE(content.shownTools(), QStringList{});
-        QVERIFY(labelTexts(content).contains(QStringLiteral("No usage numbers yet")));
+        QCOMPARE(content.headline().text(), QStringLiteral("Connect a tool to see your usage"));
         QCOMPARE(content.viewState().index, 0);
         QVERIFY(!content.viewState().selectedTool);
 
@@ -86,22 +96,27 @@ private slots:
         StoreTestKit::setLimits(store, QStringLiteral("claude"), {},
                                 QStringLiteral("Took too long — trying again soon"));
         StoreTestKit::addHadNumbers(store, QStringLiteral("claude"));
+        content.show();
         QTRY_COMPARE(content.shownTools(),
                      (QStringList{QStringLiteral("claude"), QStringLiteral("codex"),
                                   QStringLiteral("grok")}));
+        QCOMPARE(content.displayedTool(), QStringLiteral("codex"));
         const QStringList texts = labelTexts(content);
-        for (const QString& expected :
-             {QStringLiteral("Codex"), QStringLiteral("5h limit"), QStringLiteral("12%"),
-              QStringLiteral("Paused"), QStringLiteral("Took too long — trying again soon")}) {
+        for (const QString& expected : {QStringLiteral("Codex"), QStringLiteral("Meterwick")}) {
             QVERIFY2(texts.contains(expected), qPrintable(expected));
         }
+        QCOMPARE(content.providerCard().rows().constFirst()->bar().label,
+                 QStringLiteral("5h limit"));
+        QCOMPARE(content.providerCard().rows().constFirst()->amountText(), QStringLiteral("12%"));
         QVERIFY(!texts.contains(QStringLiteral("Cursor")));
 
-        for (QPushButton* button : content.findChildren<QPushButton*>()) {
-            if (button->text() == QLatin1String("Quit")) {
-                button->click();
-            }
-        }
+        content.select(QStringLiteral("claude"));
+        QCOMPARE(content.providerCard().errorLine().text(),
+                 QStringLiteral("Took too long — trying again soon"));
+        content.select(QStringLiteral("grok"));
+        QCOMPARE(content.card(), PanelChoice::Card::paused);
+
+        QTest::mouseClick(&content.footer().quitButton(), Qt::LeftButton);
         QCOMPARE(quits, 1);
     }
 

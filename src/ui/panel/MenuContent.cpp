@@ -1,122 +1,392 @@
 #include "ui/panel/MenuContent.h"
 
 #include "model/LimitBar.h"
-#include "model/ProviderReport.h"
+#include "platform/Defaults.h"
+#include "platform/Environment.h"
 #include "store/UsageStore.h"
-#include "ui/panel/LimitBarView.h"
+#include "ui/kit/KitColors.h"
+#include "ui/kit/PaceView.h"
+#include "ui/panel/BestToolHeadline.h"
+#include "ui/panel/CardArea.h"
+#include "ui/panel/OverviewRings.h"
+#include "ui/panel/PanelFooter.h"
+#include "ui/panel/PanelHeader.h"
+#include "ui/panel/PanelLabel.h"
+#include "ui/panel/PausedCard.h"
+#include "ui/panel/ProviderCard.h"
+#include "ui/panel/RemoteNoticeBanner.h"
+#include "ui/panel/WebLoginCard.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
+#include <QEvent>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace {
 
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    label->setFont(font);
-    return label;
-}
+constexpr int kWidth = 330;
+// After a choice the card area holds its height this long, then settles.
+constexpr double kHoldSeconds = 0.45;
+constexpr double kTickSeconds = 30;
 
-QLabel* bold(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
+QStringList ids(const QList<ProviderReport>& reports) {
+    QStringList list;
+    for (const ProviderReport& report : reports) {
+        list.append(report.id);
+    }
+    return list;
 }
 
 }  // namespace
 
-MenuContent::MenuContent(UsageStore& store, std::function<void()> quit, QWidget* parent)
-    : QWidget(parent), store_(store), quit_(std::move(quit)) {
+MenuContent::MenuContent(UsageStore& store, PanelServices services, QWidget* parent)
+    : QWidget(parent), store_(store), services_(std::move(services)) {
+    setFixedWidth(kWidth);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(10);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
 
-    layout->addWidget(bold(QStringLiteral("Meterwick"), this));
-
-    cards_ = new QVBoxLayout;
-    cards_->setSpacing(12);
-    layout->addLayout(cards_);
-
-    auto* footer = new QHBoxLayout;
-    refreshButton_ = new QPushButton(QStringLiteral("Refresh"), this);
-    auto* quitButton = new QPushButton(QStringLiteral("Quit"), this);
-    footer->addWidget(refreshButton_);
-    footer->addStretch();
-    footer->addWidget(quitButton);
-    layout->addLayout(footer);
-
-    connect(refreshButton_, &QPushButton::clicked, this, [this] { store_.refresh(); });
-    connect(quitButton, &QPushButton::clicked, this, [this] {
-        if (quit_) {
-            quit_();
+    header_ = new PanelHeader(services_.updater, this);
+    layout->addWidget(header_);
+    connect(header_, &PanelHeader::refreshClicked, this, [this] { store_.refresh(); });
+    connect(header_, &PanelHeader::settingsClicked, this, [this] {
+        if (services_.showSettings) {
+            services_.showSettings();
         }
     });
-    connect(&store_, &UsageStore::changed, this, &MenuContent::scheduleRebuild);
-    setFixedWidth(320);
-    rebuild();
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setWidgetResizable(true);
+    scroll_->viewport()->setAutoFillBackground(false);
+    stack_ = new QWidget(scroll_);
+    stack_->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(stack_);
+    column->setContentsMargins(12, 0, 12, 10);
+    column->setSpacing(10);
+
+    banner_ = new RemoteNoticeBanner(services_.rules, stack_);
+    column->addWidget(banner_);
+    headline_ = new BestToolHeadline(stack_);
+    column->addSpacing(2);
+    column->addWidget(headline_);
+    rings_ = new OverviewRings(stack_);
+    column->addWidget(rings_);
+    connect(rings_, &OverviewRings::toolChosen, this, &MenuContent::select);
+
+    cardArea_ = new CardArea(stack_);
+    column->addWidget(cardArea_);
+    providerColumn_ = new QWidget(cardArea_);
+    auto* providerLayout = new QVBoxLayout(providerColumn_);
+    providerLayout->setContentsMargins(0, 0, 0, 0);
+    providerLayout->setSpacing(12);
+    providerCard_ =
+        new ProviderCard([this](const QDateTime& date) { return store_.resetText(date); },
+                         [this](const QString& toolId) {
+                             if (services_.openDashboard) {
+                                 services_.openDashboard(toolId);
+                             }
+                         },
+                         providerColumn_);
+    providerLayout->addWidget(providerCard_);
+    pace_ = new PaceView(store_.history(), store_.environment().clock, providerColumn_);
+    auto* paceRow = new QHBoxLayout;
+    paceRow->setContentsMargins(4, 0, 4, 0);
+    paceRow->addWidget(pace_);
+    providerLayout->addLayout(paceRow);
+    cardArea_->layout()->addWidget(providerColumn_);
+
+    loginCard_ = new WebLoginCard(
+        services_.loginPlaceName,
+        [this](const QString& toolId) {
+            if (!services_.startLogin) {
+                return;
+            }
+            // The sign-in may end after the store: hold it weakly.
+            QPointer<UsageStore> store(&store_);
+            services_.startLogin(toolId, [store, toolId] {
+                if (store) {
+                    store->onWebLoginFinished(toolId);
+                }
+            });
+        },
+        cardArea_);
+    cardArea_->layout()->addWidget(loginCard_);
+    pausedCard_ = new PausedCard([this](const QString& toolId) { store_.setPaused(toolId, false); },
+                                 cardArea_);
+    cardArea_->layout()->addWidget(pausedCard_);
+    for (QWidget* card :
+         {providerColumn_, static_cast<QWidget*>(loginCard_), static_cast<QWidget*>(pausedCard_)}) {
+        card->hide();
+    }
+
+    hiddenMessage_ = new PanelLabel(12, KitFont::Weight::regular, KitColors::textMuted, stack_);
+    hiddenMessage_->setWordWrap(true);
+    hiddenMessage_->setContentsMargins(20, 20, 20, 20);
+    hiddenMessage_->hide();
+    column->addWidget(hiddenMessage_);
+    column->addStretch(1);
+
+    scroll_->setWidget(stack_);
+    stack_->installEventFilter(this);
+    layout->addWidget(scroll_);
+
+    footer_ = new PanelFooter(this);
+    layout->addWidget(footer_);
+    connect(footer_, &PanelFooter::quitClicked, this, [this] {
+        if (services_.quit) {
+            services_.quit();
+        }
+    });
+
+    connect(&store_, &UsageStore::changed, this, &MenuContent::storeChanged);
+    panelOpens_ = store_.panelOpens();
+    sync();
 }
 
-void MenuContent::scheduleRebuild() {
-    // A refresh changes many fields in one go: draw once, after the last.
-    if (rebuildPending_) {
+MenuContent::~MenuContent() = default;
+
+MenuContent::ViewState MenuContent::viewState() const {
+    return {selected_, lastIndex_, cardArea_->detailHeight(), slideForward_};
+}
+
+void MenuContent::setScrollCap(int cap) {
+    if (cap != cap_) {
+        cap_ = cap;
+        fitScroll();
+    }
+}
+
+void MenuContent::setReducedMotion(bool reduced) {
+    reduced_ = reduced;
+    rings_->setReducedMotion(reduced);
+    providerCard_->setAnimated(!reduced);
+}
+
+void MenuContent::storeChanged() {
+    // Hidden, the change is only noted: nothing is laid out or drawn until the panel opens.
+    if (!isVisible()) {
+        dirty_ = true;
         return;
     }
-    rebuildPending_ = true;
-    QMetaObject::invokeMethod(this, &MenuContent::rebuild, Qt::QueuedConnection);
+    // A refresh changes many values in one go: fill the panel once, after the last.
+    if (!syncQueued_) {
+        syncQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                syncQueued_ = false;
+                sync();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
-void MenuContent::rebuild() {
-    rebuildPending_ = false;
-    while (QLayoutItem* item = cards_->takeAt(0)) {
-        delete item->widget();
-        delete item;
+void MenuContent::select(const QString& toolId) {
+    // Choosing the chosen tool again changes nothing.
+    if (selected_ == toolId) {
+        return;
     }
-    shownTools_.clear();
-    const QList<ProviderReport> reports = store_.panelReports();
-    for (const ProviderReport& report : reports) {
-        cards_->addWidget(makeCard(report));
-        shownTools_.append(report.id);
-    }
-    if (reports.isEmpty()) {
-        cards_->addWidget(caption(QStringLiteral("No usage numbers yet"), this));
-    }
-    refreshButton_->setEnabled(!store_.checking());
-    adjustSize();
+    selected_ = toolId;
+    selectionChanged();
+    transitionWanted_ = true;
+    sync();
 }
 
-QWidget* MenuContent::makeCard(const ProviderReport& report) {
-    auto* card = new QWidget(this);
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    layout->addWidget(bold(report.name, card));
-
-    if (store_.pausedTools().contains(report.id)) {
-        layout->addWidget(caption(QStringLiteral("Paused"), card));
+void MenuContent::selectionChanged() {
+    const int position = PanelChoice::selectionIndex(store_.visibleReports(), selected_);
+    slideForward_ = PanelChoice::slidesForward(position, lastIndex_);
+    lastIndex_ = position;
+    if (!holds_) {
+        holds_ = std::make_unique<QObject>();
     }
-    for (const LimitBar& bar : report.limits) {
-        auto* line = new QHBoxLayout;
-        line->addWidget(new QLabel(bar.label, card));
-        line->addStretch();
-        line->addWidget(new QLabel(LimitBar::percentText(bar.percent, store_.showsLeft()), card));
-        layout->addLayout(line);
-        layout->addWidget(new LimitBarView(bar.percent, card));
-        if (bar.resetsAt) {
-            const QString reset = store_.resetText(*bar.resetsAt);
-            if (!reset.isEmpty()) {
-                layout->addWidget(caption(reset, card));
+    // Every choice holds the height for its own while; whichever release comes runs.
+    QPointer<MenuContent> self(this);
+    store_.environment().clock.callAfter(kHoldSeconds, holds_.get(), [self] {
+        if (self) {
+            self->cardArea_->release(!self->reduced_);
+        }
+    });
+}
+
+void MenuContent::panelOpened() {
+    cardArea_->resetDetailHeight();
+    if (store_.menuBarStyle() == MenuBarStyle::oneTool) {
+        if (const std::optional<ProviderReport> focused = store_.focusedReport()) {
+            if (selected_ != focused->id) {
+                selected_ = focused->id;
+                selectionChanged();
             }
         }
     }
-    if (report.limitsError) {
-        layout->addWidget(caption(*report.limitsError, card));
+    rings_->replay();
+}
+
+QSet<QString> MenuContent::staleSet(const QList<ProviderReport>& reports) const {
+    QSet<QString> stale;
+    for (const ProviderReport& report : reports) {
+        if (store_.isStale(report.id)) {
+            stale.insert(report.id);
+        }
     }
-    return card;
+    return stale;
+}
+
+void MenuContent::sync() {
+    dirty_ = false;
+    const QDateTime now = store_.environment().clock.now();
+    const QList<ProviderReport> reports = store_.panelReports();
+    const QList<ProviderReport> visible = store_.visibleReports();
+
+    if (store_.panelOpens() != panelOpens_) {
+        panelOpens_ = store_.panelOpens();
+        if (synced_) {
+            panelOpened();
+        }
+    }
+    const QStringList visibleIds = ids(visible);
+    if (synced_ && visibleIds != visibleIds_) {
+        cardArea_->resetDetailHeight();
+    }
+    visibleIds_ = visibleIds;
+
+    header_->setConnected(PanelChoice::allConnected(reports, store_.claudeNeedsLogin()));
+    header_->setRefreshing(store_.refreshing());
+    footer_->setState(store_.checking(), store_.lastUpdated(), store_.syncStatus());
+
+    headline_->setReports(reports);
+    const bool showsLeft = store_.showsLeft();
+    rings_->setValues(
+        {reports, selected_, staleSet(reports), store_.justRefilled(), showsLeft, now});
+
+    const std::optional<qsizetype> shown = PanelChoice::displayedIndex(reports, selected_);
+    const QString shownId = shown ? reports[*shown].id : QString();
+    const bool slide = synced_ && isVisible() && shownId != displayedId_ && transitionWanted_;
+    transitionWanted_ = false;
+    if (slide) {
+        cardArea_->transition(slideForward_, reduced_, [&] { fillCards(reports, shown); });
+    } else {
+        fillCards(reports, shown);
+    }
+
+    hiddenMessage_->display(visible.isEmpty()
+                                ? QStringLiteral("All tools are hidden. Turn them on in Settings.")
+                                : QString());
+    synced_ = true;
+    fitScroll();
+}
+
+void MenuContent::fillCards(const QList<ProviderReport>& reports, std::optional<qsizetype> shown) {
+    const ProviderReport* r = shown ? &reports[*shown] : nullptr;
+    displayedId_ = r ? r->id : QString();
+    card_ = PanelChoice::card(r, r && store_.pausedTools().contains(r->id),
+                              r && store_.needsLogin(r->id));
+    providerColumn_->setVisible(card_ == PanelChoice::Card::provider);
+    loginCard_->setVisible(card_ == PanelChoice::Card::login);
+    pausedCard_->setVisible(card_ == PanelChoice::Card::paused);
+    switch (card_) {
+        case PanelChoice::Card::none:
+            break;
+        case PanelChoice::Card::paused:
+            pausedCard_->setTool(r->id);
+            break;
+        case PanelChoice::Card::login:
+            loginCard_->setTool(r->id);
+            break;
+        case PanelChoice::Card::provider: {
+            ProviderCard::Values values;
+            values.report = *r;
+            values.via = store_.via(r->id);
+            const auto plan = store_.plans().constFind(r->id);
+            if (plan != store_.plans().constEnd()) {
+                values.plan = *plan;
+            }
+            const auto success = store_.lastSuccess().constFind(r->id);
+            if (success != store_.lastSuccess().constEnd()) {
+                values.updatedAt = *success;
+            }
+            values.stale = store_.isStale(r->id);
+            values.refreshing = store_.checking();
+            values.showsLeft = store_.showsLeft();
+            values.now = store_.environment().clock.now();
+            providerCard_->setValues(values);
+            pace_->setReport(*r);
+            break;
+        }
+    }
+}
+
+void MenuContent::fitScroll() {
+    QLayout* column = stack_->layout();
+    column->activate();
+    const int content = column->hasHeightForWidth() ? column->totalHeightForWidth(kWidth)
+                                                    : column->totalSizeHint().height();
+    const int height = std::min(content, cap_);
+    if (scroll_->height() != height || scroll_->minimumHeight() != height) {
+        scroll_->setFixedHeight(height);
+        if (isVisible()) {
+            emit heightChanged();
+        }
+    }
+}
+
+bool MenuContent::eventFilter(QObject* watched, QEvent* event) {
+    // The content's size changed (a card grew, a notice arrived): the scroll area follows.
+    if (watched == stack_ && event->type() == QEvent::LayoutRequest && synced_) {
+        QMetaObject::invokeMethod(this, &MenuContent::fitScroll, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MenuContent::showEvent(QShowEvent* event) {
+    if (dirty_) {
+        sync();
+    }
+    QWidget::showEvent(event);
+    QPointer<MenuContent> self(this);
+    tick_ = store_.environment().clock.repeat(kTickSeconds, this, [self] {
+        if (self && self->isVisible()) {
+            self->sync();
+        }
+    });
+}
+
+void MenuContent::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Nothing of the panel runs while it is closed.
+    tick_.reset();
+    holds_.reset();
+    rings_->fillAnimation().stop();
+    if (cardArea_->transitioning()) {
+        cardArea_->transitionAnimation().setCurrentTime(
+            cardArea_->transitionAnimation().duration());
+    }
+    cardArea_->resetDetailHeight();
+}
+
+void MenuContent::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), KitColors::panelBackground.resolve(*this));
+}
+
+QStringList MenuContent::shownTools() const {
+    QStringList list;
+    for (const RingTile* tile : rings_->tiles()) {
+        list.append(tile->report().id);
+    }
+    return list;
+}
+
+void MenuContent::warmUp() {
+    ensurePolished();
+    layout()->activate();
+    adjustSize();
+    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    render(&image);
 }

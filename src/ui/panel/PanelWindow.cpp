@@ -1,6 +1,8 @@
 #include "ui/panel/PanelWindow.h"
 
+#include "ui/kit/KitColors.h"
 #include "ui/panel/MenuContent.h"
+#include "ui/panel/PanelChoice.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -17,10 +19,16 @@ PanelWindow::PanelWindow(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setWindowTitle(QStringLiteral("Meterwick"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Room for the 1-pixel edge drawn around the content.
+    layout->setContentsMargins(1, 1, 1, 1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // A screen that goes away while the panel is open takes its cap with it.
+    connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] {
+        if (isVisible()) {
+            applyCap();
+        }
+    });
 }
 
 void PanelWindow::setContent(MenuContent* content) {
@@ -45,6 +53,24 @@ QPoint PanelWindow::placement(QSize size, QRect available, std::optional<QPoint>
     return position;
 }
 
+void PanelWindow::preferPlaceableWindows() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+}
+
+void PanelWindow::applyCap() {
+    if (!screen_) {
+        screen_ = QGuiApplication::primaryScreen();
+    }
+    if (content_) {
+        content_->setScrollCap(PanelChoice::scrollCap(
+            screen_ ? std::optional<int>(screen_->availableGeometry().height()) : std::nullopt));
+    }
+}
+
 void PanelWindow::showNear(std::optional<QPoint> anchor) {
     QScreen* screen = anchor ? QGuiApplication::screenAt(*anchor) : nullptr;
     if (!screen) {
@@ -53,14 +79,28 @@ void PanelWindow::showNear(std::optional<QPoint> anchor) {
     if (!screen) {
         screen = QGuiApplication::primaryScreen();
     }
+    screen_ = screen;
+    applyCap();
     adjustSize();
+    keepsBottom_ = false;
     if (screen) {
-        move(placement(size(), screen->availableGeometry(), anchor));
+        const QRect available = screen->availableGeometry();
+        const QPoint position = placement(size(), available, anchor);
+        keepsBottom_ = anchor && anchor->y() >= available.center().y();
+        bottom_ = position.y() + height();
+        move(position);
     }
     wasActive_ = false;
     show();
     raise();
     activateWindow();
+}
+
+void PanelWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (isVisible() && keepsBottom_) {
+        move(x(), bottom_ - height());
+    }
 }
 
 bool PanelWindow::event(QEvent* event) {
@@ -91,8 +131,10 @@ void PanelWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void PanelWindow::paintEvent(QPaintEvent*) {
-    // Frameless, so it draws its own edge to stand apart from what lies beneath.
+    // Frameless and without a compositor's shadow, so a thin edge sets it apart from what lies
+    // beneath.
     QPainter painter(this);
-    painter.setPen(palette().color(QPalette::Mid));
+    painter.fillRect(rect(), KitColors::panelBackground.resolve(*this));
+    painter.setPen(KitColors::cardBorder.resolve(*this));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

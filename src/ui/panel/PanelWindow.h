@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QWidget>
@@ -8,10 +9,12 @@
 #include <optional>
 
 class MenuContent;
+class QScreen;
 
 // The panel: a frameless window that opens next to the tray icon (or where the pointer is, or
-// in the screen's corner) and closes as soon as it loses the focus, like a popover. Its size
-// follows its content.
+// in the screen's corner) and closes as soon as it loses the focus or on Escape, like a popover.
+// Its height follows its content up to a cap taken from the screen it opens on; when the content
+// changes while it is open it keeps the edge nearest the tray where it was.
 class PanelWindow : public QWidget {
     Q_OBJECT
 public:
@@ -31,6 +34,10 @@ public:
     // inside `available`.
     static QPoint placement(QSize size, QRect available, std::optional<QPoint> anchor);
 
+    // Wayland lets no client place its own window: where an X server is at hand too, and the
+    // user chose no platform, ask Qt for X11. Call before the application object exists.
+    static void preferPlaceableWindows();
+
 signals:
     // The panel closed because the user went elsewhere.
     void dismissed();
@@ -39,8 +46,15 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void applyCap();
+
     MenuContent* content_ = nullptr;
+    QPointer<QScreen> screen_;
     bool wasActive_ = false;
+    // Opened above the tray: its bottom edge stays put when the height changes.
+    bool keepsBottom_ = false;
+    int bottom_ = 0;
 };

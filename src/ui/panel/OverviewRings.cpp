@@ -1,0 +1,308 @@
+#include "ui/panel/OverviewRings.h"
+
+#include "ui/kit/KitColors.h"
+#include "ui/kit/KitFont.h"
+#include "ui/kit/Motion.h"
+#include "ui/kit/PanelCard.h"
+#include "ui/kit/RingView.h"
+#include "ui/kit/Symbols.h"
+#include "ui/panel/CardFrame.h"
+#include "ui/panel/PanelTexts.h"
+
+#include <QEnterEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kRing = 58;
+constexpr double kLine = 6;
+constexpr double kPadY = 10;
+constexpr double kSpacing = 7;
+constexpr double kHoverScale = 1.06;
+
+QFont nameFont(bool strong) {
+    return KitFont::font(11.5, strong ? KitFont::Weight::semibold : KitFont::Weight::regular);
+}
+
+double captionHeight() {
+    return std::ceil(std::max(QFontMetricsF(nameFont(true)).height(),
+                              QFontMetricsF(KitFont::font(10.5)).height()));
+}
+
+// Draws `text` centred on `centre`, shrinking it to no less than 0.8 of its size to fit `width`,
+// then eliding.
+void drawFitted(QPainter& painter, QFont font, const QString& text, QPointF centre, double width,
+                bool monoDigits) {
+    const double full = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+    double measured = monoDigits ? KitFont::monoDigitWidth(font, text)
+                                 : QFontMetricsF(font).horizontalAdvance(text);
+    if (measured > width && measured > 0) {
+        const double factor = std::max(0.8, width / measured);
+        if (font.pixelSize() > 0) {
+            font.setPixelSize(std::max(1, int(full * factor)));
+        } else {
+            font.setPointSizeF(full * factor);
+        }
+        measured = monoDigits ? KitFont::monoDigitWidth(font, text)
+                              : QFontMetricsF(font).horizontalAdvance(text);
+    }
+    QString shown = text;
+    if (measured > width) {
+        shown = QFontMetricsF(font).elidedText(text, Qt::ElideRight, width);
+        measured = QFontMetricsF(font).horizontalAdvance(shown);
+        monoDigits = false;
+    }
+    const QFontMetricsF metrics(font);
+    const QPointF origin(centre.x() - measured / 2,
+                         centre.y() + (metrics.ascent() - metrics.descent()) / 2);
+    if (monoDigits) {
+        KitFont::drawMonoDigits(painter, font, shown, origin);
+    } else {
+        painter.setFont(font);
+        painter.drawText(origin, shown);
+    }
+}
+
+}  // namespace
+
+RingTile::RingTile(OverviewRings& row, QWidget* parent) : QAbstractButton(parent), row_(row) {
+    setFocusPolicy(Qt::NoFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    hoverAnimation_ = Motion::animation(this, 0, 1, 150, Motion::easeOut());
+    connect(hoverAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        hover_ = v.toDouble();
+        update();
+    });
+    connect(this, &QAbstractButton::clicked, &row_, [this] { emit row_.toolChosen(report_.id); });
+}
+
+void RingTile::setReport(const ProviderReport& report) {
+    report_ = report;
+    setAccessibleName(PanelTexts::tileAccessibleLabel(report_));
+    update();
+}
+
+QColor RingTile::ringColor() const {
+    const std::optional<LimitBar> session = report_.sessionBar();
+    if (!session) {
+        return Qt::transparent;
+    }
+    return session->percent >= 90 ? KitColors::statusRed : KitColors::toolAccentColor(report_.id);
+}
+
+double RingTile::shownPercent() const {
+    const std::optional<LimitBar> session = report_.sessionBar();
+    const double used = session ? session->percent : 0;
+    return row_.values().showsLeft ? std::max(0.0, 100.0 - used) : used;
+}
+
+QString RingTile::nameLine() const {
+    return row_.values().refilled.contains(report_.id) ? QStringLiteral("Refilled") : report_.name;
+}
+
+QString RingTile::detailLine() const {
+    return PanelTexts::tileDetail(report_, row_.values().now);
+}
+
+QSize RingTile::sizeHint() const {
+    return {64, int(std::ceil(kPadY + kRing + kSpacing + captionHeight() + kPadY)) +
+                    CardFrame::kShadowRoom.top() + CardFrame::kShadowRoom.bottom()};
+}
+
+void RingTile::setHovered(bool hovered, bool animated) {
+    const double target = hovered ? 1 : 0;
+    hoverAnimation_->stop();
+    if (animated && isVisible()) {
+        hoverAnimation_->setStartValue(hover_);
+        hoverAnimation_->setEndValue(target);
+        hoverAnimation_->start();
+    } else {
+        hover_ = target;
+        update();
+    }
+}
+
+void RingTile::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    row_.enter(report_.id);
+}
+
+void RingTile::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    row_.leave(report_.id);
+}
+
+void RingTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const OverviewRings::Values& values = row_.values();
+    const bool selected = values.selected && *values.selected == report_.id;
+    const bool stale = values.stale.contains(report_.id);
+    const bool refilled = values.refilled.contains(report_.id);
+    const bool dark = KitColors::isDark(palette());
+    const QRectF card = QRectF(rect().marginsRemoved(CardFrame::kShadowRoom));
+    PanelCard::paintBehind(painter, card, 12, dark, selected);
+    PanelCard::paintAbove(painter, card, 12, dark, selected);
+
+    const std::optional<LimitBar> session = report_.sessionBar();
+    const QColor color = ringColor();
+    const double scale = row_.reducedMotion() ? 1 : 1 + (kHoverScale - 1) * hover_;
+    const QPointF centre(card.center().x(), card.top() + kPadY + kRing / 2);
+
+    painter.save();
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    const QRectF ring(-kRing / 2, -kRing / 2, kRing, kRing);
+    if (refilled) {
+        PanelCard::paintShadow(
+            painter, ring, kRing / 2,
+            QColor::fromRgbF(KitColors::statusGreen.redF(), KitColors::statusGreen.greenF(),
+                             KitColors::statusGreen.blueF(), 0.7f),
+            10, QPointF());
+    }
+    if (hover_ > 0 && session) {
+        QColor glow = color;
+        glow.setAlphaF(float(0.25 * hover_));
+        PanelCard::paintShadow(painter, ring, kRing / 2, glow, 6, QPointF());
+    }
+    painter.setOpacity(stale ? 0.45 : 1);
+    const QRectF inset = ring.adjusted(kLine / 2, kLine / 2, -kLine / 2, -kLine / 2);
+    strokeRingTrack(painter, inset, KitColors::cardBorder.resolve(*this), kLine);
+    const double shown = shownPercent();
+    const double fraction = std::isfinite(shown) ? shown / 100.0 * row_.progress() : 0;
+    if (session) {
+        strokeRingArc(painter, inset, fraction, color, kLine);
+        painter.setPen(KitColors::textPrimary.resolve(*this));
+        drawFitted(painter, KitFont::font(14, KitFont::Weight::semibold),
+                   PanelTexts::countingPercent(shown * row_.progress()), QPointF(0, -5),
+                   kRing - 2 * kLine - 4, true);
+        painter.setPen(KitColors::textFaint.resolve(*this));
+        drawFitted(painter, KitFont::font(8.5, KitFont::Weight::medium),
+                   session->window() + (values.showsLeft ? QStringLiteral(" left") : QString()),
+                   QPointF(0, 10), kRing - 2 * kLine - 4, false);
+    } else {
+        Symbols::draw(painter, QStringLiteral("minus"), QRectF(-8, -8, 16, 16),
+                      KitColors::textFaint.resolve(*this));
+    }
+    painter.setOpacity(1);
+    if (stale) {
+        const QRectF badge(kRing / 2 - 13, -kRing / 2 - 2, 15, 15);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(KitColors::cardBackground.resolve(*this));
+        painter.drawEllipse(badge);
+        Symbols::draw(painter, QStringLiteral("clock.fill"), badge.adjusted(2, 2, -2, -2),
+                      KitColors::statusOrange);
+    }
+    painter.restore();
+
+    // Name and detail lie on each other and cross-fade with the hover.
+    const double captionCentre = card.top() + kPadY + kRing + kSpacing + captionHeight() / 2;
+    const double width = card.width() - 4;
+    if (hover_ < 1) {
+        painter.setOpacity(1 - hover_);
+        painter.setPen(refilled   ? KitColors::statusGreen
+                       : selected ? KitColors::textPrimary.resolve(*this)
+                                  : KitColors::textMuted.resolve(*this));
+        drawFitted(painter, nameFont(selected || refilled), nameLine(),
+                   QPointF(card.center().x(), captionCentre), width, false);
+    }
+    if (hover_ > 0) {
+        painter.setOpacity(hover_);
+        painter.setPen(KitColors::textSecondary.resolve(*this));
+        drawFitted(painter, KitFont::font(10.5, KitFont::Weight::medium), detailLine(),
+                   QPointF(card.center().x(), captionCentre), width, true);
+    }
+}
+
+OverviewRings::OverviewRings(QWidget* parent) : QWidget(parent) {
+    layout_ = new QHBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    fill_ = Motion::animation(this, 0, 1, 700, Motion::easeOut());
+    connect(fill_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        progress_ = v.toDouble();
+        for (RingTile* tile : tiles()) {
+            tile->update();
+        }
+    });
+}
+
+QList<RingTile*> OverviewRings::tiles() const {
+    return tiles_.mid(0, values_.reports.size());
+}
+
+RingTile* OverviewRings::tile(const QString& toolId) const {
+    for (RingTile* tile : tiles()) {
+        if (tile->report().id == toolId) {
+            return tile;
+        }
+    }
+    return nullptr;
+}
+
+void OverviewRings::setValues(const Values& values) {
+    values_ = values;
+    while (tiles_.size() < values_.reports.size()) {
+        auto* tile = new RingTile(*this, this);
+        layout_->addWidget(tile, 1);
+        tiles_.append(tile);
+    }
+    for (qsizetype i = 0; i < tiles_.size(); ++i) {
+        if (i < values_.reports.size()) {
+            tiles_[i]->setReport(values_.reports[i]);
+            tiles_[i]->setHovered(hovered_ && *hovered_ == values_.reports[i].id, false);
+            tiles_[i]->show();
+        } else {
+            tiles_[i]->hide();
+        }
+    }
+    setVisible(!values_.reports.isEmpty());
+}
+
+void OverviewRings::replay() {
+    fill_->stop();
+    if (reduced_) {
+        progress_ = 1;
+        update();
+        for (RingTile* tile : tiles()) {
+            tile->update();
+        }
+        return;
+    }
+    progress_ = 0;
+    for (RingTile* tile : tiles()) {
+        tile->update();
+    }
+    // The empty rings are drawn first; the fill starts on the next turn.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (progress_ == 0 && fill_->state() != QAbstractAnimation::Running) {
+                fill_->start();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void OverviewRings::enter(const QString& toolId) {
+    hovered_ = toolId;
+    for (RingTile* tile : tiles()) {
+        tile->setHovered(tile->report().id == toolId, !reduced_);
+    }
+}
+
+void OverviewRings::leave(const QString& toolId) {
+    // A late leave of the tile before must not clear the hover of the tile now under the pointer.
+    if (hovered_ != toolId) {
+        return;
+    }
+    hovered_.reset();
+    if (RingTile* tile = this->tile(toolId)) {
+        tile->setHovered(false, !reduced_);
+    }
+}

@@ -1,0 +1,97 @@
+#include "ui/panel/UpdatePill.h"
+
+#include "services/Updater.h"
+#include "ui/kit/KitColors.h"
+#include "ui/kit/KitFont.h"
+#include "ui/kit/Symbols.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPadX = 9;
+constexpr double kPadY = 4;
+constexpr double kSpacing = 4;
+
+QFont pillFont() {
+    return KitFont::font(11.5, KitFont::Weight::semibold);
+}
+
+}  // namespace
+
+UpdatePill::UpdatePill(Updater& updater, QWidget* parent)
+    : QAbstractButton(parent), updater_(updater) {
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(&updater_, &Updater::changed, this, &UpdatePill::follow);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (updater_.readyToInstall()) {
+            updater_.installNow();
+        } else {
+            updater_.checkForUpdates();
+        }
+    });
+    follow();
+}
+
+void UpdatePill::follow() {
+    version_ = updater_.availableVersion();
+    const QString help =
+        QStringLiteral("Meterwick ") + version_ +
+        (updater_.readyToInstall() ? QStringLiteral(" is ready — click to update")
+                                   : QStringLiteral(" is available — click to update"));
+    // The version comes from the update feed: never let it render as markup.
+    setToolTip(help.toHtmlEscaped());
+    setAccessibleName(help);
+    setVisible(!version_.isEmpty());
+    updateGeometry();
+    update();
+}
+
+QString UpdatePill::label() const {
+    return QStringLiteral("Update ") + version_;
+}
+
+QSize UpdatePill::sizeHint() const {
+    const QFontMetricsF metrics(pillFont());
+    const double icon = metrics.height() * 0.9;
+    // One line, as wide as the version needs: the capsule grows rather than cutting it.
+    return {int(std::ceil(kPadX + icon + kSpacing + metrics.horizontalAdvance(label()) + kPadX)),
+            int(std::ceil(metrics.height() + 2 * kPadY))};
+}
+
+void UpdatePill::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF shape(rect());
+    QPainterPath capsule;
+    capsule.addRoundedRect(shape, shape.height() / 2, shape.height() / 2);
+    painter.setOpacity(hover_ ? 0.85 : 1);
+    painter.fillPath(capsule, KitColors::systemBlue);
+    painter.setOpacity(1);
+    const QFontMetricsF metrics(pillFont());
+    const double icon = metrics.height() * 0.9;
+    Symbols::draw(painter, QStringLiteral("arrow.down.circle.fill"),
+                  QRectF(kPadX, (height() - icon) / 2, icon, icon), Qt::white);
+    painter.setFont(pillFont());
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(kPadX + icon + kSpacing, 0, width(), height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label());
+}
+
+void UpdatePill::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    hover_ = true;
+    update();
+}
+
+void UpdatePill::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    hover_ = false;
+    update();
+}

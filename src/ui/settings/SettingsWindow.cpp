@@ -1,0 +1,35 @@
+#include "ui/settings/SettingsWindow.h"
+
+#include "store/UsageStore.h"
+#include "ui/settings/SettingsView.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+QWidget* showSettings(UsageStore& store) {
+    static QPointer<QWidget> window;
+    if (!window) {
+        window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                          Qt::WindowMinimizeButtonHint);
+        window->setWindowTitle(QStringLiteral("Meterwick Settings"));
+        window->setAttribute(Qt::WA_QuitOnClose, false);
+        window->setFixedSize(720, 520);
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(SettingsView::make(store, SettingsView::Page::tools));
+        // The content reads the store: it must not outlive it.
+        QObject::connect(&store, &QObject::destroyed, window, &QObject::deleteLater);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame(QPoint(), window->size());
+            frame.moveCenter(screen->availableGeometry().center());
+            window->move(frame.topLeft());
+        }
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}

@@ -1,0 +1,412 @@
+#include "PanelHarness.h"
+#include "ui/kit/PanelIconButton.h"
+#include "ui/panel/BestToolHeadline.h"
+#include "ui/panel/CardArea.h"
+#include "ui/panel/LimitBarRow.h"
+#include "ui/panel/OverviewRings.h"
+#include "ui/panel/PanelFooter.h"
+#include "ui/panel/PanelHeader.h"
+#include "ui/panel/PanelLabel.h"
+#include "ui/panel/PausedCard.h"
+#include "ui/panel/ProviderCard.h"
+#include "ui/panel/RemoteNoticeBanner.h"
+#include "ui/panel/SymbolView.h"
+#include "ui/panel/UpdatePill.h"
+#include "ui/panel/WebLoginCard.h"
+#include "ui/settings/SettingsWindow.h"
+
+#include <QAccessible>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVariantAnimation>
+#include <QtTest>
+
+namespace {
+
+const QString kClaude = QStringLiteral("claude");
+const QString kCodex = QStringLiteral("codex");
+const QString kGrok = QStringLiteral("grok");
+
+LimitBar bar(const QString& id, double percent, std::optional<QDateTime> resetsAt = {}) {
+    return StoreTestKit::bar(id, percent, resetsAt);
+}
+
+// Claude at 41.7 % with two bars, Codex at 80 % with one, Grok at 12 % with four bars (a tall
+// card).
+void threeTools(UsageStore& store) {
+    StoreTestKit::setLimits(store, kClaude, {bar("five_hour", 41.7), bar("seven_day", 10)});
+    StoreTestKit::setLimits(store, kCodex, {bar("primary", 80)});
+    StoreTestKit::setLimits(store, kGrok, {bar("a", 12), bar("b", 3), bar("c", 4), bar("d", 5)});
+}
+
+QString accessibleName(QObject* object) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(object);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+void hover(QWidget* widget, bool enter) {
+    if (enter) {
+        QEnterEvent event(QPointF(5, 5), QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)));
+        QCoreApplication::sendEvent(widget, &event);
+    } else {
+        QEvent event(QEvent::Leave);
+        QCoreApplication::sendEvent(widget, &event);
+    }
+}
+
+}  // namespace
+
+class MenuContentTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The highest tool's card shows; a click on a ring chooses another; a paused tool's card is
+    // the paused card, whose Resume resumes only that tool.
+    void cardsFollowTheChoice() {
+        PanelHarness h;
+        threeTools(h.store);
+        h.open();
+        h.settle();
+        QCOMPARE(h.content->shownTools(), (QStringList{kClaude, kCodex, kGrok}));
+        QCOMPARE(h.content->displayedTool(), kCodex);
+        QCOMPARE(h.content->card(), PanelChoice::Card::provider);
+        QCOMPARE(h.content->providerCard().rows().size(), 1);
+        QCOMPARE(h.content->headline().text(), QStringLiteral("Use Grok next — 88% left"));
+
+        QTest::mouseClick(h.content->rings().tile(kClaude), Qt::LeftButton);
+        QCOMPARE(h.content->displayedTool(), kClaude);
+        QCOMPARE(h.content->viewState().selectedTool, kClaude);
+
+        h.store.setPaused(QStringLiteral("cursor"), true);
+        h.store.setPaused(kClaude, true);
+        QTRY_COMPARE(h.content->card(), PanelChoice::Card::paused);
+        QCOMPARE(h.content->pausedCard().tool(), kClaude);
+        QTest::mouseClick(&h.content->pausedCard().button(), Qt::LeftButton);
+        QCOMPARE(h.store.pausedTools(), QSet<QString>{QStringLiteral("cursor")});
+        QTRY_COMPARE(h.content->card(), PanelChoice::Card::provider);
+
+        // A chosen tool that goes away falls back to the highest, and comes back with it.
+        h.store.setHiddenTools({kClaude});
+        QTRY_COMPARE(h.content->displayedTool(), kCodex);
+        QCOMPARE(h.content->viewState().selectedTool, kClaude);
+        h.store.setHiddenTools({});
+        QTRY_VERIFY(!h.store.refreshing());
+        StoreTestKit::setLimits(h.store, kClaude, {bar("five_hour", 5)});
+        QTRY_COMPARE(h.content->displayedTool(), kClaude);
+    }
+
+    void slide_data() {
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("slide") << false;
+        QTest::newRow("reduced motion: fade") << true;
+    }
+
+    // A choice later in the order slides forward, an earlier one back; pictures of both cards
+    // move (or only fade) and the live card shows at the end.
+    void slide() {
+        QFETCH(bool, reduced);
+        PanelHarness h;
+        h.content->setReducedMotion(reduced);
+        threeTools(h.store);
+        h.open();
+        h.settle();
+        CardArea& area = h.content->cardArea();
+
+        QTest::mouseClick(h.content->rings().tile(kGrok), Qt::LeftButton);
+        QVERIFY(area.transitioning());
+        QCOMPARE(area.fadesOnly(), reduced);
+        QVERIFY(h.content->viewState().slidesForward);
+        QVERIFY(!area.outgoing().isNull());
+        QVERIFY(!area.incoming().isNull());
+        // The area holds the taller of the two cards while they cross.
+        QVERIFY(area.minimumHeight() >= area.incoming().deviceIndependentSize().height());
+        QVariantAnimation& slide = area.transitionAnimation();
+        slide.setCurrentTime(slide.duration() / 2);
+        QVERIFY(area.transitionProgress() > 0.2 && area.transitionProgress() < 1.2);
+        slide.setCurrentTime(slide.duration());
+        QVERIFY(!area.transitioning());
+        QCOMPARE(h.content->providerCard().nameLabel().text(), QStringLiteral("Grok"));
+
+        QTest::mouseClick(h.content->rings().tile(kClaude), Qt::LeftButton);
+        QVERIFY(!h.content->viewState().slidesForward);
+        // A store change mid-slide refills the live card under the pictures.
+        StoreTestKit::setLimits(h.store, kClaude, {bar("five_hour", 55)});
+        h.settle();
+        slide.setCurrentTime(slide.duration());
+        QCOMPARE(h.content->providerCard().rows().constFirst()->amountText(),
+                 QStringLiteral("55%"));
+    }
+
+    // After a switch to a shorter card the area keeps the taller height for 0.45 s (virtual
+    // time), then settles to the new card.
+    void heightHold() {
+        PanelHarness h;
+        threeTools(h.store);
+        h.open();
+        h.settle();
+        CardArea& area = h.content->cardArea();
+        QTest::mouseClick(h.content->rings().tile(kGrok), Qt::LeftButton);
+        area.transitionAnimation().setCurrentTime(area.transitionAnimation().duration());
+        h.kit.world.clock.advance(0.5);
+        if (area.releaseAnimation().state() == QAbstractAnimation::Running) {
+            area.releaseAnimation().setCurrentTime(area.releaseAnimation().duration());
+        }
+        const double tall = area.detailHeight();
+
+        QTest::mouseClick(h.content->rings().tile(kCodex), Qt::LeftButton);
+        area.transitionAnimation().setCurrentTime(area.transitionAnimation().duration());
+        QCOMPARE(area.detailHeight(), tall);
+        h.kit.world.clock.advance(0.44);
+        QCOMPARE(area.minimumHeight(), int(std::ceil(tall)));
+        h.kit.world.clock.advance(0.02);
+        QCOMPARE(area.releaseAnimation().state(), QAbstractAnimation::Running);
+        area.releaseAnimation().setCurrentTime(area.releaseAnimation().duration());
+        QVERIFY(area.detailHeight() < tall);
+        QCOMPARE(area.minimumHeight(), int(std::ceil(area.detailHeight())));
+    }
+
+    // In the one-tool menu-bar style each opening chooses the tool the menu bar shows.
+    void oneToolStyleSelectsTheFocusedTool() {
+        PanelHarness h;
+        threeTools(h.store);
+        h.store.setMenuBarStyle(MenuBarStyle::oneTool);
+        h.store.setFocusedTool(kGrok);
+        h.open();
+        h.settle();
+        QCOMPARE(h.content->viewState().selectedTool, kGrok);
+        QCOMPARE(h.content->displayedTool(), kGrok);
+        h.content->select(kClaude);
+        h.content->hide();
+        h.open();
+        h.settle();
+        QCOMPARE(h.content->displayedTool(), kGrok);
+    }
+
+    // The rings fill from empty at each opening, stepped here by hand; with reduced motion they
+    // are full at once. A late leave of one tile does not clear the hover of the next.
+    void ringsFillAndHover() {
+        PanelHarness h;
+        threeTools(h.store);
+        h.open();
+        OverviewRings& rings = h.content->rings();
+        QTRY_COMPARE(rings.fillAnimation().state(), QAbstractAnimation::Running);
+        rings.fillAnimation().setCurrentTime(0);
+        QCOMPARE(rings.progress(), 0.0);
+        rings.fillAnimation().setCurrentTime(350);
+        QVERIFY(rings.progress() > 0.5 && rings.progress() < 1);
+        rings.fillAnimation().setCurrentTime(700);
+        QCOMPARE(rings.progress(), 1.0);
+
+        RingTile* claude = rings.tile(kClaude);
+        RingTile* codex = rings.tile(kCodex);
+        hover(claude, true);
+        hover(codex, true);
+        hover(claude, false);
+        QCOMPARE(rings.hovered(), kCodex);
+        hover(codex, false);
+        QVERIFY(!rings.hovered());
+
+        h.content->setReducedMotion(true);
+        h.content->hide();
+        h.open();
+        QCOMPARE(rings.progress(), 1.0);
+        hover(codex, true);
+        QCOMPARE(codex->hoverAmount(), 1.0);
+    }
+
+    // What a screen reader finds: tiles as buttons with their label, each bar row one element,
+    // the card named by its tool, the buttons and the dot by their help texts.
+    void accessibility() {
+        PanelHarness h;
+        threeTools(h.store);
+        h.open();
+        h.settle();
+        QAccessibleInterface* tile =
+            QAccessible::queryAccessibleInterface(h.content->rings().tile(kClaude));
+        QVERIFY(tile);
+        QCOMPARE(tile->role(), QAccessible::Button);
+        QCOMPARE(tile->text(QAccessible::Name),
+                 QStringLiteral("Claude Code current session 41 percent"));
+        QCOMPARE(accessibleName(&h.content->providerCard()), QStringLiteral("Codex"));
+        LimitBarRow* row = h.content->providerCard().rows().constFirst();
+        QCOMPARE(accessibleName(row), QStringLiteral("Current session, 80 percent used"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(row)->childCount(), 0);
+        QCOMPARE(accessibleName(&h.content->header().refreshButton()), QStringLiteral("Refresh"));
+        QCOMPARE(accessibleName(&h.content->header().settingsButton()), QStringLiteral("Settings"));
+        QCOMPARE(accessibleName(&h.content->footer().quitButton()),
+                 QStringLiteral("Quit Meterwick"));
+        QCOMPARE(accessibleName(&h.content->header().dot()), QStringLiteral("All tools connected"));
+        StoreTestKit::setNeedsLogin(h.store, kClaude);
+        h.settle();
+        QCOMPARE(accessibleName(&h.content->header().dot()),
+                 QStringLiteral("Something needs attention"));
+    }
+
+    // The pill shows only for a known update; its click installs a waiting update or else asks
+    // for a check. The notice shows as written, markup included, and goes without a gap.
+    void pillAndNotice() {
+        PanelHarness h;
+        h.open();
+        UpdatePill& pill = h.content->header().pill();
+        QVERIFY(!pill.isVisible());
+        const int titleRight = h.content->header().refreshButton().x();
+
+        h.updater.set(QStringLiteral("2.1"), false);
+        QVERIFY(pill.isVisible());
+        QCOMPARE(pill.toolTip(), QStringLiteral("Meterwick 2.1 is available — click to update"));
+        QTest::mouseClick(&pill, Qt::LeftButton);
+        QCOMPARE(h.updater.checks, 1);
+        QCOMPARE(h.updater.installs, 0);
+        h.updater.set(QStringLiteral("2.1 <b>beta</b>"), true);
+        QCOMPARE(
+            pill.toolTip(),
+            QStringLiteral("Meterwick 2.1 &lt;b&gt;beta&lt;/b&gt; is ready — click to update"));
+        QTest::mouseClick(&pill, Qt::LeftButton);
+        QCOMPARE(h.updater.installs, 1);
+        const int shortWidth = pill.sizeHint().width();
+        h.updater.set(QStringLiteral("2.1.0-beta.20261216-long"), true);
+        QVERIFY(pill.sizeHint().width() > shortWidth + 40);
+        h.updater.set(QString(), false);
+        QVERIFY(!pill.isVisible());
+        h.settle();
+        QCOMPARE(h.content->header().refreshButton().x(), titleRight);
+
+        const int before = h.content->scrollArea().height();
+        h.rules.setNotice(QStringLiteral("<b>Codex</b> numbers are late &amp; fixed soon"));
+        h.settle();
+        RemoteNoticeBanner& banner = h.content->banner();
+        QVERIFY(banner.isVisible());
+        auto* label = banner.findChild<QLabel*>();
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), QStringLiteral("<b>Codex</b> numbers are late &amp; fixed soon"));
+        QVERIFY(h.content->scrollArea().height() > before);
+        h.rules.setNotice(QString());
+        h.settle();
+        QVERIFY(!banner.isVisible());
+        QCOMPARE(h.content->scrollArea().height(), before);
+    }
+
+    // A notice of many kilobytes wraps and scrolls under the cap.
+    void longNoticeScrollsUnderTheCap() {
+        PanelHarness h;
+        threeTools(h.store);
+        h.content->setScrollCap(300);
+        h.rules.setNotice(QStringLiteral("All tools are fine. ").repeated(5000));
+        h.open();
+        h.settle();
+        QCOMPARE(h.content->scrollArea().height(), 300);
+        QVERIFY(h.content->banner().height() > 300);
+    }
+
+    // Refresh asks the store (which refuses a second refresh while one runs) and spins while
+    // the store refreshes; Settings and the power button reach their actions.
+    void headerAndFooterButtons() {
+        PanelHarness h;
+        h.open();
+        QTest::mouseClick(&h.content->header().refreshButton(), Qt::LeftButton);
+        QVERIFY(h.store.checking());
+        QCoreApplication::processEvents();
+        QCOMPARE(h.content->footer().freshness().text(), QStringLiteral("Refreshing…"));
+        QCOMPARE(h.content->header().spin().state(), QAbstractAnimation::Running);
+        QTest::mouseClick(&h.content->header().refreshButton(), Qt::LeftButton);
+        QTRY_VERIFY(!h.store.refreshing());
+        h.settle();
+        QVERIFY(h.content->header().spin().state() != QAbstractAnimation::Running);
+        QCOMPARE(h.content->footer().freshness().text(), QStringLiteral("No numbers yet"));
+
+        QTest::mouseClick(&h.content->header().settingsButton(), Qt::LeftButton);
+        QCOMPARE(h.settings, 1);
+        QTest::mouseClick(&h.content->footer().quitButton(), Qt::LeftButton);
+        QCOMPARE(h.quits, 1);
+    }
+
+    // The login card names the place and calls the sign-in on every click; a finished sign-in
+    // shows the tool again, unless the store is gone by then.
+    void loginCard() {
+        PanelHarness h;
+        h.store.setHiddenTools({kClaude});
+        WebLoginCard& card = h.content->loginCard();
+        card.setTool(kClaude);
+        QCOMPARE(card.prompt().text(), QStringLiteral("Log in with claude.ai to see your usage."));
+        QCOMPARE(card.button().text(), QStringLiteral("Log in with claude.ai"));
+        card.button().click();
+        card.button().click();
+        QCOMPARE(h.logins, (QStringList{kClaude, kClaude}));
+        h.finishLogin();
+        QVERIFY(!h.store.hiddenTools().contains(kClaude));
+
+        card.setTool(QStringLiteral("gemini"));
+        QCOMPARE(card.button().text(), QStringLiteral("Log in with the website"));
+        card.button().click();
+        std::function<void()> late = h.finishLogin;
+        h.content.reset();
+        h.kit.restart();
+        late();  // the store it was started for is gone: nothing happens
+    }
+
+    // Settings twice gives one window, which lives with the store.
+    void settingsWindowIsOne() {
+        StoreTestKit kit;
+        UsageStore& store = kit.open();
+        QWidget* first = showSettings(store);
+        first->close();
+        QWidget* second = showSettings(store);
+        QCOMPARE(second, first);
+        QCOMPARE(second->windowTitle(), QStringLiteral("Meterwick Settings"));
+        QCOMPARE(second->size(), QSize(720, 520));
+        QVERIFY(second->isVisible());
+    }
+
+    // Opening starts the tick and the fill; closing stops every one of them, and a closed panel
+    // only notes changes: nothing is filled again, not even by the tick, until it opens.
+    void nothingRunsWhileHidden() {
+        PanelHarness h;
+        threeTools(h.store);
+        h.open();
+        QVERIFY(h.content->ticking());
+        QTest::mouseClick(h.content->rings().tile(kCodex), Qt::LeftButton);
+        QTest::mouseClick(h.content->rings().tile(kGrok), Qt::LeftButton);
+        h.content->hide();
+        QVERIFY(!h.content->ticking());
+        QVERIFY(h.content->rings().fillAnimation().state() != QAbstractAnimation::Running);
+        QVERIFY(!h.content->cardArea().transitioning());
+        QCOMPARE(h.content->cardArea().releaseAnimation().state(), QAbstractAnimation::Stopped);
+
+        StoreTestKit::setLimits(h.store, kGrok, {bar("a", 77)});
+        h.kit.world.clock.advance(61);
+        QCOMPARE(h.content->providerCard().rows().constFirst()->amountText(),
+                 QStringLiteral("12%"));
+        QCOMPARE(h.content->cardArea().releaseAnimation().state(), QAbstractAnimation::Stopped);
+        h.open();
+        QCOMPARE(h.content->providerCard().rows().constFirst()->amountText(),
+                 QStringLiteral("77%"));
+    }
+
+    // The countdown of a bar moves on with the panel's 30-s tick while it is open.
+    void countdownTicks() {
+        PanelHarness h;
+        const QDateTime now = h.kit.world.clock.now();
+        StoreTestKit::setLimits(h.store, kCodex, {bar("primary", 20, now.addSecs(2 * 3600 + 90))});
+        h.open();
+        h.settle();
+        LimitBarRow* row = h.content->providerCard().rows().constFirst();
+        QVERIFY2(row->caption().startsWith(QStringLiteral("Resets in 2h 1m")),
+                 qPrintable(row->caption()));
+        h.kit.world.clock.advance(60);
+        QVERIFY2(row->caption().startsWith(QStringLiteral("Resets in 2h 0m")),
+                 qPrintable(row->caption()));
+    }
+
+    // The sync status comes from outside: its tooltip shows it as written.
+    void footerSyncTooltip() {
+        PanelFooter footer;
+        footer.setState(false, std::nullopt, QStringLiteral("iCloud sync failed: <i>offline</i>"));
+        QCOMPARE(footer.syncWord().text(), QStringLiteral("Sync failed"));
+        QCOMPARE(footer.syncWord().toolTip(),
+                 QStringLiteral("iCloud sync failed: &lt;i&gt;offline&lt;/i&gt;"));
+        QCOMPARE(footer.syncSymbol().symbol(), QStringLiteral("exclamationmark.icloud"));
+    }
+};
+
+QTEST_MAIN(MenuContentTest)
+#include "tst_menucontent.moc"

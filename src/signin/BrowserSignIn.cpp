@@ -1,6 +1,6 @@
 #include "signin/BrowserSignIn.h"
 
-#include "model/DateCoding.h"
+#include "platform/DateCoding.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "platform/Workspace.h"
@@ -60,6 +60,10 @@ double BrowserSignIn::tokenLifetime(const QJsonValue& expiresIn, double fallback
         return fallback;
     }
     return seconds;
+}
+
+ServiceAddresses BrowserSignIn::addresses() const {
+    return ServiceAddresses(env().defaults);
 }
 
 QString BrowserSignIn::redirectUri() const {

@@ -82,7 +82,7 @@ QString ChatGPTSignIn::notLoggedInText() const {
 
 QUrl ChatGPTSignIn::authorizeUrl(const QString& challenge, const QString& state) const {
     return withQuery(
-        env().addresses().url(Service::openaiAuth, QStringLiteral("/oauth/authorize")),
+        addresses().url(Service::openaiAuth, QStringLiteral("/oauth/authorize")),
         {
             {QStringLiteral("client_id"), clientId_},
             {QStringLiteral("code_challenge"), challenge},
@@ -118,7 +118,7 @@ QMap<QString, QString> ChatGPTSignIn::refreshFields(const OAuthLogin& login) con
 QCoro::Task<BrowserSignIn::TokenAnswer> ChatGPTSignIn::requestToken(
     QMap<QString, QString> fields, std::optional<OAuthLogin> previous) {
     QNetworkRequest request(
-        env().addresses().url(Service::openaiAuth, QStringLiteral("/oauth/token")));
+        addresses().url(Service::openaiAuth, QStringLiteral("/oauth/token")));
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));
     const HttpResponse response =
@@ -171,7 +171,7 @@ QCoro::Task<BrowserSignIn::UsageAnswer> ChatGPTSignIn::requestUsage(OAuthLogin l
     using Outcome = UsageAnswer::Outcome;
     const QString& site = SiteLabels::chatgpt;
     QNetworkRequest request(
-        env().addresses().url(Service::chatgptWebsite, QStringLiteral("/backend-api/wham/usage")));
+        addresses().url(Service::chatgptWebsite, QStringLiteral("/backend-api/wham/usage")));
     request.setRawHeader("Authorization", "Bearer " + login.access.toUtf8());
     request.setRawHeader("Accept", "application/json");
     if (login.account) {

@@ -1,6 +1,6 @@
 #include "signin/OAuthLogin.h"
 
-#include "model/DateCoding.h"
+#include "platform/DateCoding.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -4,13 +4,13 @@
 // readers that find nothing, no sign-ins, no alerts, and a UsageSync that records what it is
 // asked to do.
 
-#include "platform/fake/FakePowerMonitor.h"
+#include "FakePowerMonitor.h"
 #include "readers/WebsiteReader.h"
 #include "services/AlertService.h"
 #include "services/Diagnostics.h"
 #include "services/RemoteRules.h"
 #include "services/UsageSync.h"
-#include "signin/NoSignIns.h"
+#include "NoSignIns.h"
 #include "store/StoreServices.h"
 #include "store/ToolReaders.h"
 

@@ -9,7 +9,7 @@
 #include "services/Diagnostics.h"
 #include "services/RemoteRules.h"
 #include "services/UsageSync.h"
-#include "signin/NoSignIns.h"
+#include "NoSignIns.h"
 #include "store/ToolReaders.h"
 #include "store/UsageStore.h"
 

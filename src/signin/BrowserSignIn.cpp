@@ -62,6 +62,10 @@ double BrowserSignIn::tokenLifetime(const QJsonValue& expiresIn, double fallback
     return seconds;
 }
 
+ServiceAddresses BrowserSignIn::addresses() const {
+    return ServiceAddresses(env().defaults);
+}
+
 QString BrowserSignIn::redirectUri() const {
     return redirectUri_;
 }

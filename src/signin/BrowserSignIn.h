@@ -3,6 +3,8 @@
 #include "model/LimitBar.h"
 #include "readers/HttpFetch.h"
 #include "model/LimitsResult.h"
+#include "model/ServiceAddresses.h"
+#include "model/ReadError.h"
 #include "signin/AsyncQueue.h"
 #include "signin/LoopbackListener.h"
 #include "signin/OAuthLogin.h"
@@ -93,6 +95,7 @@ protected:
     };
 
     const Environment& env() const { return context_.env; }
+    ServiceAddresses addresses() const;
 
     // Empty when the build has no client id.
     virtual QString clientId() const = 0;

@@ -1,4 +1,3 @@
-#include "model/ServiceAddresses.h"
 #include "signin/ChatGPTSignIn.h"
 
 #include "model/SiteLabels.h"
@@ -83,7 +82,7 @@ QString ChatGPTSignIn::notLoggedInText() const {
 
 QUrl ChatGPTSignIn::authorizeUrl(const QString& challenge, const QString& state) const {
     return withQuery(
-        ServiceAddresses(env().defaults).url(Service::openaiAuth, QStringLiteral("/oauth/authorize")),
+        addresses().url(Service::openaiAuth, QStringLiteral("/oauth/authorize")),
         {
             {QStringLiteral("client_id"), clientId_},
             {QStringLiteral("code_challenge"), challenge},
@@ -119,7 +118,7 @@ QMap<QString, QString> ChatGPTSignIn::refreshFields(const OAuthLogin& login) con
 QCoro::Task<BrowserSignIn::TokenAnswer> ChatGPTSignIn::requestToken(
     QMap<QString, QString> fields, std::optional<OAuthLogin> previous) {
     QNetworkRequest request(
-        ServiceAddresses(env().defaults).url(Service::openaiAuth, QStringLiteral("/oauth/token")));
+        addresses().url(Service::openaiAuth, QStringLiteral("/oauth/token")));
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));
     const HttpResponse response =
@@ -172,7 +171,7 @@ QCoro::Task<BrowserSignIn::UsageAnswer> ChatGPTSignIn::requestUsage(OAuthLogin l
     using Outcome = UsageAnswer::Outcome;
     const QString& site = SiteLabels::chatgpt;
     QNetworkRequest request(
-        ServiceAddresses(env().defaults).url(Service::chatgptWebsite, QStringLiteral("/backend-api/wham/usage")));
+        addresses().url(Service::chatgptWebsite, QStringLiteral("/backend-api/wham/usage")));
     request.setRawHeader("Authorization", "Bearer " + login.access.toUtf8());
     request.setRawHeader("Accept", "application/json");
     if (login.account) {

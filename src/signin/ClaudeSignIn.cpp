@@ -1,4 +1,3 @@
-#include "model/ServiceAddresses.h"
 #include "signin/ClaudeSignIn.h"
 
 #include "model/SiteLabels.h"
@@ -40,7 +39,7 @@ QString ClaudeSignIn::notLoggedInText() const {
 
 QUrl ClaudeSignIn::authorizeUrl(const QString& challenge, const QString& state) const {
     return withQuery(
-        ServiceAddresses(env().defaults).url(Service::claudeWebsite, QStringLiteral("/oauth/authorize")),
+        addresses().url(Service::claudeWebsite, QStringLiteral("/oauth/authorize")),
         {
             {QStringLiteral("client_id"), clientId_},
             {QStringLiteral("code_challenge"), challenge},
@@ -83,7 +82,7 @@ QCoro::Task<BrowserSignIn::TokenAnswer> ClaudeSignIn::requestToken(
         body.insert(it.key(), it.value());
     }
     QNetworkRequest request(
-        ServiceAddresses(env().defaults).url(Service::anthropicConsole, QStringLiteral("/v1/oauth/token")));
+        addresses().url(Service::anthropicConsole, QStringLiteral("/v1/oauth/token")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const HttpResponse response = co_await httpFetch(
         env().network, request, env().clock,
@@ -124,7 +123,7 @@ QCoro::Task<BrowserSignIn::TokenAnswer> ClaudeSignIn::requestToken(
 QCoro::Task<BrowserSignIn::UsageAnswer> ClaudeSignIn::requestUsage(OAuthLogin login) {
     using Outcome = UsageAnswer::Outcome;
     QNetworkRequest request(
-        ServiceAddresses(env().defaults).url(Service::anthropicApi, QStringLiteral("/api/oauth/usage")));
+        addresses().url(Service::anthropicApi, QStringLiteral("/api/oauth/usage")));
     request.setRawHeader("Authorization", "Bearer " + login.access.toUtf8());
     request.setRawHeader("anthropic-beta", "oauth-2025-04-20");
     const HttpResponse response = co_await httpFetch(

@@ -1,5 +1,5 @@
 #include "TestRun.h"
-#include "signin/NoSignIns.h"
+#include "NoSignIns.h"
 
 #include <QtTest>
 

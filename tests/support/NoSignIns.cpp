@@ -1,4 +1,4 @@
-#include "signin/NoSignIns.h"
+#include "NoSignIns.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "signin/SignInServices.h"
 
-// The sign-in services while the application has no browser sign-in of its own: nothing is ever
-// stored, so every tool is read from its hidden website page, and signing in means the login
-// window of that page.
+// Sign-in services with nothing ever stored, for tests of the store and start-up: every tool is
+// read from its hidden website page, and signing in means the login window of that page (or,
+// with none, finishing at once).
 class NoSignIns final : public SignInServices {
 public:
     // Opens the tool's website login window and arranges for `completion` to run once the user

@@ -1,10 +1,9 @@
 #include "app/Dashboards.h"
 
 #include "app/AntigravityLauncher.h"
-#include "model/SiteLabels.h"
-#include "platform/ServiceAddresses.h"
+#include "model/ServiceAddresses.h"
+#include "model/ToolInfo.h"
 #include "platform/Workspace.h"
-#include "ui/kit/ToolImages.h"
 
 namespace Dashboards {
 
@@ -34,30 +33,6 @@ void openDashboard(const QString& toolId, const ServiceAddresses& addresses, Wor
     if (const std::optional<QUrl> url = dashboardUrl(toolId, addresses)) {
         workspace.openUrl(*url);
     }
-}
-
-std::optional<QString> toolImageName(const QString& toolId) {
-    return ToolImages::name(toolId);
-}
-
-std::optional<QImage> toolImage(const QString& toolId) {
-    return ToolImages::toolImage(toolId);
-}
-
-std::optional<ToolInfo> toolInfo(const QString& toolId) {
-    return ToolInfo::find(toolId);
-}
-
-QString webLoginPlaceName(const QString& toolId) {
-    if (toolId == ToolIds::claude)
-        return SiteLabels::claude;
-    if (toolId == ToolIds::codex)
-        return SiteLabels::chatgpt;
-    if (toolId == ToolIds::grok)
-        return SiteLabels::grok;
-    if (toolId == ToolIds::cursor)
-        return SiteLabels::cursor;
-    return QStringLiteral("the website");
 }
 
 }  // namespace Dashboards

@@ -15,7 +15,7 @@
 
 LabelLook LabelLook::fromSettings(const Defaults& defaults, const Defaults& groupDefaults) {
     LabelLook look;
-    look.showsLeft = LimitBar::showsLeft(groupDefaults);
+    look.showsLeft = groupDefaults.boolean(QStringLiteral("dashShowLeft")).value_or(false);
     look.criticalLevel = criticalLevelFrom(defaults);
     return look;
 }

@@ -11,7 +11,7 @@ static void initToolImages() {
 
 namespace ToolImages {
 
-std::optional<QString> toolImageName(const QString& toolId) {
+std::optional<QString> name(const QString& toolId) {
     if (toolId == ToolIds::claude)
         return QStringLiteral("app-claude-code");
     if (toolId == ToolIds::codex)
@@ -28,7 +28,7 @@ std::optional<QString> toolImageName(const QString& toolId) {
 std::optional<QImage> toolImage(const QString& toolId) {
     static const bool loaded = (initToolImages(), true);
     Q_UNUSED(loaded);
-    const std::optional<QString> imageName = toolImageName(toolId);
+    const std::optional<QString> imageName = name(toolId);
     if (!imageName) {
         return std::nullopt;
     }

@@ -11,7 +11,7 @@
 namespace ToolImages {
 
 // The image's name for a tool id; nothing for an unknown id.
-std::optional<QString> toolImageName(const QString& toolId);
+std::optional<QString> name(const QString& toolId);
 // The tool's image; nothing for an unknown id or a missing image.
 std::optional<QImage> toolImage(const QString& toolId);
 

@@ -1,4 +1,4 @@
-#include "FakeStoreServices.h"
+#include "FakeSignIns.h"
 
 namespace {
 LimitsResult notLoggedIn() {
@@ -36,33 +36,4 @@ void FakeSignIns::startBrowserLogin(const QString& toolId, std::function<void()>
     if (completion) {
         completion();
     }
-}
-
-void RecordingAlerts::evaluate(const QList<ProviderReport>& reports) {
-    log_.append(QStringLiteral("alerts"));
-    evaluated.append(reports);
-}
-
-void RecordingDiagnostics::record(const QString& toolId, std::optional<FailureKind> failure) {
-    outcomes.append(toolId + QLatin1Char(' ') + (failure ? word(*failure) : QStringLiteral("ok")));
-}
-
-QCoro::Task<> RecordingDiagnostics::uploadIfDue(QSet<QString> connected) {
-    log_.append(QStringLiteral("diagnostics upload"));
-    uploads.append(connected);
-    co_return;
-}
-
-QCoro::Task<> FakeRemoteRules::check(bool force) {
-    checks.append(force);
-    co_return;
-}
-
-QString FakeRemoteRules::message(const QString& toolId) const {
-    return messages.value(toolId, toolId + QStringLiteral(" is being fixed — numbers paused"));
-}
-
-QCoro::Task<std::optional<QString>> FakeUsageSync::upload(QList<SyncedUsage> records) {
-    uploads.append(records);
-    co_return std::nullopt;
 }

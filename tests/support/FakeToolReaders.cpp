@@ -2,40 +2,6 @@
 
 #include "model/SiteLabels.h"
 
-LimitBar fakeBar(const QString& id, double percent) {
-    LimitBar bar;
-    bar.id = id;
-    bar.label = id;
-    bar.percent = percent;
-    return bar;
-}
-
-FakeWebsiteReader::FakeWebsiteReader(QString toolId, QString site, Clock& clock, QStringList& log)
-    : fetches(clock, LimitsResult::success({fakeBar(QStringLiteral("primary"), 20)})),
-      logOuts(clock, true),
-      toolId_(std::move(toolId)),
-      site_(std::move(site)),
-      log_(log) {}
-
-QCoro::Task<LimitsResult> FakeWebsiteReader::fetch() {
-    log_.append(site_ + QStringLiteral(" fetch"));
-    return fetches.call();
-}
-
-void FakeWebsiteReader::reload() {
-    log_.append(site_ + QStringLiteral(" reload"));
-}
-
-QCoro::Task<> FakeWebsiteReader::logOut() {
-    log_.append(site_ + QStringLiteral(" logOut"));
-    co_await logOuts.call();
-}
-
-void FakeWebsiteReader::showLogin(std::function<void()> onLoggedIn) {
-    log_.append(site_ + QStringLiteral(" showLogin"));
-    loginCallback = std::move(onLoggedIn);
-}
-
 FakeToolReaders::FakeToolReaders(Clock& clock, QStringList& log)
     : official(clock, LimitsResult{{},
                                    ReadError{ReadError::Kind::noLogin,
@@ -70,6 +36,15 @@ WebsiteReader* FakeToolReaders::website(const QString& toolId) {
 void FakeToolReaders::removeWebsite(const QString& toolId) {
     // Kept alive: a read still running may hold it.
     removed_.append(websites_.take(toolId));
+}
+
+void FakeToolReaders::setDefaults(const LimitsResult& result) {
+    official.setDefault(result);
+    claude.fetches.setDefault(result);
+    for (const std::shared_ptr<FakeWebsiteReader>& site : std::as_const(websites_)) {
+        site->fetches.setDefault(result);
+    }
+    antigravity.setDefault(result);
 }
 
 QCoro::Task<QList<LimitBar>> FakeToolReaders::fetchCodexLocal() {

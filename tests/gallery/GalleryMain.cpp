@@ -4,6 +4,7 @@
 #include "FakeClock.h"
 #include "PanelGallery.h"
 #include "platform/Defaults.h"
+#include "platform/linux/TrayIcon.h"
 #include "store/UsageHistory.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
@@ -13,17 +14,22 @@
 #include "ui/kit/RingView.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ToolIcon.h"
+#include "ui/menubar/LabelBlink.h"
 #include "ui/menubar/MenuBarRings.h"
 #include "ui/menubar/TrayIconArt.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <QDir>
 #include <QPainter>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -282,6 +288,43 @@ bool pace() {
     return save(image, QStringLiteral("pace"));
 }
 
+// Puts four items in the desktop's tray for `seconds`, as a tray host shows them: one tool at
+// 42 %, the highest of two at 93 % (critical, blinking), the activity rings and four rings.
+int tray(QApplication& app, double seconds) {
+    struct Shown {
+        MenuBarStyle style;
+        MenuItems items;
+    };
+    const QList<Shown> shown{
+        {MenuBarStyle::oneTool, {{"claude", 42}, {"claude#week", 18}}},
+        {MenuBarStyle::combined, {{"codex", 93}, {"grok", 40}}},
+        {MenuBarStyle::activity, {{"claude", 42}, {"codex", 70}, {"gemini", 20}}},
+        {MenuBarStyle::ringsOnly, {{"claude", 42}, {"codex", 70}, {"gemini", 20}, {"grok", 90}}},
+    };
+    std::vector<std::unique_ptr<TrayIcon>> icons;
+    std::vector<std::unique_ptr<LabelBlink>> blinks;
+    const LabelLook look;
+    for (const Shown& item : shown) {
+        auto icon = std::make_unique<TrayIcon>(QDBusConnection::sessionBus());
+        auto blink = std::make_unique<LabelBlink>();
+        TrayIcon* target = icon.get();
+        LabelBlink* timing = blink.get();
+        auto draw = [target, timing, item, look] {
+            target->setIcon(TrayIconArt::icons(item.items, item.style, look, timing->opacity()));
+        };
+        QObject::connect(blink.get(), &LabelBlink::frame, draw);
+        draw();
+        const QString text = TrayIconArt::text(item.items, item.style, look);
+        icon->setLabel(text, TrayIconArt::guide(text));
+        icon->setToolTip(QStringLiteral("Meterwick"), SettingsEnums::rawValue(item.style));
+        blink->setActive(TrayIconArt::blinks(item.items, item.style, look));
+        icons.push_back(std::move(icon));
+        blinks.push_back(std::move(blink));
+    }
+    QTimer::singleShot(int(seconds * 1000), &app, &QCoreApplication::quit);
+    return QApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -293,7 +336,13 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("out"), QStringLiteral("Folder for the pictures."), QStringLiteral("DIR")});
     parser.addOption({QStringLiteral("scale"), QStringLiteral("Device pixels per point: 1 or 2."),
                       QStringLiteral("N"), QStringLiteral("1")});
+    parser.addOption({QStringLiteral("tray"),
+                      QStringLiteral("Show sample items in the desktop's tray for S seconds."),
+                      QStringLiteral("S")});
     parser.process(app);
+    if (parser.isSet(QStringLiteral("tray"))) {
+        return tray(app, parser.value(QStringLiteral("tray")).toDouble());
+    }
     if (!parser.isSet(QStringLiteral("out"))) {
         std::fprintf(stderr, "usage: meterwick-gallery --out DIR [--scale 1|2]\n");
         return 2;

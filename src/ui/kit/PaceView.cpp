@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kRowHeight = 16;
 constexpr double kChartTop = kRowHeight + 8;  // the row, then 8 of padding
-constexpr double kAxisHeight = 13;
+constexpr double kAxisHeight = 16;
 
 }  // namespace
 

@@ -16,5 +16,6 @@ AppEnvironment::AppEnvironment()
     groupDefaults_.setWriteDelay(kWriteDelay);
     env_ = std::make_unique<Environment>(Environment{
         clock_, defaults_, groupDefaults_, network_, Paths::home(), Paths::appGroupFolder(),
-        defaults_.boolean(QStringLiteral("simulateFreshInstall")).value_or(false)});
+        defaults_.boolean(QStringLiteral("simulateFreshInstall")).value_or(false),
+        qEnvironmentVariable("CODEX_HOME")});
 }

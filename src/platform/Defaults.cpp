@@ -1,6 +1,7 @@
 #include "platform/Defaults.h"
 
 #include "platform/DateCoding.h"
+#include "platform/JsonNumbers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -126,14 +127,10 @@ std::optional<bool> Defaults::boolean(const QString& key) const {
 
 std::optional<qint64> Defaults::integer(const QString& key) const {
     const auto value = raw(key);
-    if (!value || !value->isDouble()) {
+    if (!value) {
         return std::nullopt;
     }
-    const double number = value->toDouble();
-    if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) > 9.0e15) {
-        return std::nullopt;
-    }
-    return static_cast<qint64>(number);
+    return JsonNumbers::whole(*value);
 }
 
 std::optional<double> Defaults::number(const QString& key) const {

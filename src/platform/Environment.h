@@ -20,4 +20,6 @@ struct Environment {
     // Read once at start from the standard suite: behave as on a fresh machine (no local
     // credentials or logs, off-the-record web pages, no widget or iCloud pushes).
     bool simulateFreshInstall = false;
+    // CODEX_HOME as the process was started with; empty when unset.
+    QString codexHome;
 };

@@ -1,6 +1,7 @@
 #include "readers/RemoteReader.h"
 
 #include "platform/DateCoding.h"
+#include "platform/JsonNumbers.h"
 #include "readers/DecimalNumber.h"
 #include "readers/InternetDate.h"
 #include "readers/PlanTable.h"
@@ -317,11 +318,10 @@ std::optional<QJsonValue> jsonValue(const QJsonValue& root, const QString& path)
 }
 
 std::optional<double> remoteNumber(const std::optional<QJsonValue>& value) {
-    // QJsonValue keeps booleans apart from numbers, so isDouble() never admits one.
-    if (!value || !value->isDouble() || !std::isfinite(value->toDouble())) {
+    if (!value) {
         return std::nullopt;
     }
-    return value->toDouble();
+    return JsonNumbers::finite(*value);
 }
 
 std::optional<QDateTime> remoteDate(const std::optional<QJsonValue>& value) {

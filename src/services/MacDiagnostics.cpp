@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
+#include "platform/JsonNumbers.h"
 
 #include <QJsonObject>
 
@@ -21,11 +22,11 @@ QMap<QString, qint64> countsFrom(const std::optional<QJsonValue>& value) {
     QMap<QString, qint64> counts;
     const QJsonObject object = value->toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
-        const double number = it->toDouble(NAN);
-        if (!it->isDouble() || !std::isfinite(number) || std::trunc(number) != number) {
+        const std::optional<qint64> number = JsonNumbers::whole(*it);
+        if (!number) {
             return {};
         }
-        counts.insert(it.key(), static_cast<qint64>(number));
+        counts.insert(it.key(), *number);
     }
     return counts;
 }

@@ -43,5 +43,5 @@ void TestEnvironment::reopenDefaults() {
 void TestEnvironment::makeEnvironment() {
     env = std::make_unique<Environment>(Environment{
         clock, *defaults, *groupDefaults, network, home(), Paths::appGroupFolder(),
-        defaults->boolean(QStringLiteral("simulateFreshInstall")).value_or(false)});
+        defaults->boolean(QStringLiteral("simulateFreshInstall")).value_or(false), QString()});
 }

@@ -1,6 +1,7 @@
 #include "readers/antigravity/DaemonFiles.h"
 
 #include "platform/HomeFile.h"
+#include "platform/JsonNumbers.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,15 +19,11 @@
 namespace {
 
 std::optional<qint64> wholeNumber(const QJsonValue& value, double lowest, double highest) {
-    if (!value.isDouble()) {
+    const std::optional<double> number = JsonNumbers::finite(value);
+    if (!number || std::floor(*number) != *number || *number < lowest || *number > highest) {
         return std::nullopt;
     }
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::floor(number) != number || number < lowest ||
-        number > highest) {
-        return std::nullopt;
-    }
-    return static_cast<qint64>(number);
+    return static_cast<qint64>(*number);
 }
 
 QDateTime modificationDate(const QFileInfo& file) {

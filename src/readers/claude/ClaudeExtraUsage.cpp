@@ -2,18 +2,15 @@
 
 #include "platform/CurrencyFormat.h"
 #include "platform/Defaults.h"
+#include "platform/JsonNumbers.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// A JSON number that is finite; QJsonValue never takes a boolean for a number.
 std::optional<double> finiteNumber(const QJsonValue& value) {
-    if (!value.isDouble() || !std::isfinite(value.toDouble())) {
-        return std::nullopt;
-    }
-    return value.toDouble();
+    return JsonNumbers::finite(value);
 }
 
 QDateTime startOfNextMonth(const QDateTime& now, const QTimeZone& zone) {

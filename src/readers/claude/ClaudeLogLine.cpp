@@ -103,8 +103,7 @@ bool scanString(const char*& p, const char* end, RawText& text) {
 }
 
 // A member's key and its colon, with `p` at the key's opening quote; leaves `p` after the colon.
-bool scanMemberKey(const char*& p, const char* end) {
-    RawText key;
+bool scanMemberKey(const char*& p, const char* end, RawText& key) {
     if (p >= end || *p != '"' || !scanString(p, end, key)) {
         return false;
     }
@@ -114,6 +113,11 @@ bool scanMemberKey(const char*& p, const char* end) {
     }
     ++p;
     return true;
+}
+
+bool scanMemberKey(const char*& p, const char* end) {
+    RawText key;
+    return scanMemberKey(p, end, key);
 }
 
 QString decode(const RawText& text) {
@@ -351,14 +355,9 @@ bool scanObject(const char*& p, const char* end, Member&& member) {
     for (;;) {
         skipSpace(p, end);
         RawText key;
-        if (p >= end || *p != '"' || !scanString(p, end, key)) {
+        if (!scanMemberKey(p, end, key)) {
             return false;
         }
-        skipSpace(p, end);
-        if (p >= end || *p != ':') {
-            return false;
-        }
-        ++p;
         skipSpace(p, end);
         if (p >= end || !member(key, p)) {
             return false;

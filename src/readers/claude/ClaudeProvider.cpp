@@ -18,11 +18,6 @@ QStringList claudeProjectRoots(const QString& home) {
             QDir::cleanPath(home + QStringLiteral("/.config/claude/projects"))};
 }
 
-std::shared_ptr<FileCache> claudeFileCache() {
-    static const auto cache = std::make_shared<FileCache>();
-    return cache;
-}
-
 const FileCache::LineParser& ClaudeProvider::lineParser() {
     static const FileCache::LineParser parser{QByteArray(kClaudeUsageMarker), parseClaudeLogLine,
                                               true};

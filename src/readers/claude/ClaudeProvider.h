@@ -15,9 +15,6 @@ struct Environment;
 // searched: ".claude/projects", then ".config/claude/projects".
 QStringList claudeProjectRoots(const QString& home);
 
-// The cache of Claude Code's session logs shared by the whole process, made on first use.
-std::shared_ptr<FileCache> claudeFileCache();
-
 // Claude Code's local token counts: the model calls logged in its session logs ("*.jsonl" at
 // any depth below the project folders). A call logged in several files (a resumed session
 // copies its history) counts once: the first appearance of a "<message id>|<request id>" key
@@ -30,7 +27,7 @@ class ClaudeProvider final : public UsageProvider {
 public:
     explicit ClaudeProvider(const Environment& env);
     explicit ClaudeProvider(QString home, bool simulateFreshInstall = false,
-                            std::shared_ptr<FileCache> cache = claudeFileCache());
+                            std::shared_ptr<FileCache> cache = std::make_shared<FileCache>());
     ~ClaudeProvider() override;
 
     QString id() const override { return QStringLiteral("claude"); }

@@ -1,6 +1,7 @@
 #include "readers/codex/CodexLogParsing.h"
 
 #include "platform/DateCoding.h"
+#include "platform/JsonNumbers.h"
 #include "readers/InternetDate.h"
 
 #include <QJsonDocument>
@@ -9,23 +10,12 @@
 
 namespace {
 
-// A JSON number that is a whole number within 64 bits.
 std::optional<qint64> integerValue(const QJsonValue& value) {
-    if (!value.isDouble()) {
-        return std::nullopt;
-    }
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) > 9.0e15) {
-        return std::nullopt;
-    }
-    return static_cast<qint64>(number);
+    return JsonNumbers::whole(value);
 }
 
 std::optional<double> finiteNumber(const QJsonValue& value) {
-    if (!value.isDouble() || !std::isfinite(value.toDouble())) {
-        return std::nullopt;
-    }
-    return value.toDouble();
+    return JsonNumbers::finite(value);
 }
 
 }  // namespace

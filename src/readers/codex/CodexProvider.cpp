@@ -70,9 +70,8 @@ QString CodexProvider::codexHome() const {
     }
     // An empty value would resolve against the working folder, reading whatever "auth.json"
     // happens to lie where the app was started: treat it as unset.
-    const QString configured = qEnvironmentVariable("CODEX_HOME");
-    if (!configured.isEmpty()) {
-        return configured;
+    if (!env_.codexHome.isEmpty()) {
+        return env_.codexHome;
     }
     return env_.home + QStringLiteral("/.codex");
 }
@@ -200,15 +199,13 @@ std::optional<QList<UsageEntry>> CodexProvider::entries(const QDateTime& cutoff)
     if (!QFileInfo::exists(codexHome())) {
         return std::nullopt;
     }
-    // One cache for the life of the process, apart from the one behind Claude's logs.
-    static FileCache cache;
     const FileCache::LineParser parser{QByteArray(kCodexTokenCountMarker), parseCodexLogLine};
     QList<UsageEntry> entries;
     for (const SessionFile& file : sessionFiles()) {
         if (file.modified < cutoff) {
             continue;
         }
-        for (const UsageEntry& entry : cache.entries(file.path, parser)) {
+        for (const UsageEntry& entry : cache_.entries(file.path, parser)) {
             if (entry.date >= cutoff) {
                 entries.append(entry);
             }

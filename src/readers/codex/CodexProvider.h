@@ -2,6 +2,7 @@
 
 #include "model/LimitBar.h"
 #include "model/UsageProvider.h"
+#include "readers/FileCache.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -32,8 +33,8 @@ public:
     // may be empty. Main thread; file reading happens on the thread pool.
     QCoro::Task<QList<LimitBar>> fetchLimits();
 
-    // CODEX_HOME when set and not empty, else ".codex" in the home folder; a path that never
-    // exists while simulating a fresh install.
+    // The environment's CODEX_HOME when not empty, else ".codex" in the home folder; a path that
+    // never exists while simulating a fresh install.
     QString codexHome() const;
 
     struct SessionFile {
@@ -52,4 +53,6 @@ public:
 
 private:
     Environment& env_;
+    // The session logs read so far, kept for the life of the provider.
+    FileCache cache_;
 };

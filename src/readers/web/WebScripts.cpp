@@ -33,12 +33,14 @@ QString claude() {
 }
 
 QString chatgpt() {
-    static const QString text = resource(QStringLiteral("chatgpt.js"));
+    static const QString text =
+        resource(QStringLiteral("responseError.js")) + resource(QStringLiteral("chatgpt.js"));
     return text;
 }
 
 QString grok() {
-    static const QString text = resource(QStringLiteral("grok.js"));
+    static const QString text =
+        resource(QStringLiteral("responseError.js")) + resource(QStringLiteral("grok.js"));
     return text;
 }
 

@@ -28,19 +28,6 @@ void setModified(const QString& path, const QDateTime& when) {
     file.setFileTime(when, QFileDevice::FileModificationTime);
 }
 
-class ScopedCodexHome {
-public:
-    explicit ScopedCodexHome(const QByteArray& value) : saved_(qgetenv("CODEX_HOME")) {
-        qputenv("CODEX_HOME", value);
-    }
-    ~ScopedCodexHome() {
-        saved_.isNull() ? qunsetenv("CODEX_HOME") : qputenv("CODEX_HOME", saved_);
-    }
-
-private:
-    QByteArray saved_;
-};
-
 }  // namespace
 
 class TestCodexReader : public QObject {
@@ -253,14 +240,10 @@ private slots:
         TestEnvironment t;
         CodexProvider provider(*t.env);
         QCOMPARE(provider.codexHome(), t.home() + "/.codex");
-        {
-            ScopedCodexHome empty("");
-            QCOMPARE(provider.codexHome(), t.home() + "/.codex");
-        }
-        {
-            ScopedCodexHome other("/srv/elsewhere");
-            QCOMPARE(provider.codexHome(), QString("/srv/elsewhere"));
-        }
+        t.env->codexHome = "";
+        QCOMPARE(provider.codexHome(), t.home() + "/.codex");
+        t.env->codexHome = "/srv/elsewhere";
+        QCOMPARE(provider.codexHome(), QString("/srv/elsewhere"));
         t.env->simulateFreshInstall = true;
         QCOMPARE(provider.codexHome(), QString("/nonexistent-fresh-mode"));
         QVERIFY(provider.sessionFiles().isEmpty());

@@ -14,14 +14,9 @@ const response = await fetch("/backend-api/wham/usage", {
     credentials: "include",
     headers: {Authorization: "Bearer " + auth.accessToken},
 });
-if (response.status === 401 || response.status === 403) {
-    return JSON.stringify({error: "login"});
-}
-if (response.status === 429) {
-    return JSON.stringify({error: "rate"});
-}
-if (response.status < 200 || response.status > 299) {
-    return JSON.stringify({error: "http", status: response.status});
+const failure = responseError(response);
+if (failure !== null) {
+    return failure;
 }
 
 const d = await response.json();

@@ -7,14 +7,9 @@ const response = await fetch("/rest/rate-limits", {
     headers: {"content-type": "application/json"},
     body: JSON.stringify({requestKind: "DEFAULT", modelName: "grok-3"}),
 });
-if (response.status === 401 || response.status === 403) {
-    return JSON.stringify({error: "login"});
-}
-if (response.status === 429) {
-    return JSON.stringify({error: "rate"});
-}
-if (response.status < 200 || response.status > 299) {
-    return JSON.stringify({error: "http", status: response.status});
+const failure = responseError(response);
+if (failure !== null) {
+    return failure;
 }
 
 const d = await response.json();

@@ -12,19 +12,22 @@ class Defaults;
 class ServiceAddresses {
 public:
     enum class Service {
-        anthropicApi,         // Claude Code's usage endpoint
-        claudeWebsite,        // the Claude website (hidden page, login window, dashboard)
-        chatgptWebsite,       // the ChatGPT website and its usage endpoint
+        anthropicApi,    // Claude Code's usage endpoint
+        claudeWebsite,   // the Claude website (hidden page, login window, dashboard)
+        chatgptWebsite,  // the ChatGPT website and its usage endpoint
         grokWebsite,
-        grokAccounts,         // where Grok sign-in happens
+        grokAccounts,  // where Grok sign-in happens
         cursorWebsite,
         antigravityDownload,  // opened when Antigravity is not installed
+        updateFeed,           // the signed update feed (a full address); a build value
+        productWebsite,       // our own website; none yet, so no default
     };
 
     explicit ServiceAddresses(const Defaults& defaults) : defaults_(defaults) {}
 
     // The configured base address, or the default when the setting is absent or not a valid
-    // http(s) address.
+    // http(s) address. The default may be empty (an invalid address): then the service is
+    // off until the setting names it.
     QUrl base(Service service) const;
     // base(service) with `path` (starting with "/") appended.
     QUrl url(Service service, const QString& path) const;

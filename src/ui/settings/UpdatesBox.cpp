@@ -108,8 +108,8 @@ UpdatesBox::UpdatesBox(Updater& updater, QWidget* parent) : QWidget(parent), upd
 
 void UpdatesBox::refresh() {
     const QString version = updater_.availableVersion();
-    found_->setVisible(!version.isEmpty());
     foundLabel_->setText(QStringLiteral("Version %1 available").arg(version));
+    found_->setVisible(!version.isEmpty());
     check_->setEnabled(updater_.isConfigured() && updater_.canCheck());
     const QSignalBlocker quiet(autoCheck_);
     autoCheck_->setChecked(updater_.autoCheck());

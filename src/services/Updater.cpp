@@ -1,5 +1,6 @@
 #include "services/Updater.h"
 
+#include "model/ServiceAddresses.h"
 #include "platform/BuildSettings.h"
 #include "platform/Defaults.h"
 #include "platform/Environment.h"
@@ -76,7 +77,7 @@ Updater::Updater(Environment& env, Workspace& workspace, Relauncher& relauncher,
       relauncher_(relauncher),
       setup_(std::move(setup)),
       key_(SigningKey::fromBase64(setup_.publicKey)),
-      feed_(env.addresses().base(ServiceAddresses::Service::updateFeed)) {
+      feed_(ServiceAddresses(env.defaults).base(ServiceAddresses::Service::updateFeed)) {
     autoCheck_ = env_.defaults.boolean(kAutoCheckKey).value_or(true);
     env_.defaults.setBoolean(kAutoCheckKey, autoCheck_);
     if (!isConfigured()) {

@@ -2,7 +2,7 @@
 #include "FakeRelauncher.h"
 #include "FakeUpdateFeed.h"
 #include "TestEnvironment.h"
-#include "platform/ServiceAddresses.h"
+#include "model/ServiceAddresses.h"
 #include "services/Updater.h"
 
 #include <QDir>

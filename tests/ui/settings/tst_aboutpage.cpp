@@ -3,7 +3,7 @@
 #include "FakeUpdateFeed.h"
 #include "TestEnvironment.h"
 #include "platform/Paths.h"
-#include "platform/ServiceAddresses.h"
+#include "model/ServiceAddresses.h"
 #include "services/Updater.h"
 #include "ui/settings/AboutPage.h"
 #include "ui/settings/PrivacyPolicy.h"

@@ -1,4 +1,4 @@
-#include "platform/ServiceAddresses.h"
+#include "model/ServiceAddresses.h"
 
 #include "platform/BuildSettings.h"
 #include "platform/Defaults.h"

@@ -23,6 +23,7 @@
 #include "ui/panel/MenuContent.h"
 #include "ui/panel/PanelWindow.h"
 #include "ui/settings/SettingsWindow.h"
+#include "ui/settings/UpdateCheckDialog.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -77,7 +78,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     onboarding_ = std::make_unique<Onboarding>(env_.defaults, alerts);
 
     // 5. Services that only need to exist.
-    updater_ = std::make_unique<Updater>();
+    updater_ = std::make_unique<Updater>(env_, services_.workspace(), services_.relauncher(),
+                                         Updater::buildSetup());
+    updateCheck_ = std::make_unique<UpdateCheckDialog>(*updater_);
     iconCache_ = std::make_unique<IconCache>();
 
     // 6. Antigravity in the background, when wanted.

@@ -21,6 +21,7 @@ class ScrollBurst;
 class ScrollGesture;
 class StatusHostingView;
 class TrayIcon;
+class UpdateCheckDialog;
 class Updater;
 class UsageStore;
 struct Environment;
@@ -57,6 +58,7 @@ public:
     ScrollGesture* scrollGesture() { return scroll_.get(); }
     Onboarding* onboarding() { return onboarding_.get(); }
     Appearance* appearance() { return appearance_.get(); }
+    Updater* updater() { return updater_.get(); }
 
 private:
     void toggleAt(std::optional<QPoint> anchor, bool fromTray);
@@ -81,6 +83,7 @@ private:
     std::unique_ptr<ColorSchemePortal> colorScheme_;
     std::unique_ptr<Appearance> appearance_;
     std::unique_ptr<Updater> updater_;
+    std::unique_ptr<UpdateCheckDialog> updateCheck_;
     std::unique_ptr<IconCache> iconCache_;
     std::unique_ptr<Onboarding> onboarding_;
     std::unique_ptr<DesktopSignals> desktopSignals_;

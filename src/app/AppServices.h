@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AntigravityLauncher.h"
+#include "platform/Relauncher.h"
 #include "platform/Workspace.h"
 #include "platform/linux/LinuxPowerMonitor.h"
 #include "platform/linux/LinuxSecretStore.h"
@@ -37,6 +38,8 @@ public:
     AlertService& alerts() { return alerts_; }
     Workspace& workspace() { return *workspace_; }
     AntigravityLauncher& antigravity() { return antigravity_; }
+    // Starts the application anew once its event loop has ended (main() runs what is pending).
+    ProcessRelauncher& relauncher() { return relauncher_; }
 
     // The watcher of the tools' folders, calling `onChange` when one of them changes.
     std::unique_ptr<QObject> makeActivityWatcher(std::function<void()> onChange);
@@ -58,4 +61,5 @@ private:
     MacRemoteRules remoteRules_;
     SharedContainer sync_;
     LinuxPowerMonitor power_;
+    ProcessRelauncher relauncher_;
 };

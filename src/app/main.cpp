@@ -4,6 +4,7 @@
 #include "platform/linux/ShutdownSignals.h"
 #include "platform/linux/SingleInstance.h"
 #include "ui/panel/PanelWindow.h"
+#include "platform/BuildSettings.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Meterwick"));
     QApplication::setDesktopFileName(QStringLiteral("meterwick"));
+    QApplication::setApplicationVersion(QString::fromUtf8(BuildSettings::version));
 
     // A second start (autostart and a manual one) shows the running copy's panel instead.
     SingleInstance instance(QDBusConnection::sessionBus(), qEnvironmentVariable("XDG_RUNTIME_DIR"));
@@ -44,9 +46,14 @@ int main(int argc, char* argv[]) {
 
     AppEnvironment environment;
     AppServices services(environment.env());
-    AppDelegate delegate(environment.env(), services);
-    QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching,
-                              Qt::QueuedConnection);
-    QApplication::exec();
+    {
+        AppDelegate delegate(environment.env(), services);
+        QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching,
+                                  Qt::QueuedConnection);
+        QApplication::exec();
+    }
+    // After an installed update or an import: the new process starts once this one has let
+    // go of its tray item and windows.
+    services.relauncher().runPending();
     return 0;
 }

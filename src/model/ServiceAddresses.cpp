@@ -1,5 +1,6 @@
 #include "model/ServiceAddresses.h"
 
+#include "platform/BuildSettings.h"
 #include "platform/Defaults.h"
 
 QString ServiceAddresses::settingKey(Service service) {
@@ -22,6 +23,10 @@ QString ServiceAddresses::settingKey(Service service) {
             return QStringLiteral("serviceAddress.anthropicConsole");
         case Service::openaiAuth:
             return QStringLiteral("serviceAddress.openaiAuth");
+        case Service::updateFeed:
+            return QStringLiteral("serviceAddress.updateFeed");
+        case Service::productWebsite:
+            return QStringLiteral("serviceAddress.productWebsite");
     }
     return {};
 }
@@ -46,6 +51,10 @@ QUrl ServiceAddresses::defaultAddress(Service service) {
             return QUrl(QStringLiteral("https://console.anthropic.com"));
         case Service::openaiAuth:
             return QUrl(QStringLiteral("https://auth.openai.com"));
+        case Service::updateFeed:
+            return QUrl(QString::fromUtf8(BuildSettings::updateFeed));
+        case Service::productWebsite:
+            return {};
     }
     return {};
 }

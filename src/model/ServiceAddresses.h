@@ -21,12 +21,15 @@ public:
         antigravityDownload,  // opened when Antigravity is not installed
         anthropicConsole,     // token endpoint of our own Claude sign-in
         openaiAuth,           // authorisation and tokens of our own ChatGPT sign-in
+        updateFeed,           // the signed update feed (a full address); a build value
+        productWebsite,       // our own website; none yet, so no default
     };
 
     explicit ServiceAddresses(const Defaults& defaults) : defaults_(defaults) {}
 
     // The configured base address, or the default when the setting is absent or not a valid
-    // http(s) address.
+    // http(s) address. The default may be empty (an invalid address): then the service is
+    // off until the setting names it.
     QUrl base(Service service) const;
     // base(service) with `path` (starting with "/") appended.
     QUrl url(Service service, const QString& path) const;

@@ -30,6 +30,10 @@ QString dataHome() {
     return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share"));
 }
 
+QString cacheFolder() {
+    return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache")) + QStringLiteral("/meterwick");
+}
+
 QString suiteFile(const QString& suite) {
     return configFolder() + QLatin1Char('/') + suite + QStringLiteral(".json");
 }

@@ -12,6 +12,8 @@ QString home();
 QString configFolder();
 // $XDG_DATA_HOME (default ~/.local/share)
 QString dataHome();
+// $XDG_CACHE_HOME (default ~/.cache)/meterwick: files we can always write again.
+QString cacheFolder();
 
 // The settings suites: one JSON file each in the config folder.
 inline const QString kStandardSuite = QStringLiteral("com.dalvorne.quorbit");

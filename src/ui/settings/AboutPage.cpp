@@ -1,0 +1,272 @@
+#include "ui/settings/AboutPage.h"
+
+#include "model/ToolInfo.h"
+#include "model/ServiceAddresses.h"
+#include "platform/Workspace.h"
+#include "ui/settings/PrivacyPolicy.h"
+#include "ui/settings/UpdatesBox.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QColor toColor(const ToolInfo::Color& c) {
+    return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha));
+}
+
+bool darkPalette(const QWidget& widget) {
+    return widget.palette().color(QPalette::Window).lightnessF() < 0.5;
+}
+
+// The application's mark, drawn full: three bars of different lengths on a rounded tile.
+class MarkView : public QWidget {
+public:
+    MarkView(int side, QWidget* parent) : QWidget(parent), side_(side) {
+        setFixedSize(side, side);
+        setObjectName(QStringLiteral("brandMark"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal s = side_;
+        const bool light = !darkPalette(*this);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(light ? QColor::fromRgbF(0.08f, 0.09f, 0.11f) : QColor(Qt::white));
+        painter.drawRoundedRect(QRectF(0, 0, s, s), 0.225 * s, 0.225 * s);
+        const struct {
+            QColor color;
+            qreal fraction;
+        } bars[] = {{QColor::fromRgbF(0.91f, 0.51f, 0.31f), 0.78},
+                    {QColor::fromRgbF(0.36f, 0.55f, 0.94f), 0.45},
+                    {QColor::fromRgbF(0.55f, 0.58f, 1.0f), 0.22}};
+        const qreal width = 0.62 * s, height = 0.11 * s, step = 0.215 * s;
+        const qreal left = (s - width) / 2;
+        qreal top = (s - (2 * step + height)) / 2;
+        const QColor track =
+            light ? QColor::fromRgbF(0.16f, 0.18f, 0.21f) : QColor::fromRgbF(0.93f, 0.93f, 0.95f);
+        for (const auto& bar : bars) {
+            painter.setBrush(track);
+            painter.drawRoundedRect(QRectF(left, top, width, height), height / 2, height / 2);
+            painter.setBrush(bar.color);
+            painter.drawRoundedRect(QRectF(left, top, qMax(height, bar.fraction * width), height),
+                                    height / 2, height / 2);
+            top += step;
+        }
+    }
+
+private:
+    int side_;
+};
+
+// A tool's square icon: its catalogue colour, lighter at the top, with its initial.
+class ToolTile : public QWidget {
+public:
+    ToolTile(ToolInfo tool, int side, QWidget* parent) : QWidget(parent), tool_(std::move(tool)) {
+        setFixedSize(side, side);
+        setToolTip(tool_.name);
+        setObjectName(QStringLiteral("toolIcon-") + tool_.id);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = rect();
+        const qreal radius = 0.26 * box.width();
+        const QColor base = toColor(tool_.color);
+        QLinearGradient gradient(box.topLeft(), box.bottomLeft());
+        gradient.setColorAt(0, base.lighter(135));
+        gradient.setColorAt(1, base);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(gradient);
+        painter.drawRoundedRect(box, radius, radius);
+        QFont font = painter.font();
+        font.setPixelSize(qRound(0.46 * box.height()));
+        font.setWeight(QFont::DemiBold);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(box, Qt::AlignCenter, tool_.name.left(1));
+    }
+
+private:
+    ToolInfo tool_;
+};
+
+// The rounded box behind the privacy promises.
+class PromiseBox : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette().color(QPalette::WindowText);
+        fill.setAlphaF(0.05f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+};
+
+enum class Symbol { shield, hiddenEye, computer, hand };
+
+// Small line drawings in the text colour for the promises and the policy link.
+QPixmap symbolImage(Symbol symbol, int side, const QColor& color, qreal ratio) {
+    QPixmap pixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(side / 16.0, side / 16.0);
+    p.setPen(QPen(color, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    switch (symbol) {
+        case Symbol::shield: {
+            QPainterPath shield;
+            shield.moveTo(8, 1.5);
+            shield.lineTo(13.5, 3.5);
+            shield.cubicTo(13.5, 9.5, 11, 12.5, 8, 14.5);
+            shield.cubicTo(5, 12.5, 2.5, 9.5, 2.5, 3.5);
+            shield.closeSubpath();
+            p.drawPath(shield);
+            p.drawRoundedRect(QRectF(5.8, 7.2, 4.4, 3.6), 0.6, 0.6);
+            p.drawArc(QRectF(6.6, 5.2, 2.8, 4), 0, 180 * 16);
+            break;
+        }
+        case Symbol::hiddenEye: {
+            QPainterPath eye;
+            eye.moveTo(1.5, 8);
+            eye.quadTo(8, 1.5, 14.5, 8);
+            eye.quadTo(8, 14.5, 1.5, 8);
+            p.drawPath(eye);
+            p.drawEllipse(QPointF(8, 8), 2.2, 2.2);
+            p.drawLine(QPointF(2.5, 13.5), QPointF(13.5, 2.5));
+            break;
+        }
+        case Symbol::computer:
+            p.drawRoundedRect(QRectF(1.5, 2.5, 13, 8.5), 1.2, 1.2);
+            p.drawLine(QPointF(8, 11), QPointF(8, 13.5));
+            p.drawLine(QPointF(5, 13.8), QPointF(11, 13.8));
+            break;
+        case Symbol::hand: {
+            p.setBrush(color);
+            p.setPen(Qt::NoPen);
+            p.drawRoundedRect(QRectF(4, 7, 8.5, 7.5), 3, 3);
+            for (int i = 0; i < 4; ++i) {
+                p.drawRoundedRect(QRectF(4.2 + i * 2.1, 1.8 + (i == 0 || i == 3 ? 1.2 : 0), 1.7, 7),
+                                  0.85, 0.85);
+            }
+            p.save();
+            p.translate(4.5, 10);
+            p.rotate(-40);
+            p.drawRoundedRect(QRectF(-4.5, -0.9, 5, 1.8), 0.9, 0.9);
+            p.restore();
+            break;
+        }
+    }
+    return pixmap;
+}
+
+QWidget* promise(Symbol icon, const QString& text, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* symbol = new QLabel(row);
+    symbol->setPixmap(symbolImage(icon, 16, parent->palette().color(QPalette::WindowText),
+                                  parent->devicePixelRatioF()));
+    symbol->setFixedWidth(18);
+    symbol->setAlignment(Qt::AlignCenter);
+    auto* label = new QLabel(text, row);
+    label->setObjectName(QStringLiteral("promise"));
+    label->setWordWrap(true);
+    layout->addWidget(symbol);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+}  // namespace
+
+AboutPage::AboutPage(Updater& updater, Workspace& workspace, const Defaults& defaults,
+                     QWidget* parent)
+    : QWidget(parent), workspace_(workspace), defaults_(defaults) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(14);
+    column->addStretch(1);
+
+    column->addWidget(new MarkView(72, this), 0, Qt::AlignHCenter);
+
+    auto* name = new QLabel(QStringLiteral("Meterwick"), this);
+    QFont title = name->font();
+    title.setPointSizeF(title.pointSizeF() * 2.1);
+    title.setBold(true);
+    name->setFont(title);
+    column->addWidget(name, 0, Qt::AlignHCenter);
+
+    auto* tools = new QHBoxLayout;
+    tools->setSpacing(6);
+    tools->addStretch();
+    for (const ToolInfo& tool : ToolInfo::all()) {
+        tools->addWidget(new ToolTile(tool, 28, this));
+    }
+    tools->addStretch();
+    column->addLayout(tools);
+
+    auto* version = new QLabel(QStringLiteral("Version ") + appVersion(), this);
+    version->setObjectName(QStringLiteral("version"));
+    version->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(version, 0, Qt::AlignHCenter);
+
+    auto* promises = new PromiseBox(this);
+    promises->setObjectName(QStringLiteral("privacyBox"));
+    auto* promiseColumn = new QVBoxLayout(promises);
+    promiseColumn->setContentsMargins(16, 16, 16, 16);
+    promiseColumn->setSpacing(8);
+    promiseColumn->addWidget(
+        promise(Symbol::shield,
+                QStringLiteral("No server — numbers stay on your devices and your own cloud copy."),
+                promises));
+    promiseColumn->addWidget(
+        promise(Symbol::hiddenEye, QStringLiteral("Only usage numbers are read. Never your chats."),
+                promises));
+    promiseColumn->addWidget(promise(
+        Symbol::computer, QStringLiteral("Website logins stay on this computer."), promises));
+    column->addWidget(promises);
+
+    auto* policy = new QPushButton(QStringLiteral("Privacy Policy"), this);
+    policy->setIcon(
+        symbolImage(Symbol::hand, 14, palette().color(QPalette::Link), devicePixelRatioF()));
+    policy->setObjectName(QStringLiteral("privacyPolicy"));
+    policy->setFlat(true);
+    policy->setCursor(Qt::PointingHandCursor);
+    policy->setStyleSheet(QStringLiteral(
+        "QPushButton { color: palette(link); border: none; background: transparent; }"));
+    connect(policy, &QPushButton::clicked, this, &AboutPage::openPrivacyPolicy);
+    column->addWidget(policy, 0, Qt::AlignHCenter);
+
+    column->addWidget(new UpdatesBox(updater, this), 0, Qt::AlignHCenter);
+    column->addStretch(1);
+}
+
+QString AboutPage::appVersion() {
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? QStringLiteral("–") : version;
+}
+
+void AboutPage::openPrivacyPolicy() {
+    if (const auto address = PrivacyPolicy::address(ServiceAddresses(defaults_))) {
+        workspace_.openUrl(*address);
+    }
+}

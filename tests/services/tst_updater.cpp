@@ -1,0 +1,350 @@
+#include "../app/FakeWorkspace.h"
+#include "FakeRelauncher.h"
+#include "FakeUpdateFeed.h"
+#include "TestEnvironment.h"
+#include "model/ServiceAddresses.h"
+#include "services/Updater.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+namespace {
+
+const QByteArray kOldBuild = "old build of the application";
+const QByteArray kNewBuild = QByteArray("new build ").repeated(400);
+constexpr qint64 kOurBuild = 100;
+
+// One start of the application against a fake feed, optionally running from an AppImage.
+struct World {
+    explicit World(bool fromAppImage = true) {
+        t.defaults->setString(ServiceAddresses::settingKey(ServiceAddresses::Service::updateFeed),
+                              feed.feedUrl().toString());
+        if (fromAppImage) {
+            appImage = installFolder.filePath(QStringLiteral("Meterwick.AppImage"));
+            QFile file(appImage);
+            file.open(QIODevice::WriteOnly);
+            file.write(kOldBuild);
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                QFile::ReadGroup | QFile::ExeGroup);
+        }
+        feed.serveFile(QStringLiteral("new.AppImage"), kNewBuild);
+    }
+
+    Updater::Setup setup() const {
+        return {feed.signer.publicKeyBase64(), QStringLiteral("1.0"), kOurBuild, appImage};
+    }
+    void publishNewBuild(qint64 build = kOurBuild + 1) {
+        feed.publish(
+            {feed.item(QStringLiteral("1.1"), build, QStringLiteral("new.AppImage"), kNewBuild)});
+    }
+    std::unique_ptr<Updater> start() { return start(setup()); }
+    std::unique_ptr<Updater> start(const Updater::Setup& s) {
+        return std::make_unique<Updater>(*t.env, workspace, relauncher, s);
+    }
+
+    QByteArray installed() const {
+        QFile file(appImage);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }
+    // Everything in the install folder besides the application itself.
+    QStringList leftovers() const {
+        QStringList names =
+            QDir(installFolder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.removeAll(QStringLiteral("Meterwick.AppImage"));
+        return names;
+    }
+
+    TestEnvironment t;
+    FakeUpdateFeed feed;
+    FakeWorkspace workspace;
+    FakeRelauncher relauncher;
+    QTemporaryDir installFolder;
+    QString appImage;
+};
+
+bool idle(const Updater& updater) {
+    return updater.canCheck();
+}
+
+}  // namespace
+
+class TestUpdater : public QObject {
+    Q_OBJECT
+
+private slots:
+    void unconfiguredBuildChecksNothing_data() {
+        QTest::addColumn<bool>("feedAddress");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("no feed address") << false << QString();
+        QTest::newRow("no key") << true << QString("");
+        QTest::newRow("key not base64 of 32 bytes") << true << QString("c2hvcnQ=");
+        QTest::newRow("all-zero key") << true << QString(QByteArray(32, '\0').toBase64());
+        QTest::newRow("small-order key")
+            << true << QString("JuiVj8KyJ7BFw/SJ8u+Y8NXfrAXTxjM5sTgCiG1T/AU=");
+    }
+    void unconfiguredBuildChecksNothing() {
+        QFETCH(bool, feedAddress);
+        QFETCH(QString, key);
+        World w;
+        if (!feedAddress) {
+            w.t.defaults->remove(
+                ServiceAddresses::settingKey(ServiceAddresses::Service::updateFeed));
+        }
+        w.t.defaults->setBoolean(Updater::kAutoCheckKey, false);
+        Updater::Setup setup = w.setup();
+        if (feedAddress) {
+            setup.publicKey = key;
+        }
+        auto updater = w.start(setup);
+        updater->checkForUpdates();
+        updater->installOrCheck();
+        w.t.clock.advance(Updater::kCheckInterval * 2);
+        QTest::qWait(50);
+
+        QVERIFY(!updater->isConfigured());
+        QVERIFY(!updater->canCheck());
+        QCOMPARE(updater->checkState(), Updater::CheckState::none);
+        QVERIFY(w.feed.server.requests().isEmpty());
+        // The switch still shows and changes the stored setting.
+        QVERIFY(!updater->autoCheck());
+        updater->setAutoCheck(true);
+        QCOMPARE(w.t.defaults->boolean(Updater::kAutoCheckKey), std::optional<bool>(true));
+    }
+
+    // Bad feeds, bad keys and bad downloads: nothing is offered or installed, the visible
+    // check says why, and no downloaded file is left beside the application.
+    void refusals_data() {
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<bool>("failed");  // else "You're up to date."
+        QTest::newRow("feed signature over other bytes") << "badFeedSignature" << true;
+        QTest::newRow("feed signed with another key") << "otherKey" << true;
+        QTest::newRow("feed unsigned") << "unsigned" << true;
+        QTest::newRow("feed not JSON") << "notJson" << true;
+        QTest::newRow("feed over 1 MiB") << "oversizedFeed" << true;
+        QTest::newRow("item without a signature") << "missingField" << true;
+        QTest::newRow("older build (replayed feed)") << "downgrade" << false;
+        QTest::newRow("equal build") << "equalBuild" << false;
+        QTest::newRow("short download") << "shortDownload" << true;
+        QTest::newRow("download longer than its length") << "longDownload" << true;
+        QTest::newRow("download signed over other bytes") << "badFileSignature" << true;
+        QTest::newRow("server hangs") << "hang" << true;
+    }
+    void refusals() {
+        QFETCH(QString, refusal);
+        QFETCH(bool, failed);
+        World w;
+        FakeUpdateFeed& feed = w.feed;
+        const QString file = QStringLiteral("new.AppImage");
+        QJsonObject item = feed.item(QStringLiteral("1.1"), kOurBuild + 1, file, kNewBuild);
+        const auto signedFeed = [&](const QJsonObject& one) {
+            return QJsonDocument(QJsonObject{{"items", QJsonArray{one}}}).toJson();
+        };
+        if (refusal == "badFeedSignature") {
+            feed.publishRaw(signedFeed(item), feed.signer.signBase64("other bytes").toLatin1());
+        } else if (refusal == "otherKey") {
+            const TestSigner stranger;
+            feed.publishRaw(signedFeed(item), stranger.signBase64(signedFeed(item)).toLatin1());
+        } else if (refusal == "unsigned") {
+            feed.publishRaw(signedFeed(item), {});
+        } else if (refusal == "notJson") {
+            const QByteArray text = "<rss>not a feed</rss>";
+            feed.publishRaw(text, feed.signer.signBase64(text).toLatin1());
+        } else if (refusal == "oversizedFeed") {
+            const QByteArray big = signedFeed(item) + QByteArray(1024 * 1024, ' ');
+            feed.publishRaw(big, feed.signer.signBase64(big).toLatin1());
+        } else if (refusal == "missingField") {
+            item.remove(QStringLiteral("signature"));
+            feed.publish({item});
+        } else if (refusal == "downgrade" || refusal == "equalBuild") {
+            feed.publish(
+                {feed.item(QStringLiteral("0.9"),
+                           refusal == "downgrade" ? kOurBuild - 1 : kOurBuild, file, kNewBuild)});
+        } else if (refusal == "shortDownload") {
+            feed.serveFile(file, kNewBuild.chopped(10));
+            feed.publish({item});
+        } else if (refusal == "longDownload") {
+            feed.serveFile(file, kNewBuild + QByteArray(10, 'x'));
+            feed.publish({item});
+        } else if (refusal == "badFileSignature") {
+            item[QStringLiteral("signature")] = feed.signer.signBase64("other bytes");
+            feed.publish({item});
+        } else if (refusal == "hang") {
+            feed.server.on("GET", QStringLiteral("/feed.json"), FakeHttpServer::Response::never());
+        }
+
+        auto updater = w.start();
+        updater->checkForUpdates();
+        if (refusal == "hang") {
+            QTRY_COMPARE(feed.feedRequests(), 1);
+            w.t.clock.advance(60);
+        }
+        QTRY_VERIFY(idle(*updater));
+
+        QCOMPARE(updater->checkState(),
+                 failed ? Updater::CheckState::failed : Updater::CheckState::upToDate);
+        QCOMPARE(updater->checkMessage().isEmpty(), !failed);
+        QCOMPARE(updater->availableVersion(), QString());
+        QVERIFY(!updater->readyToInstall());
+        QCOMPARE(w.leftovers(), QStringList());
+        updater->applicationWillQuit();
+        QCOMPARE(w.installed(), kOldBuild);
+        QVERIFY(w.relauncher.requests.isEmpty());
+    }
+
+    // Without a file of our own to replace nothing is downloaded: the update is announced and
+    // the visible check sends the user to the release's page.
+    void elsewhereTheDownloadPageIsOpened() {
+        World w(false);
+        w.publishNewBuild();
+        auto updater = w.start();
+        QTRY_COMPARE(updater->availableVersion(), QString("1.1"));
+        QTRY_VERIFY(idle(*updater));
+        QVERIFY(!updater->readyToInstall());
+
+        updater->installOrCheck();
+        QCOMPARE(updater->checkState(), Updater::CheckState::checking);
+        QTRY_COMPARE(updater->checkState(), Updater::CheckState::available);
+        QVERIFY(!updater->installsInPlace());
+        updater->openDownloadPage();
+        QCOMPARE(w.workspace.opened, QList<QUrl>{QUrl("https://meterwick.example/releases/1.1")});
+        QCOMPARE(updater->checkState(), Updater::CheckState::none);
+        QCOMPARE(w.feed.fileRequests(), 0);
+    }
+
+    // Downloaded and verified at start; a later "no update" keeps it waiting; quitting puts
+    // it in place as an executable file.
+    void verifiedUpdateReplacesTheFileOnQuit() {
+        World w;
+        w.publishNewBuild();
+        auto updater = w.start();
+        QTRY_VERIFY(updater->readyToInstall());
+        QCOMPARE(updater->availableVersion(), QString("1.1"));
+        QCOMPARE(w.installed(), kOldBuild);
+
+        w.feed.publish({});
+        w.t.clock.advance(Updater::kCheckInterval);
+        QTRY_COMPARE(w.feed.feedRequests(), 2);
+        QTRY_VERIFY(idle(*updater));
+        QVERIFY(updater->readyToInstall());
+        QCOMPARE(updater->availableVersion(), QString("1.1"));
+
+        updater->applicationWillQuit();
+        QCOMPARE(w.installed(), kNewBuild);
+        QVERIFY(QFileInfo(w.appImage).permissions() & QFile::ExeOwner);
+        QCOMPARE(w.leftovers(), QStringList());
+        QVERIFY(w.relauncher.requests.isEmpty());
+    }
+
+    void installOrCheck_data() {
+        QTest::addColumn<bool>("waiting");
+        QTest::newRow("update waiting: installs and relaunches") << true;
+        QTest::newRow("nothing waiting: visible check") << false;
+    }
+    void installOrCheck() {
+        QFETCH(bool, waiting);
+        World w;
+        w.t.defaults->setBoolean(Updater::kAutoCheckKey, waiting);  // downloads follow it
+        w.publishNewBuild();
+        auto updater = w.start();
+        QTRY_VERIFY(idle(*updater));
+        QCOMPARE(updater->readyToInstall(), waiting);
+        const int feedReads = w.feed.feedRequests();
+
+        updater->installOrCheck();
+        if (waiting) {
+            QCOMPARE(w.feed.feedRequests(), feedReads);
+            QCOMPARE(w.installed(), kNewBuild);
+            QCOMPARE(w.relauncher.requests.size(), 1);
+            QCOMPARE(w.relauncher.requests[0].program, w.appImage);
+        } else {
+            QCOMPARE(updater->checkState(), Updater::CheckState::checking);
+            QTRY_COMPARE(updater->checkState(), Updater::CheckState::available);
+            QCOMPARE(w.feed.fileRequests(), 0);
+            // "Install and Relaunch" downloads, verifies, installs and relaunches.
+            updater->installFromCheck();
+            QTRY_COMPARE(w.relauncher.requests.size(), 1);
+            QCOMPARE(w.installed(), kNewBuild);
+        }
+        QCOMPARE(w.leftovers(), QStringList());
+    }
+
+    // The downloaded file vanished before it could be put in place: the old application
+    // stays, nothing is relaunched, and the update no longer counts as waiting.
+    void failedRenameKeepsTheOldApplication_data() {
+        QTest::addColumn<bool>("atOnce");
+        QTest::newRow("on quit") << false;
+        QTest::newRow("install now") << true;
+    }
+    void failedRenameKeepsTheOldApplication() {
+        QFETCH(bool, atOnce);
+        World w;
+        w.publishNewBuild();
+        auto updater = w.start();
+        QTRY_VERIFY(updater->readyToInstall());
+        const QStringList downloaded = w.leftovers();
+        QCOMPARE(downloaded.size(), 1);
+        QVERIFY(QFile::remove(w.installFolder.filePath(downloaded[0])));
+
+        if (atOnce) {
+            updater->installNow();
+            QCOMPARE(updater->checkState(), Updater::CheckState::failed);
+        } else {
+            updater->applicationWillQuit();
+        }
+        QCOMPARE(w.installed(), kOldBuild);
+        QVERIFY(!updater->readyToInstall());
+        QVERIFY(w.relauncher.requests.isEmpty());
+    }
+
+    void downloadsFollowChecksFromTheNextStart_data() {
+        QTest::addColumn<bool>("checksAtStart");
+        QTest::newRow("checks were on") << true;
+        QTest::newRow("checks were off") << false;
+    }
+    void downloadsFollowChecksFromTheNextStart() {
+        QFETCH(bool, checksAtStart);
+        World w;
+        w.t.defaults->setBoolean(Updater::kAutoCheckKey, checksAtStart);
+        w.publishNewBuild();
+        {
+            auto updater = w.start();
+            QCOMPARE(updater->autoDownload(), checksAtStart);
+            updater->setAutoCheck(!checksAtStart);
+            QCOMPARE(updater->autoDownload(), checksAtStart);
+            QTRY_VERIFY(idle(*updater));
+            QCOMPARE(updater->readyToInstall(), checksAtStart);
+            QCOMPARE(w.feed.fileRequests(), checksAtStart ? 1 : 0);
+        }
+        w.t.reopenDefaults();
+        auto next = w.start();
+        QCOMPARE(next->autoCheck(), !checksAtStart);
+        QCOMPARE(next->autoDownload(), !checksAtStart);
+        QCOMPARE(w.t.defaults->boolean(Updater::kAutoDownloadKey),
+                 std::optional<bool>(!checksAtStart));
+    }
+
+    void checksEverySixHoursWhileAutomatic() {
+        World w;
+        auto updater = w.start();
+        QTRY_VERIFY(idle(*updater));
+        QCOMPARE(w.feed.feedRequests(), 1);  // one check right after start
+
+        w.t.clock.advance(Updater::kCheckInterval - 1);
+        QTest::qWait(20);
+        QCOMPARE(w.feed.feedRequests(), 1);
+        w.t.clock.advance(1);
+        QTRY_COMPARE(w.feed.feedRequests(), 2);
+        QTRY_VERIFY(idle(*updater));
+
+        updater->setAutoCheck(false);
+        w.t.clock.advance(Updater::kCheckInterval);
+        QTest::qWait(20);
+        QCOMPARE(w.feed.feedRequests(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpdater)
+#include "tst_updater.moc"

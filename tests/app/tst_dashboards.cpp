@@ -3,7 +3,7 @@
 #include "app/AntigravityLauncher.h"
 #include "app/Dashboards.h"
 #include "app/LoginPlaces.h"
-#include "app/ToolImages.h"
+#include "ui/kit/ToolImages.h"
 #include "model/ServiceAddresses.h"
 #include "model/ToolInfo.h"
 
@@ -84,11 +84,11 @@ private slots:
     }
 
     void lookups() {
-        QCOMPARE(ToolImages::toolImageName(QStringLiteral("claude")),
+        QCOMPARE(ToolImages::name(QStringLiteral("claude")),
                  std::optional<QString>(QStringLiteral("app-claude-code")));
-        QCOMPARE(ToolImages::toolImageName(QStringLiteral("gemini")),
+        QCOMPARE(ToolImages::name(QStringLiteral("gemini")),
                  std::optional<QString>(QStringLiteral("app-antigravity")));
-        QCOMPARE(ToolImages::toolImageName(QStringLiteral("other")), std::nullopt);
+        QCOMPARE(ToolImages::name(QStringLiteral("other")), std::nullopt);
         QCOMPARE(ToolInfo::find(QStringLiteral("gemini"))->name, QStringLiteral("Antigravity"));
         QVERIFY(!ToolInfo::find(QStringLiteral("other")));
         QCOMPARE(LoginPlaces::webLoginPlaceName(QStringLiteral("codex")),

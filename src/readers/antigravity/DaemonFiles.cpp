@@ -1,5 +1,6 @@
 #include "readers/antigravity/DaemonFiles.h"
 
+#include "platform/HomeFile.h"
 #include "platform/JsonNumbers.h"
 
 #include <QDir>
@@ -94,11 +95,12 @@ std::optional<LanguageServerCandidates> findDaemonInFiles(
     std::stable_sort(files.begin(), files.end(), newestFirstByModificationDate);
 
     for (const QFileInfo& file : files) {
-        QFile reader(file.filePath());
-        if (!reader.open(QIODevice::ReadOnly)) {
+        const std::optional<QByteArray> bytes =
+            HomeFile::read(file.filePath(), HomeFile::kDaemonLimit);
+        if (!bytes) {
             continue;
         }
-        const auto daemon = AntigravityDaemon::decode(reader.readAll());
+        const auto daemon = AntigravityDaemon::decode(*bytes);
         if (!daemon || !isAlive(daemon->pid)) {
             continue;
         }

@@ -7,10 +7,14 @@
 #include "readers/RemoteReader.h"
 #include "readers/claude/ClaudeOfficialUsage.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -355,6 +359,38 @@ private slots:
 
         world.server.on("GET", kPath, usage());
         QVERIFY(world.fetch().ok());
+    }
+
+    // A keyring that does not answer (an unlock prompt left open) ends the fetch, and the fetch
+    // that joined it, as no login; the next fetch reads afresh instead of joining the stuck one.
+    void aStuckKeyringEndsAsNoLogin() {
+        World world;
+        world.server.on("GET", kPath, usage());
+        world.secrets.findStallMs = 400;
+        auto first = world.reader->fetchOfficialLimits(false);
+        QCOMPARE(world.secrets.finds.size(), 1);
+        auto second = world.reader->fetchOfficialLimits(true);
+        world.t.clock.advance(ClaudeOfficialUsage::kCredentialsTimeout - 0.001);
+        QVERIFY(!first.isReady());
+        world.t.clock.advance(0.001);
+        QCOMPARE(runTask(std::move(first)).error->kind, ReadError::Kind::noLogin);
+        QCOMPARE(runTask(std::move(second)).error->kind, ReadError::Kind::noLogin);
+        QCOMPARE(world.requests(), 0);
+
+        world.secrets.findStallMs = 0;
+        QVERIFY(world.fetch().ok());
+        QCOMPARE(world.secrets.finds.size(), 2);
+        QTest::qWait(800);  // the stuck read ends while its world still exists
+    }
+
+    // A FIFO under the credentials file's name would block a plain open for good.
+    void aCredentialsFileThatIsNotAFileIsNoLogin() {
+        World world;
+        world.secrets.named.clear();
+        const QString path = world.t.home() + "/" + kFile;
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QCOMPARE(world.fetch().error->kind, ReadError::Kind::noLogin);
     }
 
     void passesTransportErrorsOn() {

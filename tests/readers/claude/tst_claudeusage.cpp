@@ -180,6 +180,9 @@ private slots:
         QTest::newRow("currency not text means USD")
             << QByteArray(R"({"monthly_limit":2000,"used_credits":500,"currency":7})") << ""
             << "Extra usage · $5.00 of $20.00" << 25.0;
+        QTest::newRow("empty currency means USD")
+            << QByteArray(R"({"monthly_limit":2000,"used_credits":500,"currency":""})") << ""
+            << "Extra usage · $5.00 of $20.00" << 25.0;
         QTest::newRow("used above the limit")
             << QByteArray(R"({"monthly_limit":1000,"used_credits":2500})") << ""
             << "Extra usage · $25.00 of $10.00" << 100.0;

@@ -139,7 +139,7 @@ void codexPass(const QString& home) {
     Defaults defaults;
     Defaults groupDefaults;
     QNetworkAccessManager network;
-    Environment env{clock, defaults, groupDefaults, network, home, QString(), false};
+    Environment env{clock, defaults, groupDefaults, network, home, QString(), false, QString()};
     CodexProvider codex(env);
     const double cpuBefore = cpuMs();
     const auto start = std::chrono::steady_clock::now();

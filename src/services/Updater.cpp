@@ -70,7 +70,7 @@ Updater::Setup Updater::buildSetup() {
 
 Updater::Updater(Environment& env, Workspace& workspace, Relauncher& relauncher, Setup setup,
                  QObject* parent)
-    : QObject(parent),
+    : UpdateStatus(parent),
       env_(env),
       clock_(env.clock),
       workspace_(workspace),

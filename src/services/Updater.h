@@ -4,6 +4,8 @@
 #include "services/SigningKey.h"
 #include "services/UpdateFeed.h"
 
+#include "services/UpdateStatus.h"
+
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -32,7 +34,7 @@ struct Handle;
 // Nothing downloaded is made executable or moved before its length and signature are checked.
 // A check the user started is "visible": its progress and outcome are published for a dialog
 // (checkState); background checks fail silently.
-class Updater : public QObject {
+class Updater : public UpdateStatus {
     Q_OBJECT
 public:
     struct Setup {
@@ -75,15 +77,15 @@ public:
     bool installsInPlace() const { return !appImage_.isEmpty(); }
 
     // The version of the update found or waiting; empty when none is known.
-    virtual QString availableVersion() const {
+    QString availableVersion() const override {
         return available_ ? available_->version : QString();
     }
     // An update has been downloaded and verified, and waits to be installed.
-    virtual bool readyToInstall() const { return waiting_ != nullptr; }
+    bool readyToInstall() const override { return waiting_ != nullptr; }
     // Installs the waiting update and relaunches; nothing when none waits.
-    virtual void installNow();
+    void installNow() override;
     // A check the user asked for, with its progress and result published for the dialog.
-    virtual void checkForUpdates();
+    void checkForUpdates() override;
     // Installs the waiting update when there is one, else a visible check.
     void installOrCheck();
 
@@ -102,9 +104,6 @@ public:
     // The application is quitting: a waiting update replaces the file we run from.
     void applicationWillQuit();
 
-signals:
-    // Any of the values above changed.
-    void changed();
 
 private:
     struct Operation;

@@ -1,4 +1,4 @@
-#include "../app/FakeWorkspace.h"
+#include "FakeWorkspace.h"
 #include "FakeRelauncher.h"
 #include "FakeUpdateFeed.h"
 #include "TestEnvironment.h"

@@ -1,3 +1,5 @@
+#include "FakeRemoteRules.h"
+#include "panel/PanelFakes.h"
 #include "StoreTestKit.h"
 #include "services/Updater.h"
 #include "ui/menubar/StatusHostingView.h"
@@ -76,8 +78,8 @@ private slots:
         StoreTestKit kit;
         UsageStore& store = kit.open();
         int quits = 0;
-        Updater updater;
-        KitRemoteRules rules;
+        FakeUpdater updater;
+        FakeRemoteRules rules;
         MenuContent content(store, PanelServices{updater, rules, {}, {}, {}, {}, [&] {
                                                      ++quits;
                                                  }});

@@ -24,14 +24,14 @@ class ProviderCard;
 class QScrollArea;
 class RemoteNoticeBanner;
 class RemoteRules;
-class Updater;
+class UpdateStatus;
 class UsageStore;
 class WebLoginCard;
 class PaceView;
 
 // What the panel needs besides the store: the services it shows and the actions that leave it.
 struct PanelServices {
-    Updater& updater;
+    UpdateStatus& updater;
     RemoteRules& rules;
     // Opens a tool's own page or application.
     std::function<void(const QString& toolId)> openDashboard;

@@ -41,7 +41,7 @@ void StatusDot::paintEvent(QPaintEvent*) {
     painter.drawEllipse(QRectF(rect()));
 }
 
-PanelHeader::PanelHeader(Updater& updater, QWidget* parent) : QWidget(parent) {
+PanelHeader::PanelHeader(UpdateStatus& updater, QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 10);
     layout->setSpacing(8);

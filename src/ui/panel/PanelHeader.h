@@ -5,7 +5,7 @@
 class PanelIconButton;
 class QVariantAnimation;
 class UpdatePill;
-class Updater;
+class UpdateStatus;
 
 // The header's 6-pixel dot, green or orange, named by its help text.
 class StatusDot : public QWidget {
@@ -27,7 +27,7 @@ private:
 class PanelHeader : public QWidget {
     Q_OBJECT
 public:
-    PanelHeader(Updater& updater, QWidget* parent = nullptr);
+    PanelHeader(UpdateStatus& updater, QWidget* parent = nullptr);
 
     void setConnected(bool allConnected);
     // Spins the refresh arrow while `refreshing` and the header is on screen.

@@ -1,6 +1,6 @@
 #include "ui/panel/UpdatePill.h"
 
-#include "services/Updater.h"
+#include "services/UpdateStatus.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
 #include "ui/kit/Symbols.h"
@@ -23,12 +23,12 @@ QFont pillFont() {
 
 }  // namespace
 
-UpdatePill::UpdatePill(Updater& updater, QWidget* parent)
+UpdatePill::UpdatePill(UpdateStatus& updater, QWidget* parent)
     : QAbstractButton(parent), updater_(updater) {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&updater_, &Updater::changed, this, &UpdatePill::follow);
+    connect(&updater_, &UpdateStatus::changed, this, &UpdatePill::follow);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (updater_.readyToInstall()) {
             updater_.installNow();

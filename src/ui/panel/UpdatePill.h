@@ -2,7 +2,7 @@
 
 #include <QAbstractButton>
 
-class Updater;
+class UpdateStatus;
 
 // The header's capsule for a known update: "Update 2.1". A click installs an update that is
 // already downloaded, or else asks the updater to check (which then shows its own result). With
@@ -10,7 +10,7 @@ class Updater;
 class UpdatePill : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit UpdatePill(Updater& updater, QWidget* parent = nullptr);
+    explicit UpdatePill(UpdateStatus& updater, QWidget* parent = nullptr);
 
     QString label() const;
     QSize sizeHint() const override;
@@ -23,7 +23,7 @@ protected:
 private:
     void follow();
 
-    Updater& updater_;
+    UpdateStatus& updater_;
     QString version_;
     bool hover_ = false;
 };

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "services/RemoteRules.h"
-#include "services/Updater.h"
+#include "services/UpdateStatus.h"
 
 // An updater whose known update the test sets, counting what the pill asks of it.
-class FakeUpdater final : public Updater {
+class FakeUpdater final : public UpdateStatus {
 public:
     QString availableVersion() const override { return version; }
     bool readyToInstall() const override { return ready; }

@@ -20,17 +20,18 @@ constexpr double kStaleSeconds = 1800;
 constexpr double kRecentSeconds = 604800;
 
 // JSON has no spelling for a percent that is not finite (Qt would write null, which then fails
-// to decode and loses every tool's saved numbers): such a table is not encodable, and the data
-// already stored stays as it is.
+// to decode and loses every tool's saved numbers).
+bool encodable(const QList<LimitBar>& bars) {
+    return std::all_of(bars.begin(), bars.end(),
+                       [](const LimitBar& bar) { return std::isfinite(bar.percent); });
+}
+
 void writeSaved(Defaults& defaults, const QMap<QString, QList<LimitBar>>& saved) {
     QJsonObject object;
     for (auto it = saved.begin(); it != saved.end(); ++it) {
-        for (const LimitBar& bar : it.value()) {
-            if (!std::isfinite(bar.percent)) {
-                return;
-            }
+        if (encodable(it.value())) {
+            object.insert(it.key(), limitBarsToJson(it.value()));
         }
-        object.insert(it.key(), limitBarsToJson(it.value()));
     }
     defaults.setData(kSavedLimits, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
@@ -60,10 +61,11 @@ QMap<QString, QList<LimitBar>> UsageStore::loadSavedLimits() const {
 }
 
 void UsageStore::saveLimits(const QMap<QString, QList<LimitBar>>& bars) {
-    // A read that brought nothing never wipes what an earlier read saved.
+    // A read that brought nothing never wipes what an earlier read saved. Nor does a list that
+    // cannot be written: that tool keeps its earlier list, and the other tools are saved.
     QMap<QString, QList<LimitBar>> fresh;
     for (auto it = bars.begin(); it != bars.end(); ++it) {
-        if (!it.value().isEmpty()) {
+        if (!it.value().isEmpty() && encodable(it.value())) {
             fresh.insert(it.key(), it.value());
         }
     }

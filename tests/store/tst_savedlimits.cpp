@@ -72,6 +72,25 @@ private slots:
         QCOMPARE(store.loadSavedLimits(), (Saved{{"grok", good}}));
     }
 
+    // One tool's unwritable numbers leave out only that tool's entry: it keeps its earlier list,
+    // and the other tools' new numbers are saved.
+    void oneUnencodableToolKeepsItsEarlierListOnly_data() {
+        QTest::addColumn<double>("percent");
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
+        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity();
+    }
+    void oneUnencodableToolKeepsItsEarlierListOnly() {
+        QFETCH(double, percent);
+        StoreTestKit kit;
+        UsageStore& store = kit.open();
+        const Bars codex{bar("primary", 20)};
+        store.saveLimits({{"claude", {bar("five_hour", 1)}}, {"codex", codex}});
+        const Bars claude{bar("five_hour", 2)};
+        store.saveLimits({{"claude", claude}, {"codex", {bar("primary", 5), bar("x", percent)}}});
+        QCOMPARE(store.loadSavedLimits(), (Saved{{"claude", claude}, {"codex", codex}}));
+    }
+
     void forgettingRemovesOneTool() {
         StoreTestKit kit;
         UsageStore& store = kit.open();

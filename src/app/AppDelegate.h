@@ -11,6 +11,7 @@ class AppServices;
 class Appearance;
 class ColorSchemePortal;
 class DesktopSignals;
+class GlobalShortcut;
 class HotKey;
 class IconCache;
 class MacCrashReporter;
@@ -56,6 +57,7 @@ public:
     ScrollGesture* scrollGesture() { return scroll_.get(); }
     Onboarding* onboarding() { return onboarding_.get(); }
     Appearance* appearance() { return appearance_.get(); }
+    IconCache* iconCache() { return iconCache_.get(); }
 
 private:
     void toggleAt(std::optional<QPoint> anchor, bool fromTray);
@@ -71,6 +73,7 @@ private:
     std::unique_ptr<TrayIcon> item_;
     std::unique_ptr<PanelWindow> popover_;
     std::unique_ptr<StatusHostingView> host_;
+    std::unique_ptr<GlobalShortcut> globalShortcut_;
     std::unique_ptr<HotKey> hotKey_;
     std::unique_ptr<ScrollGesture> scroll_;
     std::unique_ptr<ScrollBurst> scrollBurst_;

@@ -19,7 +19,8 @@ AppServices::AppServices(Environment& env, std::unique_ptr<Workspace> workspace,
       signIns_([this](const QString& toolId, std::function<void()> completion) {
           return openLoginWindow(toolId, std::move(completion));
       }),
-      alerts_(env.defaults),
+      notifier_(QDBusConnection::sessionBus()),
+      alerts_(env.defaults, env.clock, notifier_),
       diagnostics_(env.defaults, env.clock),
       remoteRules_(env.clock),
       sync_(env.appGroupFolder, QDBusConnection::sessionBus()),

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/AntigravityLauncher.h"
+#include "platform/AppSignals.h"
 #include "platform/Workspace.h"
+#include "platform/linux/LinuxNotifier.h"
 #include "platform/linux/LinuxPowerMonitor.h"
 #include "services/AlertManager.h"
 #include "services/MacDiagnostics.h"
@@ -33,6 +35,9 @@ public:
     UsageStore::Providers providers() const;
 
     AlertService& alerts() { return alerts_; }
+    Notifier& notifier() { return notifier_; }
+    // The in-process announcements (shortcut changed, Google sign-in stored, look applied).
+    AppSignals& appSignals() { return appSignals_; }
     Workspace& workspace() { return *workspace_; }
     AntigravityLauncher& antigravity() { return antigravity_; }
 
@@ -44,10 +49,12 @@ private:
     bool openLoginWindow(const QString& toolId, std::function<void()> completion);
 
     Environment& env_;
+    AppSignals appSignals_;
     std::unique_ptr<Workspace> workspace_;
     std::unique_ptr<ToolReaders> readers_;
     AntigravityLauncher antigravity_;
     NoSignIns signIns_;
+    LinuxNotifier notifier_;
     AlertManager alerts_;
     MacDiagnostics diagnostics_;
     MacRemoteRules remoteRules_;

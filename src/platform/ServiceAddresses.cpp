@@ -12,6 +12,7 @@ QString ServiceAddresses::settingKey(Service service) {
         case Service::cursorWebsite: return QStringLiteral("serviceAddress.cursorWebsite");
         case Service::antigravityDownload:
             return QStringLiteral("serviceAddress.antigravityDownload");
+        case Service::faviconService: return QStringLiteral("serviceAddress.faviconService");
     }
     return {};
 }
@@ -26,6 +27,7 @@ QUrl ServiceAddresses::defaultAddress(Service service) {
         case Service::cursorWebsite: return QUrl(QStringLiteral("https://cursor.com"));
         case Service::antigravityDownload:
             return QUrl(QStringLiteral("https://antigravity.google/download"));
+        case Service::faviconService: return QUrl(QStringLiteral("https://www.google.com"));
     }
     return {};
 }

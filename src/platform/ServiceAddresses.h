@@ -19,6 +19,7 @@ public:
         grokAccounts,         // where Grok sign-in happens
         cursorWebsite,
         antigravityDownload,  // opened when Antigravity is not installed
+        faviconService,       // the tools' website icons
     };
 
     explicit ServiceAddresses(const Defaults& defaults) : defaults_(defaults) {}

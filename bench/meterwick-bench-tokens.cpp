@@ -5,10 +5,18 @@
 #include "LogTreeGenerator.h"
 
 #include "model/ProviderReport.h"
+#include "platform/Clock.h"
+#include "platform/Defaults.h"
+#include "platform/Environment.h"
 #include "readers/LogFiles.h"
 #include "readers/claude/ClaudeProvider.h"
+#include "readers/codex/CodexProvider.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QRandomGenerator>
 #include <QStringList>
 
 #include <chrono>
@@ -81,11 +89,75 @@ QString newestLog(const QString& home) {
     return newest;
 }
 
+// Codex session logs as the limits fallback finds them: many short event lines and some long
+// tool outputs. Only the oldest log has rate-limit snapshots, so the pass reads all of them.
+bool writeCodexLogs(const QString& folder, int count, double mb) {
+    if (!QDir().mkpath(folder)) {
+        return false;
+    }
+    const QByteArray snapshot =
+        R"({"timestamp":"2026-12-16T11:00:00.000Z","type":"event_msg","payload":{"type":"token_count","info":null,"rate_limits":{"primary":{"used_percent":20,"window_minutes":300},"secondary":{"used_percent":30,"window_minutes":10080}}}})"
+        "\n";
+    QRandomGenerator random(7);
+    for (int i = 0; i < count; ++i) {
+        QFile file(
+            QStringLiteral("%1/rollout-%2.jsonl").arg(folder).arg(i, 2, 10, QLatin1Char('0')));
+        if (file.exists()) {
+            continue;
+        }
+        if (!file.open(QIODevice::WriteOnly)) {
+            return false;
+        }
+        const qint64 target = qint64(mb * 1024 * 1024);
+        qint64 written = 0;
+        QByteArray line;
+        while (written < target) {
+            const quint32 kind = random.bounded(100);
+            if (kind < 2 && i == 0) {
+                line = snapshot;
+            } else {
+                const int length =
+                    kind < 95 ? int(random.bounded(60, 400)) : int(random.bounded(2000, 20000));
+                line = R"({"type":"response_item","payload":{"type":"message","text":")" +
+                       QByteArray(length, 'x') + "\"}}\n";
+            }
+            written += file.write(line);
+        }
+        if (i == 0) {
+            file.write(snapshot);
+        }
+        // Written in order, so the oldest is the first.
+        file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(i - count),
+                         QFileDevice::FileModificationTime);
+    }
+    return true;
+}
+
+// One pass of the Codex limits fallback over the 20 newest session logs.
+void codexPass(const QString& home) {
+    SystemClock clock;
+    Defaults defaults;
+    Defaults groupDefaults;
+    QNetworkAccessManager network;
+    Environment env{clock, defaults, groupDefaults, network, home, QString(), false};
+    CodexProvider codex(env);
+    const double cpuBefore = cpuMs();
+    const auto start = std::chrono::steady_clock::now();
+    const QList<LimitBar> bars = codex.localLimits(QDateTime::currentDateTimeUtc());
+    const std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - start;
+    std::printf(
+        "{\"pass\":\"codex-logs\",\"ms\":%.3f,\"bars\":%lld,\"cpuMs\":%.3f,\"peakMb\":%.1f}\n",
+        wall.count(), static_cast<long long>(bars.size()), cpuMs() - cpuBefore, peakMb());
+    std::fflush(stdout);
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: meterwick-bench-tokens --home DIR [--repeat N] [--append-mb M]\n"
                  "       meterwick-bench-tokens --generate DIR --size-mb N [--files F] "
-                 "[--seed S]\n");
+                 "[--seed S]\n"
+                 "       meterwick-bench-tokens --codex-home DIR [--codex-logs N] "
+                 "[--codex-log-mb M]\n");
     return 2;
 }
 
@@ -101,6 +173,9 @@ int main(int argc, char** argv) {
     double sizeMb = 0;
     int files = 0;
     quint64 seed = 1;
+    QString codexHome;
+    int codexLogs = 20;
+    double codexLogMb = 25;
     while (!args.isEmpty()) {
         const QString flag = args.takeFirst();
         if (args.isEmpty()) {
@@ -120,6 +195,12 @@ int main(int argc, char** argv) {
             sizeMb = value.toDouble(&ok);
         } else if (flag == QLatin1String("--files")) {
             files = value.toInt(&ok);
+        } else if (flag == QLatin1String("--codex-home")) {
+            codexHome = value;
+        } else if (flag == QLatin1String("--codex-logs")) {
+            codexLogs = value.toInt(&ok);
+        } else if (flag == QLatin1String("--codex-log-mb")) {
+            codexLogMb = value.toDouble(&ok);
         } else if (flag == QLatin1String("--seed")) {
             seed = value.toULongLong(&ok);
         } else {
@@ -130,6 +211,17 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!codexHome.isEmpty()) {
+        // Only the home folder given counts, whatever the environment says.
+        qunsetenv("CODEX_HOME");
+        if (!writeCodexLogs(codexHome + QStringLiteral("/.codex/sessions/2026/12/16"), codexLogs,
+                            codexLogMb)) {
+            std::fprintf(stderr, "could not write Codex logs below %s\n", qPrintable(codexHome));
+            return 1;
+        }
+        codexPass(codexHome);
+        return 0;
+    }
     if (!generateInto.isEmpty()) {
         if (sizeMb <= 0) {
             return usage();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or build-asan/ with MW_SANITIZE=1).
+# Configures and builds into build/ (or build-asan/ with MW_SANITIZE=1): everything, or only the
+# targets named in MW_TARGETS (for example MW_TARGETS=meterwick).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${MW_SANITIZE:-0}" = 1 ]; then
@@ -10,5 +11,6 @@ fi
 # Rebuilds in several checkouts share compiled objects when ccache is installed.
 if command -v ccache >/dev/null 2>&1; then extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S "$root" -B "$dir" -G Ninja "${extra[@]}" "$@" >&2
-ninja -C "$dir" >&2
+# shellcheck disable=SC2086 # a list of target names
+ninja -C "$dir" ${MW_TARGETS:-} >&2
 echo "$dir"

@@ -3,7 +3,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/install-deps.sh"
-dir=$("$here/build.sh" | tail -n 1)
+# Only the application: the test suite takes longer to build than the application itself.
+dir=$(MW_TARGETS=meterwick "$here/build.sh" | tail -n 1)
 # QtWebEngine refuses to start as root without this.
 if [ "$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

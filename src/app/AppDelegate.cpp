@@ -192,7 +192,12 @@ void AppDelegate::updateStatusItem() {
     if (!item_ || !host_) {
         return;
     }
-    item_->setIcon(host_->images());
+    // Trays redraw on every new icon; a label that looks the same sends none.
+    if (const std::optional<QList<QImage>> images = host_->changedImages()) {
+        item_->setIcon(*images);
+    }
+    const QString words = host_->label().trayText();
+    item_->setLabel(words, TrayIconArt::guide(words));
     item_->setToolTip(store_->accessibilityLabel(), kAccessibilityHelp);
     popover_->setAccessibleName(store_->accessibilityLabel());
 }

@@ -1,14 +1,39 @@
 #include "app/AppDelegate.h"
 #include "app/AppEnvironment.h"
 #include "app/AppServices.h"
+#include "platform/linux/ShutdownSignals.h"
+#include "platform/linux/SingleInstance.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QLoggingCategory>
 #include <QStyleFactory>
 
 int main(int argc, char* argv[]) {
+    // The browser engine shares its OpenGL contexts with the application's; without this it
+    // warns at start that it was set up too late.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // What a user sees on the console is what needs their action. Our own debug lines, the
+    // engine's start-up report and the pages' console lines show only when QT_LOGGING_RULES,
+    // which comes after these rules, asks for them.
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("meterwick.*.debug=false\n"
+                       "meterwick.*.info=false\n"
+                       "qt.webenginecontext.debug=false\n"
+                       "qt.webenginecontext.info=false\n"
+                       "js=false"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Meterwick"));
     QApplication::setDesktopFileName(QStringLiteral("meterwick"));
+
+    // A second start (autostart and a manual one) shows the running copy's panel instead.
+    SingleInstance instance(QDBusConnection::sessionBus(), qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    if (!instance.first()) {
+        instance.askRunningToOpenPanel();
+        return 0;
+    }
+    ShutdownSignals shutdown;
+
     // An accessory application: it lives in the tray, and closing a window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     // One style everywhere, so our light and dark palettes look the same on every desktop.

@@ -15,15 +15,13 @@ namespace {
 constexpr qint64 kWeekMs = 604800LL * 1000;
 constexpr qint64 kBlockMs = 18000LL * 1000;
 
-// The start of the local clock hour that holds `date`. Works for zones with half-hour offsets
-// because it goes through local time rather than rounding the UTC value.
+// The start of the local clock hour that holds `date`: the entry less its local minutes,
+// seconds and milliseconds. Works for zones with half-hour offsets, and in the hour a clock
+// change repeats, where building the local time 'hh:00' back would pick the wrong pass.
 qint64 startOfLocalHourMs(const QDateTime& date) {
-    const QDateTime local = date.toLocalTime();
-    const QDateTime hour(local.date(), QTime(local.time().hour(), 0), Qt::LocalTime);
-    if (!hour.isValid()) {
-        return date.toMSecsSinceEpoch();
-    }
-    return hour.toMSecsSinceEpoch();
+    const QTime local = date.toLocalTime().time();
+    return date.toMSecsSinceEpoch() -
+           ((qint64(local.minute()) * 60 + local.second()) * 1000 + local.msec());
 }
 
 // Token counts come from log files we do not control: a sum that would leave the 64-bit range
@@ -141,4 +139,16 @@ ProviderReport ProviderReport::fromEntries(UsageProvider& provider, const QDateT
     std::stable_sort(report.byModel.begin(), report.byModel.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
     return report;
+}
+
+std::optional<LimitBar> ProviderReport::sessionBar() const {
+    for (const LimitBar& bar : limits) {
+        if (bar.id == QLatin1String("five_hour") || bar.id == QLatin1String("primary")) {
+            return bar;
+        }
+    }
+    if (limits.isEmpty()) {
+        return std::nullopt;
+    }
+    return limits.constFirst();
 }

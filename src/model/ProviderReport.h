@@ -26,6 +26,10 @@ struct ProviderReport {
     QList<LimitBar> limits;
     std::optional<QString> limitsError;
 
+    // The bar the session numbers come from: the first "five_hour" or "primary" bar, else the
+    // first bar; nothing without bars.
+    std::optional<LimitBar> sessionBar() const;
+
     // The token part of a report from the provider's logs of the last seven days, with
     // five-hour blocks anchored at the local clock hour of the call that opens them.
     static ProviderReport fromEntries(UsageProvider& provider, const QDateTime& now);

@@ -1,13 +1,15 @@
 #include "platform/Defaults.h"
 
-#include "model/DateCoding.h"
+#include "platform/DateCoding.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QTimer>
 
 #include <cmath>
 
@@ -30,8 +32,45 @@ Defaults::Defaults(QString filePath) : path_(std::move(filePath)) {
     reload();
 }
 
+Defaults::~Defaults() {
+    flush();
+}
+
+void Defaults::setWriteDelay(std::chrono::milliseconds delay) {
+    writeDelay_ = delay;
+    if (delay.count() <= 0) {
+        timer_.reset();
+        flush();
+        return;
+    }
+    if (!timer_) {
+        timer_ = std::make_unique<QTimer>();
+        timer_->setSingleShot(true);
+        timer_->callOnTimeout([this] { flush(); });
+        // The timer is the connection's context: it ends with this suite.
+        if (QCoreApplication::instance()) {
+            QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                             timer_.get(), [this] { flush(); });
+        }
+    }
+    timer_->setInterval(delay);
+}
+
+void Defaults::flush() {
+    if (timer_) {
+        timer_->stop();
+    }
+    if (dirty_) {
+        write();
+    }
+}
+
 void Defaults::reload() {
     values_ = {};
+    dirty_ = false;
+    if (timer_) {
+        timer_->stop();
+    }
     if (path_.isEmpty()) {
         return;
     }
@@ -39,9 +78,29 @@ void Defaults::reload() {
     if (!file.open(QIODevice::ReadOnly)) {
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
     if (document.isObject()) {
         values_ = document.object();
+    } else if (!bytes.trimmed().isEmpty()) {
+        keepDamagedFile();
+    }
+}
+
+void Defaults::keepDamagedFile() const {
+    const QString stamp =
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString aside = path_ + QStringLiteral(".corrupt-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n) {
+        aside = path_ + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
+    }
+    if (QFile::rename(path_, aside)) {
+        qWarning("Settings file %s could not be read; kept as %s, starting with defaults",
+                 qUtf8Printable(path_), qUtf8Printable(aside));
+    } else {
+        qWarning("Settings file %s could not be read nor kept aside; starting with defaults",
+                 qUtf8Printable(path_));
     }
 }
 
@@ -222,15 +281,25 @@ void Defaults::remove(const QString& key) {
         return;
     }
     values_.remove(key);
-    write();
+    changed();
 }
 
 void Defaults::store(const QString& key, const QJsonValue& value) {
     values_.insert(key, value);
-    write();
+    changed();
 }
 
-void Defaults::write() const {
+void Defaults::changed() {
+    dirty_ = true;
+    if (!timer_) {
+        write();
+    } else if (!timer_->isActive()) {
+        timer_->start();
+    }
+}
+
+void Defaults::write() {
+    dirty_ = false;
     if (path_.isEmpty()) {
         return;
     }

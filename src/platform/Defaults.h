@@ -8,7 +8,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <memory>
 #include <optional>
+
+class QTimer;
 
 // A typed key-value suite of settings, kept as one JSON object in one file.
 //
@@ -18,11 +22,25 @@
 // other kind reads as absent, exactly like a missing key.
 //
 // Every write replaces the file atomically (write a temporary file, sync, rename), so a crash
-// mid-write leaves the previous complete file. A file that cannot be parsed reads as empty.
+// mid-write leaves the previous complete file. A file that cannot be parsed reads as empty and is
+// renamed aside to "<name>.corrupt-<UTC date>" first, so no later write destroys what it held.
 // An empty path gives a suite that lives in memory only.
+//
+// Reads always see the latest change at once. With a write delay, changes are written together
+// once the delay has passed since the first unwritten one (a refresh changes several keys), at
+// `flush()`, when the application is about to quit and when the suite is destroyed; a delay
+// needs the thread's event loop.
 class Defaults {
 public:
     explicit Defaults(QString filePath = {});
+    ~Defaults();
+    Defaults(const Defaults&) = delete;
+    Defaults& operator=(const Defaults&) = delete;
+
+    // 0 (the default): every change is written before the setter returns.
+    void setWriteDelay(std::chrono::milliseconds delay);
+    // Writes unwritten changes now.
+    void flush();
 
     const QString& filePath() const { return path_; }
 
@@ -55,7 +73,7 @@ public:
     void setRaw(const QString& key, const QJsonValue& value);
     void remove(const QString& key);
 
-    // Reads the file again (another process may have written it).
+    // Reads the file again (another process may have written it); unwritten changes are lost.
     void reload();
 
     // The tagged forms, shared with code that writes the same encoding into other JSON.
@@ -64,8 +82,13 @@ public:
 
 private:
     void store(const QString& key, const QJsonValue& value);
-    void write() const;
+    void changed();
+    void write();
+    void keepDamagedFile() const;
 
     QString path_;
     QJsonObject values_;
+    std::chrono::milliseconds writeDelay_{0};
+    std::unique_ptr<QTimer> timer_;
+    bool dirty_ = false;
 };

@@ -1,6 +1,7 @@
 #include "readers/FileCache.h"
 
 #include "readers/ByteScan.h"
+#include "readers/LineScan.h"
 #include "readers/ReadPool.h"
 
 #include <QFile>
@@ -16,13 +17,11 @@
 
 namespace {
 
-// Small enough to stay in the core's cache between the read and the scan; one per thread.
-constexpr qsizetype kBlockBytes = 256 * 1024;
 // Reads smaller than this in total are not worth starting threads for.
 constexpr quint64 kParallelBytes = 2 * 1024 * 1024;
 
 bool isCurrent(const FileCache::Snapshot& kept, const FileCache::FileState& state) {
-    return kept.id == state.id && state.size == kept.offset;
+    return kept.id == state.id && state.size == kept.scanned;
 }
 
 class Fd {
@@ -41,169 +40,10 @@ private:
     int fd_;
 };
 
-// Reused across files: a fresh buffer per file would cost a page fault per page touched.
-struct Buffers {
-    std::unique_ptr<char[]> block;
-    qsizetype blockSize = 0;
-    QByteArray line;
-    std::vector<UsageEntry> parsed;
-
-    char* blockFor(qsizetype size) {
-        if (blockSize < size) {
-            block.reset(new char[static_cast<size_t>(size)]);
-            blockSize = size;
-        }
-        return block.get();
-    }
-};
-thread_local Buffers buffers;
+// Reused across files: growing a fresh list per file leaves garbage behind on every file.
+thread_local std::vector<UsageEntry> parsedBuffer;
 
 std::atomic<quint64> lastEpoch{0};
-
-qint64 readAt(int fd, char* into, qint64 size, quint64 offset) {
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, into + done, static_cast<size_t>(size - done),
-                                  static_cast<off_t>(offset + static_cast<quint64>(done)));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += n;
-    }
-    return done;
-}
-
-// Reads the file from `offset` to `size` in blocks and parses each complete line that holds the
-// marker, appending to `out`. Returns the offset just after the last line feed read (`offset`
-// when there was none), or nothing when a read failed.
-//
-// Most bytes are in lines no parser wants, so instead of splitting every line the scan jumps
-// from marker to marker and only looks for the line around each one. A block keeps the last
-// marker-length-minus-one bytes of the previous one in front, so a marker cut by a block
-// boundary is still found. A marked line that runs past the block is read again by itself once
-// its end is known; the block stays small whatever the line lengths are.
-std::optional<quint64> scan(int fd, quint64 offset, quint64 size,
-                            const FileCache::LineParser& parser, std::vector<UsageEntry>& out) {
-    const char* marker = parser.marker.constData();
-    const qsizetype markerSize = parser.marker.size();
-    const qsizetype overlap = markerSize > 0 ? markerSize - 1 : 0;
-    char* buf = buffers.blockFor(overlap + kBlockBytes);
-
-    quint64 readPos = offset;
-    quint64 lastLineStart = offset;  // just after the last line feed seen
-    quint64 scanFrom = offset;
-    bool pending = false;  // a wanted line whose end is not read yet starts at pendingStart
-    quint64 pendingStart = 0;
-    qsizetype carried = 0;
-    bool failed = false;
-
-    auto handleLine = [&](quint64 start, quint64 end, quint64 base) {
-        const qint64 length = static_cast<qint64>(end - start);
-        if (length == 0 || length > FileCache::kMaxLineBytes) {
-            return;
-        }
-        const char* line;
-        if (start >= base) {
-            line = buf + (start - base);
-        } else {
-            QByteArray& spill = buffers.line;
-            spill.resize(length);
-            if (readAt(fd, spill.data(), length, start) != length) {
-                return;  // the file changed under us; the line counts as unreadable
-            }
-            line = spill.constData();
-        }
-        if (!parser.checksUtf8 && !ByteScan::isValidUtf8(line, length)) {
-            return;
-        }
-        if (auto entry = parser.parse(QByteArrayView(line, length))) {
-            out.push_back(std::move(*entry));
-        }
-    };
-
-    while (readPos < size) {
-        const qint64 want = static_cast<qint64>(std::min<quint64>(kBlockBytes, size - readPos));
-        const qint64 n = readAt(fd, buf + carried, want, readPos);
-        if (n < 0) {
-            failed = true;
-            break;
-        }
-        if (n == 0) {
-            break;  // shorter than it was a moment ago
-        }
-        const quint64 base = readPos - static_cast<quint64>(carried);
-        const quint64 dataEnd = readPos + static_cast<quint64>(n);
-        auto at = [&](quint64 position) {
-            return buf + (position - base);
-        };
-        quint64 pos = std::max(scanFrom, base);
-
-        if (pending) {
-            const auto* feed = static_cast<const char*>(std::memchr(at(readPos), '\n', size_t(n)));
-            if (feed) {
-                const quint64 end = base + static_cast<quint64>(feed - buf);
-                handleLine(pendingStart, end, base);
-                pending = false;
-                pos = end + 1;
-            }
-        }
-        while (!pending && pos < dataEnd) {
-            quint64 start;
-            quint64 searchFrom;
-            if (markerSize > 0) {
-                const qsizetype hit =
-                    ByteScan::find(at(pos), qsizetype(dataEnd - pos), marker, markerSize);
-                if (hit < 0) {
-                    break;
-                }
-                const quint64 hitPos = pos + static_cast<quint64>(hit);
-                const auto* before = static_cast<const char*>(
-                    memrchr(at(base), '\n', static_cast<size_t>(hitPos - base)));
-                start = before ? base + static_cast<quint64>(before - buf) + 1 : lastLineStart;
-                searchFrom = hitPos + static_cast<quint64>(markerSize);
-            } else {
-                start = pos;  // every line is wanted, so `pos` always sits at a line start
-                searchFrom = pos;
-            }
-            const auto* feed = static_cast<const char*>(
-                std::memchr(at(searchFrom), '\n', static_cast<size_t>(dataEnd - searchFrom)));
-            if (!feed) {
-                pending = true;
-                pendingStart = start;
-                break;
-            }
-            const quint64 end = base + static_cast<quint64>(feed - buf);
-            handleLine(start, end, base);
-            pos = end + 1;
-        }
-
-        const auto* lastFeed = static_cast<const char*>(memrchr(at(readPos), '\n', size_t(n)));
-        if (lastFeed) {
-            lastLineStart = base + static_cast<quint64>(lastFeed - buf) + 1;
-        }
-        const quint64 overlapStart =
-            dataEnd - std::min<quint64>(static_cast<quint64>(overlap), dataEnd - base);
-        scanFrom = std::max(pos, overlapStart);
-        const qsizetype keep = static_cast<qsizetype>(dataEnd - overlapStart);
-        std::memmove(buf, at(overlapStart), static_cast<size_t>(keep));
-        carried = keep;
-        readPos = dataEnd;
-    }
-
-    if (buffers.line.capacity() > kBlockBytes) {
-        buffers.line = QByteArray();  // don't keep one giant line's buffer per thread
-    }
-    if (failed) {
-        return std::nullopt;
-    }
-    return lastLineStart;
-}
 
 }  // namespace
 
@@ -248,10 +88,11 @@ FileCache::Snapshot FileCache::read(const QString& path, const FileState& state,
         }
     }
     auto workingFor = [&](const FileState& now) {
-        if (kept && kept->id == now.id && now.size >= kept->offset) {
+        if (kept && kept->id == now.id && now.size >= kept->scanned) {
             return *kept;
         }
-        return Snapshot{now.id, 0, 0, {}};  // new, replaced or cut shorter: from the start
+        return Snapshot{now.id, 0, 0,
+                        {},     0, false};  // new, replaced or cut shorter: from the start
     };
     if (kept && isCurrent(*kept, state)) {
         return *kept;
@@ -274,19 +115,27 @@ FileCache::Snapshot FileCache::read(const QString& path, const FileState& state,
         return *kept;
     }
     working = workingFor(opened);
-    if (opened.size <= working.offset) {
+    if (opened.size <= working.scanned) {
         return working;
     }
 
     // Parsed into a per-thread list that keeps its room, then copied once into a list of the
     // exact size: growing a fresh list entry by entry leaves garbage behind on every file.
-    std::vector<UsageEntry>& added = buffers.parsed;
+    std::vector<UsageEntry>& added = parsedBuffer;
     added.clear();
-    const std::optional<quint64> consumed =
-        scan(fd.get(), working.offset, opened.size, parser, added);
-    if (!consumed || *consumed == working.offset) {
+    const auto reached = LineScan::scan(
+        fd.get(), {working.offset, working.scanned, working.tailWanted}, opened.size, parser.marker,
+        kMaxLineBytes, [&](QByteArrayView line) {
+            if (!parser.checksUtf8 && !ByteScan::isValidUtf8(line.data(), line.size())) {
+                return;
+            }
+            if (auto entry = parser.parse(line)) {
+                added.push_back(std::move(*entry));
+            }
+        });
+    if (!reached) {
         added.clear();
-        return working;  // a failed read, or no complete line yet
+        return working;  // a failed read
     }
     if (!added.empty()) {
         QList<UsageEntry> entries;
@@ -298,7 +147,11 @@ FileCache::Snapshot FileCache::read(const QString& path, const FileState& state,
         working.entries = std::move(entries);
         added.clear();
     }
-    working.offset = *consumed;
+    // Remembered even when no line ended, so a file without line feeds is not read again from
+    // its start on every pass.
+    working.offset = reached->lineStart;
+    working.scanned = reached->scanned;
+    working.tailWanted = reached->tailWanted;
     if (working.epoch == 0) {
         working.epoch = ++lastEpoch;
     }
@@ -327,7 +180,7 @@ std::vector<FileCache::Snapshot> FileCache::readAll(const std::vector<File>& fil
                 continue;
             }
             const quint64 from =
-                it != items_.constEnd() && it->id == files[i].state.id ? it->offset : 0;
+                it != items_.constEnd() && it->id == files[i].state.id ? it->scanned : 0;
             const quint64 bytes = files[i].state.size > from ? files[i].state.size - from : 0;
             jobs.push_back({i, bytes});
             totalBytes += bytes;

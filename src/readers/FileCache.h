@@ -69,6 +69,10 @@ public:
         // What `parse` returned for the complete lines in the first `offset` bytes, in order.
         // Lines that are not valid UTF-8, and lines longer than kMaxLineBytes, add nothing.
         QList<UsageEntry> entries;
+        // Bytes looked at (at least `offset`): the unfinished last line is not read again until
+        // the file grows, and then only its new bytes unless it holds the marker.
+        quint64 scanned = 0;
+        bool tailWanted = false;
     };
 
     // Lines longer than this are skipped rather than held in memory; no session line with a

@@ -86,15 +86,17 @@ int list(int parentFd, const char* name, QByteArrayView extension,
 }
 
 // Walks everything below the open folder `top` (already listed into `items`) on this thread,
-// looking at each log file; appends to `found` in walk order.
+// looking at each log file; appends to `found` in walk order. Only the folders on the way down
+// to the current one are open at any time, so a tree of thousands of folders needs a handful of
+// descriptors and never runs into the process's limit.
 void walk(Folder top, QByteArrayView extension, std::set<std::pair<dev_t, ino_t>>& seen,
           std::vector<FileCache::File>& found) {
-    std::vector<int> opened{top.fd};
     std::vector<Folder> stack;
     stack.push_back(std::move(top));
     while (!stack.empty()) {
         Folder& folder = stack.back();
         if (folder.next == folder.items.size()) {
+            ::close(folder.fd);
             stack.pop_back();
             continue;
         }
@@ -113,12 +115,8 @@ void walk(Folder top, QByteArrayView extension, std::set<std::pair<dev_t, ino_t>
         sub.path = std::move(path);
         sub.fd = list(folder.fd, item.name.c_str(), extension, seen, sub.items);
         if (sub.fd >= 0) {
-            opened.push_back(sub.fd);
             stack.push_back(std::move(sub));  // `folder` and `item` are not used past this point
         }
-    }
-    for (const int fd : opened) {
-        ::close(fd);
     }
 }
 

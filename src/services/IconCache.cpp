@@ -2,7 +2,7 @@
 
 #include "model/SiteLabels.h"
 #include "platform/Paths.h"
-#include "platform/ServiceAddresses.h"
+#include "model/ServiceAddresses.h"
 
 #include <QBuffer>
 #include <QDir>

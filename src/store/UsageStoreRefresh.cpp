@@ -3,12 +3,12 @@
 #include "model/SiteLabels.h"
 #include "model/ToolInfo.h"
 #include "platform/Defaults.h"
+#include "platform/WithTimeout.h"
 #include "readers/WebsiteReader.h"
 #include "services/RemoteRules.h"
 #include "signin/SignInServices.h"
 #include "store/ToolReaders.h"
 #include "store/WhenAll.h"
-#include "store/WithTimeout.h"
 
 #include <QMetaObject>
 #include <QPointer>

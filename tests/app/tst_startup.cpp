@@ -209,6 +209,55 @@ private slots:
         QCOMPARE(app.item().toolTip().description, AppDelegate::kAccessibilityHelp);
     }
 
+    // Every button of the tray opens and closes the panel, as a primary click does; the item
+    // carries square icons and the label's words for hosts that show text.
+    void anyClickAndTheLabel_data() {
+        QTest::addColumn<QString>("method");
+        QTest::newRow("context menu") << QStringLiteral("ContextMenu");
+        QTest::newRow("secondary") << QStringLiteral("SecondaryActivate");
+    }
+    void anyClickAndTheLabel() {
+        QFETCH(QString, method);
+        startWatcher();
+        App app;
+        UsageStore& store = app.delegate->store();
+        store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
+        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::statusNotifier);
+        PanelWindow& panel = app.delegate->popover();
+        callItem(app, method, {QStringLiteral("int32:600"), QStringLiteral("int32:10")});
+        QTRY_VERIFY(panel.isVisible());
+        QCOMPARE(store.panelOpens(), 1);
+        callItem(app, method, {QStringLiteral("int32:600"), QStringLiteral("int32:10")});
+        QTRY_VERIFY(!panel.isVisible());
+
+        StoreTestKit::setLimits(store, QStringLiteral("claude"),
+                                {StoreTestKit::bar(QStringLiteral("five_hour"), 42)});
+        StoreTestKit::setLimits(store, QStringLiteral("codex"),
+                                {StoreTestKit::bar(QStringLiteral("primary"), 7)});
+        QTRY_COMPARE(app.item().label(), QStringLiteral("42% 7%"));
+        QCOMPARE(app.item().labelGuide(), QStringLiteral("100% 100%"));
+        const QByteArray label = dbusSend(
+            {QStringLiteral("--print-reply"), QStringLiteral("--dest=") + app.item().serviceName(),
+             StatusNotifierItem::kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+             QStringLiteral("string:org.kde.StatusNotifierItem"),
+             QStringLiteral("string:XAyatanaLabel")});
+        QVERIFY2(label.contains("42% 7%"), label.constData());
+        // Square pictures at every size the tray may pick.
+        for (const SniPixmap& pixmap : app.item().iconPixmaps()) {
+            QCOMPARE(pixmap.width, pixmap.height);
+        }
+        QCOMPARE(app.item().iconPixmaps().size(), 7);
+    }
+
+    // With no tray at all one line says so and names the command that opens the panel.
+    void noTraySaysSo() {
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(TrayIcon::noTrayMessage()));
+        App app;
+        QCOMPARE(app.delegate->item()->kind(), TrayIcon::Kind::none);
+        QVERIFY(
+            TrayIcon::noTrayMessage().contains(QStringLiteral("com.dalvorne.quorbit.openPanel")));
+    }
+
     // A tray that starts later, or starts again, gets the item offered anew.
     void itemRegistersWithALaterTray() {
         App app;

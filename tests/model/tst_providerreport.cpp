@@ -76,6 +76,29 @@ private slots:
         QCOMPARE(over.session, UsageSummary{});
     }
 
+    // Clocks in Berlin go back from 03:00 to 02:00 on 2026-10-25, so 02:30 comes twice; each
+    // pass anchors at its own 02:00.
+    void blocksAnchorInTheRepeatedHour_data() {
+        QTest::addColumn<QDateTime>("at");
+        QTest::addColumn<QDateTime>("anchor");
+        const QDate day(2026, 10, 25);
+        QTest::newRow("first 02:30")
+            << QDateTime(day, QTime(0, 30), Qt::UTC) << QDateTime(day, QTime(0, 0), Qt::UTC);
+        QTest::newRow("second 02:30")
+            << QDateTime(day, QTime(1, 30), Qt::UTC) << QDateTime(day, QTime(1, 0), Qt::UTC);
+        QTest::newRow("second 02:59:59.5") << QDateTime(day, QTime(1, 59, 59, 500), Qt::UTC)
+                                           << QDateTime(day, QTime(1, 0), Qt::UTC);
+    }
+    void blocksAnchorInTheRepeatedHour() {
+        QFETCH(QDateTime, at);
+        QFETCH(QDateTime, anchor);
+        ScopedTimeZone tz("Europe/Berlin");
+        ListProvider provider(QList<UsageEntry>{entry(at, 1)});
+        const auto report = ProviderReport::fromEntries(provider, at.addSecs(60));
+        QVERIFY(report.sessionStart);
+        QCOMPARE(report.sessionStart->toUTC(), anchor);
+    }
+
     void blockBoundaryIsExactlyFiveHours() {
         ScopedTimeZone tz("UTC");
         const QDateTime start = localAt(8, 0);

@@ -1,9 +1,22 @@
 #include "platform/Defaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
 
 class TestDefaults : public QObject {
     Q_OBJECT
@@ -64,6 +77,62 @@ private slots:
         QVERIFY(!defaults.contains("flag"));
         defaults.setBoolean("flag", false);
         QCOMPARE(Defaults(path).boolean("flag"), false);
+    }
+
+    // A file that does not parse is renamed aside before anything is written over it, so the
+    // user's settings can still be recovered by hand.
+    void damagedFileIsKeptAside_data() {
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::newRow("cut off mid-value") << QByteArray("{\"menuBarDisplayMode\": \"per");
+        QTest::newRow("an array, not an object") << QByteArray("[1, 2, 3]");
+        QTest::newRow("binary garbage") << QByteArray("\x00\xff\x13{\"a\":1}", 10);
+    }
+    void damagedFileIsKeptAside() {
+        QFETCH(QByteArray, damaged);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("suite.json");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+        file.close();
+
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("Settings file .* could not be read; kept as"));
+        Defaults defaults(path);
+        QVERIFY(!defaults.contains("menuBarDisplayMode"));
+        defaults.setBoolean("flag", true);
+
+        const QStringList aside = QDir(dir.path()).entryList({"suite.json.corrupt-*"}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(contents(dir.filePath(aside.first())), damaged);
+        QCOMPARE(Defaults(path).boolean("flag"), true);
+    }
+
+    // With a write delay, a burst of changes is readable at once and reaches the file together
+    // once the delay has passed, or earlier on a flush or when the suite ends.
+    void delayedWritesLandTogether() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("suite.json");
+        {
+            Defaults defaults(path);
+            defaults.setWriteDelay(50ms);
+            defaults.setInteger("a", 1);
+            defaults.setInteger("b", 2);
+            defaults.remove("a");
+            QCOMPARE(defaults.integer("b"), 2);
+            QVERIFY(!QFile::exists(path));
+            QTRY_COMPARE(Defaults(path).integer("b"), 2);
+            QVERIFY(!Defaults(path).contains("a"));
+
+            defaults.setWriteDelay(1h);
+            defaults.setInteger("c", 3);
+            QTest::qWait(20);
+            QVERIFY(!Defaults(path).contains("c"));
+            defaults.flush();
+            QCOMPARE(Defaults(path).integer("c"), 3);
+            defaults.setInteger("d", 4);
+        }
+        QCOMPARE(Defaults(path).integer("d"), 4);
     }
 
     void removeDropsTheKey() {

@@ -73,6 +73,28 @@ private slots:
         }
         QVERIFY(lastRound > 0);
     }
+
+    // Log-out sends SIGTERM, Ctrl+C SIGINT: changes still waiting for their write reach the file,
+    // and the process ends as a normal exit.
+    void aSignalledProcessWritesWhatWasWaiting_data() {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void aSignalledProcessWritesWhatWasWaiting() {
+        QFETCH(int, signalNumber);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("suite.json");
+        QProcess holder;
+        holder.start(QStringLiteral(MW_DEFAULTS_WRITER), {"--hold", path});
+        QVERIFY(holder.waitForReadyRead(30000));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(::kill(pid_t(holder.processId()), signalNumber), 0);
+        QVERIFY(holder.waitForFinished(30000));
+        QCOMPARE(holder.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(holder.exitCode(), 0);
+        QCOMPARE(Defaults(path).integer("held"), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDefaultsCrash)

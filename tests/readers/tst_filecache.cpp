@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,7 +175,36 @@ private slots:
         write(path, "{\"n\":1}");
         const FileCache::FileState state = FileCache::inspect(path);
         QVERIFY(cache.read(path, state, kMarked).entries.isEmpty());
-        QVERIFY(!cache.current(path, state));
+        // What was looked at is remembered, but nothing of the unfinished line is kept.
+        QVERIFY(cache.current(path, state)->entries.isEmpty());
+        QCOMPARE(cache.current(path, state)->offset, quint64(0));
+    }
+
+    // A log whose last line has no line feed yet (or never gets one) is not read again from its
+    // start on every pass: only what was added is looked at, and a wanted line is read whole
+    // once, when it ends.
+    void unfinishedLastLineIsNotReadAgain_data() {
+        QTest::addColumn<QByteArray>("tailStart");
+        QTest::addColumn<QList<qint64>>("expected");
+        QTest::newRow("unwanted line") << QByteArray("{\"pad\":\"") << QList<qint64>{1};
+        QTest::newRow("wanted line") << QByteArray("{\"n\":5,\"pad\":\"") << QList<qint64>{1, 5};
+    }
+    void unfinishedLastLineIsNotReadAgain() {
+        QFETCH(QByteArray, tailStart);
+        QFETCH(QList<qint64>, expected);
+        FileCache cache;
+        const QString path = dir_.filePath(QStringLiteral("a.jsonl"));
+        write(path, "{\"n\":1}\n" + tailStart + QByteArray(8 * 1024 * 1024, 'x'));
+        QCOMPARE(numbers(cache.entries(path, kMarked)), QList<qint64>{1});
+
+        const qint64 before = bytesRead();
+        write(path, QByteArray(100, 'y'), QIODevice::Append);
+        QCOMPARE(numbers(cache.entries(path, kMarked)), QList<qint64>{1});
+        QCOMPARE(numbers(cache.entries(path, kMarked)), QList<qint64>{1});
+        QVERIFY2(bytesRead() - before < 1024 * 1024, "the unfinished line was read again");
+
+        write(path, "\"}\n", QIODevice::Append);
+        QCOMPARE(numbers(cache.entries(path, kMarked)), expected);
     }
 
     void vanishedFileGivesNothingAndKeepsItsItem() {
@@ -269,7 +299,58 @@ private slots:
         QVERIFY(LogFiles::find(dir_.filePath(QStringLiteral("missing")), "jsonl").empty());
     }
 
+    // Every folder of a walk used to stay open until the walk ended: with a few thousand day
+    // folders and the usual limit on open files, some logs went missing, differently each run.
+    void walkFindsEveryLogUnderAFileLimit() {
+        const QString root = dir_.filePath(QStringLiteral("sessions"));
+        QStringList expected;
+        for (int year = 2019; year < 2023; ++year) {
+            for (int month = 1; month <= 12; ++month) {
+                for (int day = 10; day < 20; ++day) {
+                    const QString name = QStringLiteral("%1/%2/%3/log.jsonl")
+                                             .arg(year)
+                                             .arg(month, 2, 10, QLatin1Char('0'))
+                                             .arg(day);
+                    QVERIFY(QDir().mkpath(QFileInfo(root + '/' + name).path()));
+                    write(root + '/' + name, "{}\n");
+                    expected.append(name);
+                }
+            }
+        }
+        struct rlimit saved;
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        struct rlimit low = saved;
+        low.rlim_cur = 64;
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        QList<QStringList> runs;
+        for (int run = 0; run < 3; ++run) {
+            QStringList found;
+            for (const FileCache::File& file : LogFiles::find(root, "jsonl")) {
+                found.append(file.path.mid(root.size() + 1));
+            }
+            runs.append(found);
+        }
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        for (const QStringList& found : runs) {
+            QCOMPARE(found.size(), expected.size());
+            QCOMPARE(found, expected);
+        }
+    }
+
 private:
+    static qint64 bytesRead() {
+        QFile io(QStringLiteral("/proc/self/io"));
+        if (!io.open(QIODevice::ReadOnly)) {
+            return 0;
+        }
+        for (const QByteArray& line : io.readAll().split('\n')) {
+            if (line.startsWith("rchar:")) {
+                return line.mid(6).trimmed().toLongLong();
+            }
+        }
+        return 0;
+    }
+
     QTemporaryDir dir_;
 };
 

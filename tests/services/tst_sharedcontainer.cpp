@@ -1,5 +1,5 @@
 #include "TestEnvironment.h"
-#include "model/DateCoding.h"
+#include "platform/DateCoding.h"
 #include "services/SharedContainer.h"
 
 #include <QDBusConnection>

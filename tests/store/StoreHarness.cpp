@@ -7,12 +7,8 @@
 #include <QThreadPool>
 
 StoreHarness::StoreHarness(bool withAntigravity)
-    : clock(world.clock),
-      readers(world.clock, log),
-      signIn(world.clock, log),
-      alerts(log),
-      diagnostics(log),
-      withAntigravity_(withAntigravity) {
+    : clock(world.clock), fakes(world.clock), withAntigravity_(withAntigravity) {
+    fakes.sync.cloud = true;
     PlanTable::shared().clear();
 }
 
@@ -31,9 +27,7 @@ void StoreHarness::start(UsageStore::Providers providers) {
                                              QStringLiteral("Antigravity")),
             withAntigravity_);
     }
-    store = std::make_unique<UsageStore>(
-        *world.env, StoreServices{readers, signIn, alerts, diagnostics, rules, sync, power},
-        providers);
+    store = std::make_unique<UsageStore>(*world.env, fakes.services(), providers);
     settle();
     clearRecords();
 }
@@ -53,12 +47,5 @@ void StoreHarness::refreshAndSettle() {
 }
 
 void StoreHarness::clearRecords() {
-    log.clear();
-    alerts.evaluated.clear();
-    diagnostics.outcomes.clear();
-    diagnostics.uploads.clear();
-    rules.checks.clear();
-    sync.writes.clear();
-    sync.uploads.clear();
-    sync.reloads = 0;
+    fakes.clearRecords();
 }

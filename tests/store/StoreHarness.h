@@ -1,7 +1,6 @@
 #pragma once
 
-#include "FakeStoreServices.h"
-#include "FakeToolReaders.h"
+#include "StoreFakes.h"
 #include "TestEnvironment.h"
 #include "store/UsageStore.h"
 
@@ -27,14 +26,7 @@ public:
 
     TestEnvironment world;
     FakeClock& clock;
-    QStringList log;
-    FakeToolReaders readers;
-    FakeSignIns signIn;
-    RecordingAlerts alerts;
-    RecordingDiagnostics diagnostics;
-    FakeRemoteRules rules;
-    FakeUsageSync sync;
-    FakePowerMonitor power;
+    StoreFakes fakes;
     std::unique_ptr<UsageStore> store;
 
 private:

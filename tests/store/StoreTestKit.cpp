@@ -1,6 +1,5 @@
 #include "StoreTestKit.h"
 
-#include "model/SiteLabels.h"
 #include "model/ToolInfo.h"
 #include "model/UsageProvider.h"
 
@@ -10,60 +9,11 @@ const QString kOffline = QStringLiteral("You're offline");
 
 }  // namespace
 
-QCoro::Task<LimitsResult> KitWebsite::fetch() {
-    co_return LimitsResult::failure(ReadError::other(kOffline));
+StoreTestKit::StoreTestKit() : fakes(world.clock) {
+    fakes.readers.setDefaults(LimitsResult::failure(ReadError::other(kOffline)));
+    fakes.readers.official.setDefault(
+        LimitsResult::failure(ReadError{ReadError::Kind::noLogin, kOffline}));
 }
-
-QCoro::Task<> KitWebsite::logOut() {
-    co_return;
-}
-
-KitReaders::KitReaders() {
-    websites_.insert(ToolIds::claude,
-                     std::make_shared<KitWebsite>(ToolIds::claude, SiteLabels::claude));
-    websites_.insert(ToolIds::codex,
-                     std::make_shared<KitWebsite>(ToolIds::codex, SiteLabels::chatgpt));
-    websites_.insert(ToolIds::grok, std::make_shared<KitWebsite>(ToolIds::grok, SiteLabels::grok));
-    websites_.insert(ToolIds::cursor,
-                     std::make_shared<KitWebsite>(ToolIds::cursor, SiteLabels::cursor));
-}
-
-QCoro::Task<LimitsResult> KitReaders::fetchClaudeOfficial(bool) {
-    co_return LimitsResult::failure(ReadError{ReadError::Kind::noLogin, kOffline});
-}
-
-WebsiteReader* KitReaders::website(const QString& toolId) {
-    if (toolId == ToolIds::claude) {
-        return nullptr;
-    }
-    return websites_.value(toolId).get();
-}
-
-QCoro::Task<QList<LimitBar>> KitReaders::fetchCodexLocal() {
-    co_return QList<LimitBar>{};
-}
-
-QCoro::Task<LimitsResult> KitReaders::fetchAntigravity() {
-    co_return LimitsResult::failure(ReadError::other(kOffline));
-}
-
-QCoro::Task<> KitDiagnostics::uploadIfDue(QSet<QString>) {
-    co_return;
-}
-
-QCoro::Task<> KitRemoteRules::check(bool) {
-    co_return;
-}
-
-QString KitRemoteRules::message(const QString& toolId) const {
-    return toolId + QStringLiteral(" is being fixed — numbers paused");
-}
-
-QCoro::Task<std::optional<QString>> KitSync::upload(QList<SyncedUsage>) {
-    co_return std::nullopt;
-}
-
-StoreTestKit::StoreTestKit() = default;
 
 StoreTestKit::~StoreTestKit() {
     store_.reset();
@@ -76,8 +26,7 @@ UsageStore& StoreTestKit::open(bool antigravityInstalled) {
         std::make_shared<NoLogsProvider>(ToolIds::codex, QStringLiteral("Codex")),
         std::make_shared<NoLogsProvider>(ToolIds::gemini, QStringLiteral("Antigravity")),
         antigravityInstalled);
-    StoreServices services{readers, signIn, alerts, diagnostics, remoteRules, sync, power};
-    store_ = std::make_unique<UsageStore>(*world.env, services, std::move(providers));
+    store_ = std::make_unique<UsageStore>(*world.env, fakes.services(), std::move(providers));
     return *store_;
 }
 

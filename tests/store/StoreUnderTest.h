@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScheduleFakes.h"
+#include "StoreFakes.h"
 #include "TestEnvironment.h"
 #include "UsageStoreTestAccess.h"
 #include "model/UsageProvider.h"
@@ -12,9 +12,9 @@
 
 #include <memory>
 
-// A store over a private world and quiet neighbours, with the first refresh of construction
-// settled and its traces on the widget and cloud bookkeeping wiped, so a test starts from a calm
-// store whose throttles have never fired.
+// A store over a private world and neighbours that find nothing, with the first refresh of
+// construction settled and its traces on the widget and cloud bookkeeping wiped, so a test starts
+// from a calm store whose throttles have never fired.
 struct StoreUnderTest {
     struct Options {
         bool antigravity = false;
@@ -23,7 +23,9 @@ struct StoreUnderTest {
     };
 
     StoreUnderTest() : StoreUnderTest(Options{}) {}
-    explicit StoreUnderTest(Options options) {
+    explicit StoreUnderTest(Options options) : fakes(world.clock) {
+        // Readers that find nothing, so only what a test puts in shows.
+        fakes.readers.setDefaults(LimitsResult::success({}));
         if (options.sharedFolder) {
             container = std::make_unique<SharedContainer>(world.env->appGroupFolder,
                                                           QDBusConnection(QStringLiteral("none")));
@@ -52,7 +54,7 @@ struct StoreUnderTest {
     int scheduledRefreshes() const { return UsageStoreTestAccess::scheduledRefreshes(*store); }
 
     TestEnvironment world;
-    ScheduleFakes fakes;
+    StoreFakes fakes;
     std::unique_ptr<SharedContainer> container;
     std::unique_ptr<UsageStore> store;
 };

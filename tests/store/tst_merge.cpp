@@ -23,7 +23,8 @@ LimitsResult notLoggedIn() {
 
 // The page a tool is read from by default in these tests.
 FakeWebsiteReader& pageOf(StoreHarness& h, const QString& toolId) {
-    return toolId == QStringLiteral("claude") ? h.readers.claude : h.readers.web(toolId);
+    return toolId == QStringLiteral("claude") ? h.fakes.readers.claude
+                                              : h.fakes.readers.web(toolId);
 }
 
 QString siteOf(StoreHarness& h, const QString& toolId) {
@@ -78,21 +79,21 @@ private slots:
         StoreHarness h;
         h.start();
         const QDateTime readAt = h.clock.now().addSecs(-5);
-        h.readers.web("grok").fetchedAtValue = readAt;
-        h.readers.web("grok").fetches.answer(LimitsResult::success({fakeBar("primary", 33)}));
+        h.fakes.readers.web("grok").fetchedAtValue = readAt;
+        h.fakes.readers.web("grok").fetches.answer(LimitsResult::success({fakeBar("primary", 33)}));
         h.refreshAndSettle();
         QCOMPARE(h->lastSuccess().value("grok"), readAt);
 
         h.clock.advance(30);
         h.clearRecords();
-        h.readers.web("grok").fetches.answer(failure("Too many requests, please wait"));
+        h.fakes.readers.web("grok").fetches.answer(failure("Too many requests, please wait"));
         h.refreshAndSettle();
         const ProviderReport grok = *h->report("grok");
         QCOMPARE(grok.limits, QList<LimitBar>{fakeBar("primary", 33)});
         QCOMPARE(grok.limitsError, QStringLiteral("Too many requests, please wait"));
         QCOMPARE(h->lastError().value("grok"), QStringLiteral("Too many requests, please wait"));
         QCOMPARE(h->lastSuccess().value("grok"), readAt);
-        QVERIFY(h.diagnostics.outcomes.contains(QStringLiteral("grok rate")));
+        QVERIFY(h.fakes.diagnostics.outcomes.contains(QStringLiteral("grok rate")));
 
         h.refreshAndSettle();
         QVERIFY(!h->lastError().contains("grok"));
@@ -102,13 +103,13 @@ private slots:
     void aPausedToolKeepsItsBarsAndIsNotCounted() {
         StoreHarness h;
         h.start();
-        h.readers.web("grok").fetches.answer(failure("Page changed"));
+        h.fakes.readers.web("grok").fetches.answer(failure("Page changed"));
         h.refreshAndSettle();
         h.refreshAndSettle();
         const QList<LimitBar> bars = h->report("grok")->limits;
         QVERIFY(!bars.isEmpty());
         QVERIFY(h->report("grok")->limitsError == std::nullopt);
-        h.readers.web("grok").fetches.answer(failure("Page changed"));
+        h.fakes.readers.web("grok").fetches.answer(failure("Page changed"));
         h.refreshAndSettle();
 
         h->setPausedTools({"grok"});
@@ -118,7 +119,7 @@ private slots:
         QCOMPARE(h->report("grok")->limits, bars);
         QCOMPARE(h->report("grok")->limitsError, std::nullopt);
         QCOMPARE(h->lastError().value("grok"), QStringLiteral("Page changed"));
-        for (const QString& outcome : h.diagnostics.outcomes) {
+        for (const QString& outcome : h.fakes.diagnostics.outcomes) {
             QVERIFY2(!outcome.startsWith(QStringLiteral("grok")), qPrintable(outcome));
         }
     }
@@ -132,12 +133,12 @@ private slots:
         QFETCH(bool, duringTheRead);
         StoreHarness h;
         h.start();
-        h.readers.web("codex").fetches.answer(failure("Page changed"));
+        h.fakes.readers.web("codex").fetches.answer(failure("Page changed"));
         h.refreshAndSettle();
         h.refreshAndSettle();
         const QDateTime success = h->lastSuccess().value("codex");
         QVERIFY(!h->report("codex")->limits.isEmpty());
-        h.readers.web("codex").fetches.answer(failure("Page changed"));
+        h.fakes.readers.web("codex").fetches.answer(failure("Page changed"));
         h.refreshAndSettle();
         h.clearRecords();
 
@@ -146,16 +147,17 @@ private slots:
             effectBars.insert(effect, b.value("codex"));
         });
         const QString message = QStringLiteral("ChatGPT numbers are paused while we fix them");
-        h.rules.messages.insert("codex", message);
+        h.fakes.rules.messages.insert("codex", message);
         h.clock.advance(10);
         if (duringTheRead) {
-            h.readers.web("codex").fetches.hold();
+            h.fakes.readers.web("codex").fetches.hold();
             h->refresh();
             h.settle();
-            h.rules.switchedOff = {"codex"};
-            h.readers.web("codex").fetches.release(LimitsResult::success({fakeBar("primary", 71)}));
+            h.fakes.rules.switchedOff = {"codex"};
+            h.fakes.readers.web("codex").fetches.release(
+                LimitsResult::success({fakeBar("primary", 71)}));
         } else {
-            h.rules.switchedOff = {"codex"};
+            h.fakes.rules.switchedOff = {"codex"};
             h->refresh();
         }
         h.settle();
@@ -165,20 +167,20 @@ private slots:
         QCOMPARE(h->report("codex")->limitsError, message);
         QCOMPARE(h->lastSuccess().value("codex"), success);
         QCOMPARE(h->lastError().value("codex"), QStringLiteral("Page changed"));
-        for (const QString& outcome : h.diagnostics.outcomes) {
+        for (const QString& outcome : h.fakes.diagnostics.outcomes) {
             QVERIFY2(!outcome.startsWith(QStringLiteral("codex")), qPrintable(outcome));
         }
         // Nothing of a switched-off tool reaches the saved numbers, the cloud copy or alerts.
         QCOMPARE(h->loadSavedLimits().value("codex"), QList<LimitBar>{fakeBar("primary", 20)});
-        for (const QList<SyncedUsage>& upload : h.sync.uploads) {
+        for (const QList<SyncedUsage>& upload : h.fakes.sync.uploads) {
             for (const SyncedUsage& record : upload) {
                 QVERIFY(record.id != QStringLiteral("codex"));
             }
         }
         QCOMPARE(effectBars.value(AfterEffect::saveLimits), QList<LimitBar>{});
         QCOMPARE(effectBars.value(AfterEffect::pushToCloud), QList<LimitBar>{});
-        QCOMPARE(h.alerts.evaluated.size(), 1);
-        for (const ProviderReport& report : h.alerts.evaluated.first()) {
+        QCOMPARE(h.fakes.alerts.evaluated.size(), 1);
+        for (const ProviderReport& report : h.fakes.alerts.evaluated.first()) {
             QVERIFY(report.id != QStringLiteral("codex") || report.limits.isEmpty());
         }
     }
@@ -187,11 +189,11 @@ private slots:
         StoreHarness h;
         h.start();
         h->refresh();  // asked again during the run: the follow-up is scheduled before them
-        h.readers.web("grok").fetches.answer(LimitsResult::success({fakeBar("primary", 44)}));
+        h.fakes.readers.web("grok").fetches.answer(LimitsResult::success({fakeBar("primary", 44)}));
         QStringList order;
         h->setAfterEffectProbe([&](AfterEffect effect, const QMap<QString, QList<LimitBar>>& b) {
             order.append(effectName(effect));
-            h.log.append(QStringLiteral("probe ") + effectName(effect));
+            h.fakes.log.append(QStringLiteral("probe ") + effectName(effect));
             QVERIFY(!h->checking());
             QVERIFY(!h->refreshing());
             QCOMPARE(h.clock.nextDue(), 2.0);
@@ -203,12 +205,12 @@ private slots:
         QCOMPARE(order, (QStringList{"save", "push", "alerts", "history", "widgets", "upload"}));
         // The services are called right after their probe, each once.
         const QStringList services =
-            h.log.filter(QRegularExpression(QStringLiteral("^(probe|alerts|diagnostics)")));
+            h.fakes.log.filter(QRegularExpression(QStringLiteral("^(probe|alerts|diagnostics)")));
         QCOMPARE(services,
                  (QStringList{"probe save", "probe push", "probe alerts", "alerts", "probe history",
                               "probe widgets", "probe upload", "diagnostics upload"}));
-        QCOMPARE(h.alerts.evaluated.first().size(), h->reports().size());
-        QVERIFY(h.diagnostics.uploads.first().contains("grok"));
+        QCOMPARE(h.fakes.alerts.evaluated.first().size(), h->reports().size());
+        QVERIFY(h.fakes.diagnostics.uploads.first().contains("grok"));
     }
 
     void needsLoginTakesTwoStrikes_data() {
@@ -252,14 +254,15 @@ private slots:
         }
 
         QCOMPARE(h->needsLogin(tool), needsLogin);
-        QCOMPARE(h.log.count(siteOf(h, tool) + QStringLiteral(" reload")), reloads);
+        QCOMPARE(h.fakes.log.count(siteOf(h, tool) + QStringLiteral(" reload")), reloads);
         QCOMPARE(h->loadSavedLimits().contains(tool), !needsLogin);
         if (needsLogin) {
             QCOMPARE(h->report(tool)->limits, QList<LimitBar>{});
             QCOMPARE(h->lastError().value(tool), QStringLiteral("Not logged in"));
             QVERIFY(!PlanTable::shared().copy().contains(tool));
             QVERIFY(!h->plans().contains(tool));
-            QCOMPARE(h.diagnostics.outcomes.filter(tool).last(), tool + QStringLiteral(" login"));
+            QCOMPARE(h.fakes.diagnostics.outcomes.filter(tool).last(),
+                     tool + QStringLiteral(" login"));
         } else {
             // A first "not logged in" changes nothing visible.
             QVERIFY(!h->report(tool)->limits.isEmpty());
@@ -285,7 +288,7 @@ private slots:
         }
         const QList<LimitBar> all{fakeBar("five_hour", 10), fakeBar("extra_usage", 80),
                                   fakeBar("seven_day", 20)};
-        h.readers.claude.fetches.answer(LimitsResult::success(all));
+        h.fakes.readers.claude.fetches.answer(LimitsResult::success(all));
         QList<LimitBar> saved;
         h->setAfterEffectProbe([&](AfterEffect effect, const QMap<QString, QList<LimitBar>>& b) {
             if (effect == AfterEffect::saveLimits) {
@@ -298,7 +301,7 @@ private slots:
             shown ? all : QList<LimitBar>{fakeBar("five_hour", 10), fakeBar("seven_day", 20)};
         QCOMPARE(h->report("claude")->limits, expected);
         QCOMPARE(saved, expected);
-        QCOMPARE(h.alerts.evaluated.last().first().limits, expected);
+        QCOMPARE(h.fakes.alerts.evaluated.last().first().limits, expected);
     }
 
     void theSuccessTimeIsWhenTheAnsweringReaderFetched_data() {
@@ -333,25 +336,25 @@ private slots:
         const std::optional<QDateTime> then =
             secondsAgo < 0 ? std::nullopt : std::optional<QDateTime>(now.addSecs(-secondsAgo));
         const LimitsResult bars = LimitsResult::success({fakeBar("primary", 12)});
-        h.readers.claude.fetchedAtValue = now.addSecs(-100);
-        h.readers.web("codex").fetchedAtValue = now.addSecs(-100);
+        h.fakes.readers.claude.fetchedAtValue = now.addSecs(-100);
+        h.fakes.readers.web("codex").fetchedAtValue = now.addSecs(-100);
         if (path == QStringLiteral("own sign-in")) {
             if (tool == QStringLiteral("claude")) {
-                h.signIn.claudeStored = true;
-                h.signIn.claudeFetches.answer(bars);
-                h.signIn.claudeFetchedAt = then;
+                h.fakes.signIn.claudeStored = true;
+                h.fakes.signIn.claudeFetches.answer(bars);
+                h.fakes.signIn.claudeFetchedAt = then;
             } else {
-                h.signIn.codexStored = true;
-                h.signIn.codexFetches.answer(bars);
-                h.signIn.codexFetchedAt = then;
+                h.fakes.signIn.codexStored = true;
+                h.fakes.signIn.codexFetches.answer(bars);
+                h.fakes.signIn.codexFetchedAt = then;
             }
         } else if (path == QStringLiteral("Claude Code")) {
             h->setClaudeSource(ClaudeSource::claudeCode);
-            h.readers.official.setDefault(bars);
-            h.readers.officialFetchedAt = then;
+            h.fakes.readers.official.setDefault(bars);
+            h.fakes.readers.officialFetchedAt = then;
         } else if (path == QStringLiteral("app")) {
             h->setToolSources({{"codex", "App on this Mac"}});
-            h.readers.codexLocal.setDefault(bars.bars);
+            h.fakes.readers.codexLocal.setDefault(bars.bars);
         } else if (tool != QStringLiteral("gemini")) {
             pageOf(h, tool).fetchedAtValue = then;
         }
@@ -363,15 +366,15 @@ private slots:
     void eachReadToolIsCountedOnceWithItsKind() {
         StoreHarness h;
         h.start();
-        h.readers.web("grok").fetches.answer(notLoggedIn());
+        h.fakes.readers.web("grok").fetches.answer(notLoggedIn());
         h.refreshAndSettle();
         h.clearRecords();
-        h.readers.web("codex").fetches.answer(failure("HTTP 429"));
-        h.readers.web("grok").fetches.answer(notLoggedIn());
-        h.readers.removeWebsite("cursor");  // no page, no text: nothing to count
-        h.readers.antigravity.answer(failure("Antigravity isn't running"));
+        h.fakes.readers.web("codex").fetches.answer(failure("HTTP 429"));
+        h.fakes.readers.web("grok").fetches.answer(notLoggedIn());
+        h.fakes.readers.removeWebsite("cursor");  // no page, no text: nothing to count
+        h.fakes.readers.antigravity.answer(failure("Antigravity isn't running"));
         h.refreshAndSettle();
-        QStringList outcomes = h.diagnostics.outcomes;
+        QStringList outcomes = h.fakes.diagnostics.outcomes;
         outcomes.sort();
         QCOMPARE(outcomes, (QStringList{"claude ok", "codex rate", "gemini check", "grok login"}));
     }
@@ -392,7 +395,8 @@ private slots:
         QTRY_COMPARE(logs->inside.available(), 1);  // this refresh's count reads the logs
         QVERIFY(!h->checking());
 
-        h.readers.claude.fetches.setDefault(LimitsResult::success({fakeBar("five_hour", 77)}));
+        h.fakes.readers.claude.fetches.setDefault(
+            LimitsResult::success({fakeBar("five_hour", 77)}));
         h->refresh();
         QTRY_VERIFY(!h->checking());
         QCOMPARE(h->report("claude")->limits, QList<LimitBar>{fakeBar("five_hour", 77)});

@@ -72,34 +72,34 @@ private slots:
     void callsDuringARunStartExactlyOneMoreAfterTheMerge() {
         StoreHarness h;
         h.start();
-        h.readers.claude.fetches.hold();
+        h.fakes.readers.claude.fetches.hold();
         h->refresh();
         h.settle();
         QVERIFY(h->checking());
         QVERIFY(h->refreshing());
-        QCOMPARE(h.log.count(QStringLiteral("claude.ai fetch")), 1);
+        QCOMPARE(h.fakes.log.count(QStringLiteral("claude.ai fetch")), 1);
 
         for (int i = 0; i < 5; ++i) {
             h->refresh();
         }
         h.clock.advance(10);
         h.settle();
-        QCOMPARE(h.log.count(QStringLiteral("claude.ai fetch")), 1);
+        QCOMPARE(h.fakes.log.count(QStringLiteral("claude.ai fetch")), 1);
 
-        h.readers.claude.fetches.release(LimitsResult::success({fakeBar("five_hour", 40)}));
+        h.fakes.readers.claude.fetches.release(LimitsResult::success({fakeBar("five_hour", 40)}));
         h.settle();
         QVERIFY(!h->checking());
         QVERIFY(!h->refreshing());
         QCOMPARE(h->lastChecked(), h.clock.now());
 
         h.clock.advance(1.999);
-        QCOMPARE(h.log.count(QStringLiteral("claude.ai fetch")), 1);
+        QCOMPARE(h.fakes.log.count(QStringLiteral("claude.ai fetch")), 1);
         h.clock.advance(0.001);
         h.settle();
-        QCOMPARE(h.log.count(QStringLiteral("claude.ai fetch")), 2);
+        QCOMPARE(h.fakes.log.count(QStringLiteral("claude.ai fetch")), 2);
         h.clock.advance(20);
         h.settle();
-        QCOMPARE(h.log.count(QStringLiteral("claude.ai fetch")), 2);
+        QCOMPARE(h.fakes.log.count(QStringLiteral("claude.ai fetch")), 2);
         QVERIFY(!h->checking());
     }
 
@@ -112,7 +112,7 @@ private slots:
         QVERIFY(!good.isEmpty());
         h.clearRecords();
 
-        h.readers.claude.fetches.hold();
+        h.fakes.readers.claude.fetches.hold();
         h->refresh();
         h.settle();
         h.clock.advance(24.999);
@@ -125,24 +125,24 @@ private slots:
         QCOMPARE(h->report("claude")->limits, good);
         QCOMPARE(h->lastError().value("claude"), kTookTooLong);
         QCOMPARE(h->lastSuccess().value("claude"), goodTime);
-        QVERIFY(h.diagnostics.outcomes.contains(QStringLiteral("claude timeout")));
+        QVERIFY(h.fakes.diagnostics.outcomes.contains(QStringLiteral("claude timeout")));
 
         // The next refresh's own read is still out when the old one finally answers.
-        h.readers.claude.fetches.hold();
+        h.fakes.readers.claude.fetches.hold();
         h->refresh();
         h.settle();
         const QStringList before = shown(*h);
-        const QStringList outcomes = h.diagnostics.outcomes;
-        const int evaluations = static_cast<int>(h.alerts.evaluated.size());
-        h.readers.claude.fetches.release(LimitsResult::success({fakeBar("five_hour", 99)}));
+        const QStringList outcomes = h.fakes.diagnostics.outcomes;
+        const int evaluations = static_cast<int>(h.fakes.alerts.evaluated.size());
+        h.fakes.readers.claude.fetches.release(LimitsResult::success({fakeBar("five_hour", 99)}));
         h.settle();
         QVERIFY(h->checking());
         QCOMPARE(shown(*h), before);
-        QCOMPARE(h.diagnostics.outcomes, outcomes);
-        QCOMPARE(h.alerts.evaluated.size(), evaluations);
+        QCOMPARE(h.fakes.diagnostics.outcomes, outcomes);
+        QCOMPARE(h.fakes.alerts.evaluated.size(), evaluations);
         QCOMPARE(h->claudeVia(), std::nullopt);
 
-        h.readers.claude.fetches.release(LimitsResult::success({fakeBar("five_hour", 50)}));
+        h.fakes.readers.claude.fetches.release(LimitsResult::success({fakeBar("five_hour", 50)}));
         h.settle();
         QVERIFY(!h->checking());
         QCOMPARE(h->report("claude")->limits, QList<LimitBar>{fakeBar("five_hour", 50)});
@@ -172,17 +172,17 @@ private slots:
         if (setup.startsWith(QStringLiteral("pause"))) {
             h->setPausedTools({toolId});
         } else if (setup.startsWith(QStringLiteral("off"))) {
-            h.rules.switchedOff = {toolId};
+            h.fakes.rules.switchedOff = {toolId};
         }
         h.settle();
         h.clearRecords();
 
         h.refreshAndSettle();
-        QVERIFY2(!h.log.contains(notCalled), qPrintable(h.log.join(", ")));
-        QVERIFY(h.log.contains(QStringLiteral("cursor.com fetch")));
+        QVERIFY2(!h.fakes.log.contains(notCalled), qPrintable(h.fakes.log.join(", ")));
+        QVERIFY(h.fakes.log.contains(QStringLiteral("cursor.com fetch")));
         QVERIFY(!h->checking());
         // Every refresh asks the remote rules, without forcing a fetch.
-        QCOMPARE(h.rules.checks, QList<bool>{false});
+        QCOMPARE(h.fakes.rules.checks, QList<bool>{false});
     }
 
     void claudeReadFollowsItsSource_data() {
@@ -278,15 +278,15 @@ private slots:
         StoreHarness h;
         h.start();
         if (!ownSignIn.isEmpty()) {
-            h.signIn.claudeStored = true;
-            h.signIn.claudeFetches.answer(answerFrom(ownSignIn));
+            h.fakes.signIn.claudeStored = true;
+            h.fakes.signIn.claudeFetches.answer(answerFrom(ownSignIn));
         }
-        h.readers.claude.fetches.answer(answerFrom(website));
-        h.readers.official.answer(answerFrom(claudeCode));
+        h.fakes.readers.claude.fetches.answer(answerFrom(website));
+        h.fakes.readers.official.answer(answerFrom(claudeCode));
 
         const ToolReadResult read = runTask(h->refreshClaude(claudeSourceFrom(source)));
         QCOMPARE(describe(read), result);
-        QCOMPARE(h.log, calls);
+        QCOMPARE(h.fakes.log, calls);
     }
 
     void websiteToolReadFollowsItsSource_data() {
@@ -411,15 +411,16 @@ private slots:
         StoreHarness h;
         h.start();
         if (!ownSignIn.isEmpty()) {
-            h.signIn.codexStored = true;
-            h.signIn.codexFetches.answer(answerFrom(ownSignIn));
+            h.fakes.signIn.codexStored = true;
+            h.fakes.signIn.codexFetches.answer(answerFrom(ownSignIn));
         }
         if (website == QStringLiteral("absent")) {
-            h.readers.removeWebsite(tool);
+            h.fakes.readers.removeWebsite(tool);
         } else {
-            h.readers.web(tool).fetches.answer(answerFrom(website));
+            h.fakes.readers.web(tool).fetches.answer(answerFrom(website));
         }
-        h.readers.codexLocal.answer(local.isEmpty() ? QList<LimitBar>{} : answerFrom(local).bars);
+        h.fakes.readers.codexLocal.answer(local.isEmpty() ? QList<LimitBar>{}
+                                                          : answerFrom(local).bars);
 
         const std::optional<QString> appLabel =
             tool == QStringLiteral("codex") ? std::optional<QString>(QStringLiteral("Codex app"))
@@ -427,7 +428,7 @@ private slots:
         const ToolReadResult read =
             runTask(h->readWebsiteTool(tool, toolSourceFrom(source), appLabel));
         QCOMPARE(describe(read), result);
-        QCOMPARE(h.log, calls);
+        QCOMPARE(h.fakes.log, calls);
     }
 
     void aRefreshReadsEachToolBySettingsTakenAtItsStart() {
@@ -437,12 +438,12 @@ private slots:
         h->setClaudeSource(ClaudeSource::claudeCode);
         h.settle();
         h.clearRecords();
-        h.readers.official.setDefault(LimitsResult::success({fakeBar("five_hour", 5)}));
-        h.readers.codexLocal.setDefault({fakeBar("primary", 6)});
+        h.fakes.readers.official.setDefault(LimitsResult::success({fakeBar("five_hour", 5)}));
+        h.fakes.readers.codexLocal.setDefault({fakeBar("primary", 6)});
 
         h.refreshAndSettle();
-        QStringList reads =
-            h.log.filter(QRegularExpression(QStringLiteral("fetch|local|official|antigravity")));
+        QStringList reads = h.fakes.log.filter(
+            QRegularExpression(QStringLiteral("fetch|local|official|antigravity")));
         reads.sort();
         QCOMPARE(reads, (QStringList{"antigravity", "codex local", "cursor.com fetch",
                                      "grok.com fetch", "official(prompt)"}));

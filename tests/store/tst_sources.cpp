@@ -11,7 +11,8 @@ LimitsResult notLoggedIn() {
 }
 
 FakeWebsiteReader& pageOf(StoreHarness& h, const QString& toolId) {
-    return toolId == QStringLiteral("claude") ? h.readers.claude : h.readers.web(toolId);
+    return toolId == QStringLiteral("claude") ? h.fakes.readers.claude
+                                              : h.fakes.readers.web(toolId);
 }
 
 }  // namespace
@@ -58,8 +59,8 @@ private slots:
 
         h.settle();
         h.clock.advance(5);
-        QCOMPARE(h.log.count("codex local"), 1);
-        QVERIFY(!h.log.contains("chatgpt.com fetch"));
+        QCOMPARE(h.fakes.log.count("codex local"), 1);
+        QVERIFY(!h.fakes.log.contains("chatgpt.com fetch"));
     }
 
     void finishingAWebLoginShowsTheToolAndReadsAgain_data() {
@@ -83,7 +84,7 @@ private slots:
         h->onWebLoginFinished(tool);
         QVERIFY(!h->needsLogin(tool));
         QCOMPARE(h->hiddenTools(), QSet<QString>{"cursor"});
-        QCOMPARE(h.log, QStringList{reload});
+        QCOMPARE(h.fakes.log, QStringList{reload});
         QVERIFY(h->checking());
         h.settle();
 
@@ -101,12 +102,12 @@ private slots:
     void aToolThatStaysLoggedOutIsNotReloadedAgain() {
         StoreHarness h;
         h.start();
-        h.readers.web("cursor").fetches.setDefault(notLoggedIn());
+        h.fakes.readers.web("cursor").fetches.setDefault(notLoggedIn());
         for (int i = 0; i < 4; ++i) {
             h.refreshAndSettle();
         }
         QVERIFY(h->needsLogin("cursor"));
-        QCOMPARE(h.log.count(QStringLiteral("cursor.com reload")), 1);
+        QCOMPARE(h.fakes.log.count(QStringLiteral("cursor.com reload")), 1);
         QVERIFY(h->confirmLoggedOut("cursor", true));
         QVERIFY(!h->confirmLoggedOut("cursor", false));
     }
@@ -128,13 +129,13 @@ private slots:
         PlanTable::shared().set(tool, QStringLiteral("Plus"));
         h.refreshAndSettle();
         QVERIFY(h->plans().contains(tool));
-        h.signIn.claudeStored = h.signIn.codexStored = true;
+        h.fakes.signIn.claudeStored = h.fakes.signIn.codexStored = true;
         h.clearRecords();
 
         pageOf(h, tool).logOuts.hold();
         h->logOut(tool);
         h.settle();
-        QCOMPARE(h.log, calls);
+        QCOMPARE(h.fakes.log, calls);
         // Nothing is cleared before the website data is gone.
         QVERIFY(!h->report(tool)->limits.isEmpty());
         QVERIFY(h->plans().contains(tool));
@@ -157,7 +158,7 @@ private slots:
         QVERIFY(!h->report("gemini")->limits.isEmpty());
         h.clearRecords();
         h->logOut("gemini");
-        QCOMPARE(h.log, QStringList{});
+        QCOMPARE(h.fakes.log, QStringList{});
         QCOMPARE(h->report("gemini")->limits, QList<LimitBar>{});
         QVERIFY(h->checking());
         h.settle();
@@ -168,9 +169,9 @@ private slots:
         h.start();
         h->setHiddenTools({"grok", "cursor"});
         h->showLogin("grok");
-        QCOMPARE(h.log, QStringList{"grok.com showLogin"});
+        QCOMPARE(h.fakes.log, QStringList{"grok.com showLogin"});
         QVERIFY(!h->checking());
-        h.readers.web("grok").loginCallback();
+        h.fakes.readers.web("grok").loginCallback();
         QCOMPARE(h->hiddenTools(), QSet<QString>{"cursor"});
         QVERIFY(h->checking());
         h.settle();
@@ -178,12 +179,12 @@ private slots:
         // A tool without a login window opens nothing.
         h.clearRecords();
         h->showLogin("gemini");
-        QCOMPARE(h.log, QStringList{});
+        QCOMPARE(h.fakes.log, QStringList{});
 
         // The window may report after the store is gone.
         h->showLogin("cursor");
         h.store.reset();
-        h.readers.web("cursor").loginCallback();
+        h.fakes.readers.web("cursor").loginCallback();
     }
 };
 

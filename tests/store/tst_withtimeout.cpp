@@ -1,5 +1,5 @@
 #include "FakeClock.h"
-#include "store/WithTimeout.h"
+#include "platform/WithTimeout.h"
 
 #include <QtTest>
 

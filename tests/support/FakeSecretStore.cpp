@@ -1,5 +1,7 @@
 #include "FakeSecretStore.h"
 
+#include <qcoro/qcorotimer.h>
+
 QCoro::Task<std::optional<QByteArray>> FakeSecretStore::read(QString service, QString account) {
     ++readCount;
     const auto it = items.constFind({service, account});
@@ -27,8 +29,12 @@ QCoro::Task<bool> FakeSecretStore::remove(QString service, QString account) {
 QCoro::Task<std::optional<QByteArray>> FakeSecretStore::find(QString name, Unlock unlock) {
     finds.append(unlock);
     const auto it = named.constFind(name);
-    if (it == named.constEnd() || (it->locked && unlock == Unlock::never)) {
-        co_return std::nullopt;
+    std::optional<QByteArray> found;
+    if (it != named.constEnd() && !(it->locked && unlock == Unlock::never)) {
+        found = it->data;
     }
-    co_return it->data;
+    if (findStallMs > 0) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(findStallMs));
+    }
+    co_return found;
 }

@@ -24,6 +24,10 @@ public:
     int removeCount = 0;
     QList<Unlock> finds;  // the unlock mode of every find, in order
     bool failWrites = false;
+    // A find answers only after this many real milliseconds, as a keyring waiting on an unlock
+    // prompt does. Nothing of the store is touched once it waits, so a test may end meanwhile as
+    // long as the store outlives the wait.
+    int findStallMs = 0;
 
     QCoro::Task<std::optional<QByteArray>> read(QString service, QString account) override;
     QCoro::Task<bool> write(QString service, QString account, QByteArray data) override;

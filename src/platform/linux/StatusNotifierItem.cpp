@@ -101,6 +101,15 @@ void StatusNotifierItem::setToolTip(const QString& title, const QString& descrip
     emit adaptor_->NewToolTip();
 }
 
+void StatusNotifierItem::setLabel(const QString& label, const QString& guide) {
+    if (label_ == label && labelGuide_ == guide) {
+        return;
+    }
+    label_ = label;
+    labelGuide_ = guide;
+    emit adaptor_->XAyatanaNewLabel(label, guide);
+}
+
 SniToolTip StatusNotifierItem::toolTip() const {
     return {QString(), {}, toolTipTitle_, toolTipDescription_};
 }

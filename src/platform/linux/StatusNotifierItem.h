@@ -35,12 +35,18 @@ public:
     // The same picture in several sizes; the host picks the one that fits.
     void setIcon(const SniPixmapList& pixmaps);
     void setToolTip(const QString& title, const QString& description);
+    // Text shown beside the icon by hosts that show text (the XAyatanaLabel of GNOME Shell's
+    // AppIndicator extension and the Ayatana hosts); `guide` is the widest text expected, so
+    // the host can keep the width steady.
+    void setLabel(const QString& label, const QString& guide);
 
     // What the host reads.
     const QString& id() const { return id_; }
     const QString& title() const { return title_; }
     const SniPixmapList& iconPixmaps() const { return pixmaps_; }
     SniToolTip toolTip() const;
+    const QString& label() const { return label_; }
+    const QString& labelGuide() const { return labelGuide_; }
 
     // Calls from the host (through the adaptor).
     void hostActivate(int x, int y);
@@ -68,6 +74,8 @@ private:
     SniPixmapList pixmaps_;
     QString toolTipTitle_;
     QString toolTipDescription_;
+    QString label_;
+    QString labelGuide_;
     StatusNotifierItemAdaptor* adaptor_ = nullptr;
     QDBusServiceWatcher watcher_;
     bool served_ = false;

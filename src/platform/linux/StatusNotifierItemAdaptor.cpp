@@ -21,6 +21,14 @@ SniToolTip StatusNotifierItemAdaptor::toolTip() const {
     return item_->toolTip();
 }
 
+QString StatusNotifierItemAdaptor::label() const {
+    return item_->label();
+}
+
+QString StatusNotifierItemAdaptor::labelGuide() const {
+    return item_->labelGuide();
+}
+
 void StatusNotifierItemAdaptor::ContextMenu(int x, int y) {
     item_->hostContextMenu(x, y);
 }

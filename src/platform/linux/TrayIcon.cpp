@@ -3,6 +3,7 @@
 #include "platform/linux/StatusNotifierItem.h"
 
 #include <QDBusConnectionInterface>
+#include <QDebug>
 #include <QIcon>
 #include <QPixmap>
 #include <QSystemTrayIcon>
@@ -11,16 +12,31 @@ TrayIcon::TrayIcon(QDBusConnection bus, QObject* parent) : QObject(parent), bus_
     if (bus_.isConnected()) {
         item_ = std::make_unique<StatusNotifierItem>(bus_, QStringLiteral("meterwick"));
         item_->setTitle(QStringLiteral("Meterwick"));
-        connect(item_.get(), &StatusNotifierItem::activated, this, [this](QPoint position) {
+        auto click = [this](QPoint position) {
             emit activated(position.isNull() ? std::nullopt : std::optional<QPoint>(position));
-        });
+        };
+        connect(item_.get(), &StatusNotifierItem::activated, this, click);
+        connect(item_.get(), &StatusNotifierItem::secondaryActivated, this, click);
+        connect(item_.get(), &StatusNotifierItem::contextMenuRequested, this, click);
         connect(item_.get(), &StatusNotifierItem::scrolled, this, &TrayIcon::scrolled);
         connect(item_.get(), &StatusNotifierItem::registeredChanged, this, &TrayIcon::choose);
     }
     choose();
+    const bool watcherRunning =
+        bus_.isConnected() && bus_.interface() &&
+        bus_.interface()->isServiceRegistered(StatusNotifierItem::kWatcherService).value();
+    if (kind_ == Kind::none && !watcherRunning) {
+        qInfo().noquote() << noTrayMessage();
+    }
 }
 
 TrayIcon::~TrayIcon() = default;
+
+QString TrayIcon::noTrayMessage() {
+    return QStringLiteral(
+        "Meterwick: no tray found (no StatusNotifierWatcher, no XEmbed tray); open the panel with "
+        "dbus-send --session --type=signal / com.dalvorne.quorbit.openPanel");
+}
 
 void TrayIcon::choose() {
     Kind kind = Kind::none;
@@ -54,7 +70,8 @@ void TrayIcon::showFallback(bool show) {
     fallback_ = std::make_unique<QSystemTrayIcon>();
     connect(fallback_.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context ||
+                    reason == QSystemTrayIcon::MiddleClick) {
                     const std::optional<QRect> where = geometry();
                     emit activated(where ? std::optional<QPoint>(where->center()) : std::nullopt);
                 }
@@ -91,6 +108,12 @@ void TrayIcon::setToolTip(const QString& title, const QString& description) {
     if (fallback_) {
         fallback_->setToolTip(description.isEmpty() ? title
                                                     : title + QLatin1Char('\n') + description);
+    }
+}
+
+void TrayIcon::setLabel(const QString& label, const QString& guide) {
+    if (item_) {
+        item_->setLabel(label, guide);
     }
 }
 

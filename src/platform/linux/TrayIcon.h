@@ -32,12 +32,19 @@ public:
     // The same picture in several sizes.
     void setIcon(const QList<QImage>& images);
     void setToolTip(const QString& title, const QString& description);
+    // Words beside the icon, where the tray shows them (only StatusNotifierItem hosts do).
+    void setLabel(const QString& label, const QString& guide);
+
+    // The line printed when the desktop has no tray at all.
+    static QString noTrayMessage();
 
     // Where the tray shows the icon on screen, when the tray says so (only the fallback does).
     std::optional<QRect> geometry() const;
 
 signals:
-    // A primary click; `position` is where the tray says it happened, when it says so.
+    // A click of any button (trays differ in which one they pass on, and a right-click that
+    // did nothing would leave the user stuck); `position` is where the tray says it happened,
+    // when it says so.
     void activated(std::optional<QPoint> position);
     // One scroll step over the icon, in the tray's units; positive is up.
     void scrolled(int delta, Qt::Orientation orientation);

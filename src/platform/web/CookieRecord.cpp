@@ -6,7 +6,12 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <cmath>
+
 namespace {
+
+// 100 million days either side of 1970, the range of a JavaScript date.
+constexpr double kLatestMs = 8.64e15;
 
 QString normalisedDomain(QString domain) {
     if (domain.startsWith(QLatin1Char('.'))) {
@@ -77,9 +82,11 @@ void CookieRecord::load() {
         entry.hasValue = object.value(QStringLiteral("hasValue")).toBool();
         entry.secure = object.value(QStringLiteral("secure")).toBool();
         const QJsonValue expires = object.value(QStringLiteral("expires"));
-        if (expires.isDouble()) {
-            entry.expires =
-                QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(expires.toDouble()), Qt::UTC);
+        // The file may have been edited or damaged: a number past what a date can hold would
+        // not even convert to an integer (undefined behaviour), so it counts as no date.
+        const double expiresMs = expires.toDouble();
+        if (expires.isDouble() && std::isfinite(expiresMs) && std::fabs(expiresMs) <= kLatestMs) {
+            entry.expires = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(expiresMs), Qt::UTC);
         }
         if (!entry.name.isEmpty()) {
             entries_.insert({entry.name, entry.domain, entry.path}, entry);

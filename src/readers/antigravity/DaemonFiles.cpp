@@ -1,5 +1,7 @@
 #include "readers/antigravity/DaemonFiles.h"
 
+#include "platform/HomeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -96,11 +98,12 @@ std::optional<LanguageServerCandidates> findDaemonInFiles(
     std::stable_sort(files.begin(), files.end(), newestFirstByModificationDate);
 
     for (const QFileInfo& file : files) {
-        QFile reader(file.filePath());
-        if (!reader.open(QIODevice::ReadOnly)) {
+        const std::optional<QByteArray> bytes =
+            HomeFile::read(file.filePath(), HomeFile::kDaemonLimit);
+        if (!bytes) {
             continue;
         }
-        const auto daemon = AntigravityDaemon::decode(reader.readAll());
+        const auto daemon = AntigravityDaemon::decode(*bytes);
         if (!daemon || !isAlive(daemon->pid)) {
             continue;
         }

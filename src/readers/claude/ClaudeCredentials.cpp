@@ -1,37 +1,17 @@
 #include "readers/claude/ClaudeCredentials.h"
 
 #include "platform/Environment.h"
+#include "platform/HomeFile.h"
 #include "platform/SecretStore.h"
 #include "readers/RemoteReader.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
 namespace ClaudeCredentials {
-
-namespace {
-
-// A credentials file is a few hundred bytes; anything past this is not one.
-constexpr qint64 kLargestFile = 1024 * 1024;
-
-std::optional<QByteArray> readSmallFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
-    }
-    QByteArray data = file.read(kLargestFile + 1);
-    if (data.size() > kLargestFile) {
-        return std::nullopt;
-    }
-    return data;
-}
-
-}  // namespace
 
 QCoro::Task<std::optional<QByteArray>> readKeychainCredentials(SecretStore& secrets, bool silent) {
     const SecretStore::Unlock unlock =
@@ -51,7 +31,8 @@ QCoro::Task<std::optional<QString>> readAccessToken(const Environment& env, Secr
     if (!data) {
         const QString path = QDir(env.home).filePath(kFileBelowHome);
         // Named before awaiting: GCC 12 mishandles temporaries inside a co_await expression.
-        QFuture<std::optional<QByteArray>> reading = QtConcurrent::run(readSmallFile, path);
+        QFuture<std::optional<QByteArray>> reading =
+            HomeFile::readLater(path, HomeFile::kLoginLimit);
         data = co_await reading;
     }
     if (!data) {

@@ -69,8 +69,9 @@ std::optional<LimitBar> makeExtraUsageBar(const QJsonObject& overage,
 
 QString formatCurrencyAmount(const QJsonObject& object, double minorUnits, const QLocale& locale) {
     const QJsonValue currency = object.value(QStringLiteral("currency"));
-    const QString code =
-        currency.isString() ? currency.toString().toUpper() : QStringLiteral("USD");
+    const QString given = currency.isString() ? currency.toString().trimmed().toUpper() : QString();
+    // An empty code would print a bare number: treat it as missing.
+    const QString code = given.isEmpty() ? QStringLiteral("USD") : given;
     return CurrencyFormat::format(minorUnits / 100.0, code, locale);
 }
 

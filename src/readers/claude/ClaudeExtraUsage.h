@@ -25,7 +25,7 @@ std::optional<LimitBar> makeExtraUsageBar(const QJsonObject& overage,
                                           const QTimeZone& zone = QTimeZone::systemTimeZone());
 
 // An amount in minor units (cents) as money in `locale`, in the object's `currency` (upper-cased;
-// "USD" when missing or not text).
+// "USD" when missing, empty or not text).
 QString formatCurrencyAmount(const QJsonObject& object, double minorUnits,
                              const QLocale& locale = QLocale());
 

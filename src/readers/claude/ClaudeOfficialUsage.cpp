@@ -1,8 +1,10 @@
 #include "readers/claude/ClaudeOfficialUsage.h"
 
-#include "model/DateCoding.h"
+#include "model/ServiceAddresses.h"
 #include "platform/Clock.h"
+#include "platform/DateCoding.h"
 #include "platform/Environment.h"
+#include "platform/WithTimeout.h"
 #include "readers/HttpFetch.h"
 #include "readers/claude/ClaudeCredentials.h"
 #include "readers/claude/ClaudeUsageMapping.h"
@@ -83,9 +85,17 @@ QCoro::Task<LimitsResult> ClaudeOfficialUsage::fetchOfficialLimits(bool silent) 
     co_return result;
 }
 
+QCoro::Task<std::optional<QString>> ClaudeOfficialUsage::readToken(bool silent) {
+    // A keyring that never answers (an unlock prompt left open, a hung daemon) would otherwise
+    // hold this fetch, and every fetch that joins it, for the rest of the process.
+    auto reading = ClaudeCredentials::readAccessToken(env_, secrets_, silent);
+    co_return co_await withTimeout(env_.clock, kCredentialsTimeout, std::optional<QString>(),
+                                   std::move(reading));
+}
+
 QCoro::Task<LimitsResult> ClaudeOfficialUsage::fetchNow(bool silent) {
     if (!token_) {
-        token_ = co_await ClaudeCredentials::readAccessToken(env_, secrets_, silent);
+        token_ = co_await readToken(silent);
         if (!token_) {
             co_return fail(OfficialUsageError::noLogin());
         }
@@ -95,7 +105,7 @@ QCoro::Task<LimitsResult> ClaudeOfficialUsage::fetchNow(bool silent) {
     if (error && error->kind == OfficialUsageError::Kind::expired && token_) {
         // The token may have been renewed by Claude Code since we read it: read once more.
         token_.reset();
-        token_ = co_await ClaudeCredentials::readAccessToken(env_, secrets_, silent);
+        token_ = co_await readToken(silent);
         if (!token_) {
             co_return fail(OfficialUsageError::noLogin());
         }
@@ -129,7 +139,7 @@ LimitsResult ClaudeOfficialUsage::fail(const OfficialUsageError& error) {
 
 QCoro::Task<ClaudeOfficialUsage::Answer> ClaudeOfficialUsage::request(QString token) {
     QNetworkRequest request(
-        env_.addresses().url(ServiceAddresses::Service::anthropicApi, kUsagePath));
+        ServiceAddresses(env_.defaults).url(ServiceAddresses::Service::anthropicApi, kUsagePath));
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     request.setRawHeader("anthropic-beta", "oauth-2025-04-20");
     // The bearer token must never follow a redirect to another host.

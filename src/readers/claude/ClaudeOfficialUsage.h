@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/LimitBar.h"
-#include "readers/ReadError.h"
+#include "model/LimitsResult.h"
 #include "readers/claude/OfficialUsageError.h"
 
 #include <QDateTime>
@@ -36,6 +36,9 @@ class ClaudeOfficialUsage {
 public:
     // Requests give up after this long, measured on the environment's clock.
     static constexpr double kRequestTimeout = 15;
+    // Reading the login gives up after this long (counted as no login), before the store's own
+    // cut-off, so the fetch ends and the next one starts afresh.
+    static constexpr double kCredentialsTimeout = 20;
     // Answers longer than this are not usage answers.
     static constexpr qint64 kLargestAnswer = 1024 * 1024;
 
@@ -57,6 +60,7 @@ private:
     using Answer = std::variant<QList<LimitBar>, OfficialUsageError>;
 
     QCoro::Task<LimitsResult> fetchNow(bool silent);
+    QCoro::Task<std::optional<QString>> readToken(bool silent);
     QCoro::Task<Answer> request(QString token);
     LimitsResult succeed(QList<LimitBar> bars);
     LimitsResult fail(const OfficialUsageError& error);

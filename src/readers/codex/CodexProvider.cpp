@@ -1,15 +1,18 @@
 #include "readers/codex/CodexProvider.h"
 
-#include "model/DateCoding.h"
+#include "model/ServiceAddresses.h"
 #include "platform/Clock.h"
+#include "platform/DateCoding.h"
 #include "platform/Environment.h"
+#include "platform/HomeFile.h"
 #include "readers/FileCache.h"
 #include "readers/HttpFetch.h"
+#include "readers/LineScan.h"
+#include "readers/LogFiles.h"
 #include "readers/RemoteReader.h"
 #include "readers/codex/CodexLogParsing.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -20,38 +23,40 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kLocalFileLimit = 20;
-constexpr qint64 kAuthFileLimit = 1024 * 1024;
-constexpr qint64 kLineLimit = 64 * 1024 * 1024;
 
-// The last token-count event of a file whose payload carries a rate-limit snapshot. Reads the
-// file line by line so a huge log costs one line of memory at a time.
+// The last token-count event of a file whose payload carries a rate-limit snapshot. Only lines
+// with the marker are parsed, found with the block reader the token counts use: a huge log
+// costs one block of memory and one pass.
 std::optional<QJsonObject> lastRateLimits(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
         return std::nullopt;
     }
     std::optional<QJsonObject> last;
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine(kLineLimit);
-        if (line.isEmpty()) {
-            break;
-        }
-        if (!line.contains(kCodexTokenCountMarker)) {
-            continue;
-        }
-        const QJsonDocument document = QJsonDocument::fromJson(line);
-        if (!document.isObject()) {
-            continue;
-        }
-        const QJsonValue payload = document.object().value(QLatin1String("payload"));
-        const QJsonValue rateLimits = payload.toObject().value(QLatin1String("rate_limits"));
-        if (payload.isObject() && rateLimits.isObject()) {
-            last = rateLimits.toObject();
-        }
+    struct stat st;
+    // Decided on what was opened: a pipe or a device under a log's name would never end.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        LineScan::scan(
+            fd, {}, quint64(st.st_size), QByteArrayView(kCodexTokenCountMarker),
+            FileCache::kMaxLineBytes, [&](QByteArrayView line) {
+                const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray());
+                const QJsonValue payload = document.object().value(QLatin1String("payload"));
+                const QJsonValue rateLimits =
+                    payload.toObject().value(QLatin1String("rate_limits"));
+                if (payload.isObject() && rateLimits.isObject()) {
+                    last = rateLimits.toObject();
+                }
+            });
     }
+    ::close(fd);
     return last;
 }
 
@@ -77,18 +82,12 @@ QList<CodexProvider::SessionFile> CodexProvider::sessionFiles() const {
     const QString home = codexHome();
     for (const QString& folder :
          {QStringLiteral("sessions"), QStringLiteral("archived_sessions")}) {
-        QDirIterator it(home + QLatin1Char('/') + folder,
-                        QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            const QFileInfo info = it.fileInfo();
-            if (info.suffix() != QLatin1String("jsonl")) {
-                continue;
-            }
-            const QDateTime modified = info.lastModified();
-            files.append({info.filePath(),
-                          modified.isValid() ? modified.toUTC() : DateCoding::distantPast()});
+        // Regular files only, walked with few folder handles open.
+        for (const FileCache::File& file :
+             LogFiles::find(home + QLatin1Char('/') + folder, "jsonl")) {
+            files.append({file.path, file.state.modifiedMs ? QDateTime::fromMSecsSinceEpoch(
+                                                                 *file.state.modifiedMs, Qt::UTC)
+                                                           : DateCoding::distantPast()});
         }
     }
     std::stable_sort(files.begin(), files.end(), [](const SessionFile& a, const SessionFile& b) {
@@ -118,11 +117,13 @@ QList<LimitBar> CodexProvider::localLimits(const QDateTime& now) const {
 }
 
 QCoro::Task<std::optional<QList<LimitBar>>> CodexProvider::fetchRemoteLimits(QDateTime now) {
-    QFile authFile(codexHome() + QStringLiteral("/auth.json"));
-    if (!authFile.open(QIODevice::ReadOnly) || authFile.size() > kAuthFileLimit) {
+    QFuture<std::optional<QByteArray>> reading =
+        HomeFile::readLater(codexHome() + QStringLiteral("/auth.json"), HomeFile::kLoginLimit);
+    const std::optional<QByteArray> authBytes = co_await reading;
+    if (!authBytes) {
         co_return std::nullopt;
     }
-    const QJsonDocument auth = QJsonDocument::fromJson(authFile.read(kAuthFileLimit));
+    const QJsonDocument auth = QJsonDocument::fromJson(*authBytes);
     if (auth.isNull()) {
         co_return std::nullopt;
     }
@@ -133,8 +134,9 @@ QCoro::Task<std::optional<QList<LimitBar>>> CodexProvider::fetchRemoteLimits(QDa
         co_return QList<LimitBar>{};
     }
 
-    QNetworkRequest request(env_.addresses().url(ServiceAddresses::Service::chatgptWebsite,
-                                                 QStringLiteral("/backend-api/wham/usage")));
+    QNetworkRequest request(ServiceAddresses(env_.defaults)
+                                .url(ServiceAddresses::Service::chatgptWebsite,
+                                     QStringLiteral("/backend-api/wham/usage")));
     request.setRawHeader("Authorization", "Bearer " + accessToken.toString().toUtf8());
     request.setRawHeader("Accept", "application/json");
     const QJsonValue accountId = tokens.toObject().value(QLatin1String("account_id"));

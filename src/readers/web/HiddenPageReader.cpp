@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cmath>
 
 HiddenPageReader::HiddenPageReader(WebProfile& profile, QString toolId, QString site, QUrl home,
@@ -38,6 +39,15 @@ QCoro::Task<LimitsResult> HiddenPageReader::fetch() {
     co_await page_.ensureLoaded();
     const ScriptOutcome outcome = co_await page_.run(script());
     co_return interpret(outcome);
+}
+
+bool HiddenPageReader::mayAsk() {
+    const QDateTime now = clock().now();
+    const QList<CookieRecord::Entry> cookies = profile_.cookies();
+    return std::any_of(cookies.begin(), cookies.end(), [&](const CookieRecord::Entry& cookie) {
+        return cookie.hasValue && ownsCookieDomain(cookie.domain) &&
+               (!cookie.expires || *cookie.expires > now);
+    });
 }
 
 LimitsResult HiddenPageReader::interpret(const ScriptOutcome& outcome) {

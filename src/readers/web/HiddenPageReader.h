@@ -56,8 +56,11 @@ protected:
     WebUsageError error(WebUsageError::Kind kind, int status = 0) const;
 
     virtual QString script() const = 0;
-    // Whether the reader may ask the site at all; a false answer reads as not logged in.
-    virtual bool mayAsk() { return true; }
+    // Whether the reader may ask the site at all; a false answer reads as not logged in. By
+    // default only when the record holds a live cookie with a value for the site: without one
+    // there is no sign-in to use, and asking would start the browser engine (two hundred
+    // megabytes and more) for nothing.
+    virtual bool mayAsk();
     // Turns an answer without an "error" member into bars, or says why it cannot.
     virtual LimitsResult readAnswer(const QJsonObject& answer, const QDateTime& now) = 0;
     // Whether a cookie of this domain belongs to the site (removed on log-out).

@@ -34,7 +34,7 @@ bool WebUsage::hasAuthCookie() {
 }
 
 bool WebUsage::mayAsk() {
-    return provider_.authCookies.isEmpty() || hasAuthCookie();
+    return provider_.authCookies.isEmpty() ? HiddenPageReader::mayAsk() : hasAuthCookie();
 }
 
 std::optional<LimitBar> WebUsage::parseBar(const QJsonValue& value) {

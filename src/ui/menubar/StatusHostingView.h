@@ -2,30 +2,38 @@
 
 #include "ui/menubar/ScrollGesture.h"
 #include "ui/menubar/StatusLabel.h"
+#include "ui/menubar/TrayIconArt.h"
 
 #include <QImage>
 #include <QList>
 
 #include <functional>
+#include <optional>
 
-// What the status item shows: the label drawn in the sizes trays ask for.
+// What the status item shows: the label's square icon in the sizes trays ask for, and its
+// words.
 class StatusHostingView {
 public:
     explicit StatusHostingView(UsageStore& store) : label_(store) {}
 
     StatusLabel& label() { return label_; }
 
-    // The width the label needs at the tray's usual height.
-    int fittingWidth() const { return label_.fittingWidth(kHeights[1]); }
-    // The label at every size a tray may pick from.
+    // The width the item takes at the tray's usual height: its square icon.
+    int fittingWidth() const { return kHeights[1]; }
+    // The icon at every size a tray may pick from.
     QList<QImage> images() const;
+    // The images, only when what they show differs from the last ones handed out this way.
+    std::optional<QList<QImage>> changedImages();
 
     // Called for scroll events over the view; left unset by start-up, which handles scrolling
     // for the whole item.
     std::function<void(const ScrollEvent&)> onScroll;
 
-    static constexpr int kHeights[] = {16, 22, 24, 32, 48, 64};
+    static constexpr auto& kHeights = TrayIconArt::kSizes;
 
 private:
+    QString lookKey() const;
+
     StatusLabel label_;
+    QString lastKey_;
 };

@@ -1,61 +1,78 @@
 #include "ui/menubar/StatusLabel.h"
 
-#include "model/LimitBar.h"
+#include "platform/Environment.h"
 #include "store/UsageStore.h"
+#include "ui/menubar/TrayIconArt.h"
 
-#include <QFont>
-#include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPath>
 
-namespace {
-
-QFont labelFont(int height) {
-    QFont font;
-    font.setPixelSize(qMax(6, height * 11 / 20));
-    font.setBold(true);
-    return font;
-}
-
-}  // namespace
+#include <cmath>
 
 StatusLabel::StatusLabel(UsageStore& store, QObject* parent) : QObject(parent), store_(store) {
-    connect(&store_, &UsageStore::changed, this, &StatusLabel::needsDisplay);
+    connect(&blink_, &LabelBlink::frame, this, &StatusLabel::needsDisplay);
+    connect(&store_, &UsageStore::changed, this, [this] {
+        reconsiderBlink();
+        emit needsDisplay();
+    });
+    reconsiderBlink();
+}
+
+MenuItems StatusLabel::items() const {
+    return store_.menuBarItems();
+}
+
+MenuBarStyle StatusLabel::style() const {
+    return store_.menuBarStyle();
+}
+
+LabelLook StatusLabel::look() const {
+    const Environment& env = store_.environment();
+    return LabelLook::fromSettings(env.defaults, env.groupDefaults);
+}
+
+void StatusLabel::reconsiderBlink() {
+    blink_.setActive(TrayIconArt::blinks(items(), style(), look()));
 }
 
 QString StatusLabel::text() const {
-    const QList<UsageStore::MenuItem> items = store_.menuBarItems();
-    if (items.isEmpty()) {
+    const MenuItems shown = items();
+    if (shown.isEmpty()) {
         return QStringLiteral("AI");
     }
-    QStringList parts;
-    for (const UsageStore::MenuItem& item : items) {
-        parts.append(LimitBar::percentText(item.percent, store_.environment().groupDefaults));
-    }
-    return parts.join(QLatin1Char(' '));
+    // "Rings only" has no words in the tray; the text still says what the rings show.
+    const MenuBarStyle current = style();
+    return TrayIconArt::text(
+        shown, current == MenuBarStyle::ringsOnly ? MenuBarStyle::ringsAndPercent : current,
+        look());
+}
+
+QString StatusLabel::trayText() const {
+    return TrayIconArt::text(items(), style(), look());
 }
 
 int StatusLabel::fittingWidth(int height) const {
-    const QFontMetrics metrics(labelFont(height));
-    return qMax(height, metrics.horizontalAdvance(text()) + height / 4);
+    const double scale = height / 22.0;
+    return std::max(height,
+                    int(std::ceil(MenuBarRings::size(items(), style(), look()).width() * scale)));
 }
 
 QImage StatusLabel::render(int height) const {
     QImage image(fittingWidth(height), height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    const QFont font = labelFont(height);
-    const QFontMetricsF metrics(font);
-    const QString label = text();
-    QPainterPath path;
-    const QPointF origin((image.width() - metrics.horizontalAdvance(label)) / 2,
-                         (image.height() + metrics.ascent() - metrics.descent()) / 2);
-    path.addText(origin, font, label);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0, 0, 0, 160), qMax(1.0, height / 12.0), Qt::SolidLine, Qt::RoundCap,
-                        Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
-    painter.fillPath(path, Qt::white);
+    const double scale = height / 22.0;
+    const LabelLook current = look();
+    const MenuItems shown = items();
+    const QSizeF size = MenuBarRings::size(shown, style(), current);
+    painter.scale(scale, scale);
+    MenuBarRings::paint(
+        painter,
+        QPointF((image.width() / scale - size.width()) / 2, (22 - MenuBarRings::kHeight) / 2),
+        shown, style(), current, blinkOpacity());
     return image;
+}
+
+QImage StatusLabel::squareIcon(int pixels) const {
+    return TrayIconArt::icon(items(), style(), look(), pixels, blinkOpacity());
 }

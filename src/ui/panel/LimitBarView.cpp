@@ -1,6 +1,6 @@
 #include "ui/panel/LimitBarView.h"
 
-#include "ui/panel/Palettes.h"
+#include "ui/kit/KitColors.h"
 
 #include <QPainter>
 
@@ -26,7 +26,7 @@ void LimitBarView::paintEvent(QPaintEvent*) {
     if (share > 0) {
         QRectF fill = track;
         fill.setWidth(qMax(track.height(), track.width() * share));
-        painter.setBrush(Palettes::usageColor(percent_));
+        painter.setBrush(KitColors::usageColor(percent_));
         painter.drawRoundedRect(fill, radius, radius);
     }
 }

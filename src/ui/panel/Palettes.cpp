@@ -44,14 +44,4 @@ QPalette dark() {
                 QColor(60, 60, 63), QColor(120, 120, 126));
 }
 
-QColor usageColor(double percent) {
-    if (percent >= 90) {
-        return QColor(255, 59, 48);
-    }
-    if (percent >= 70) {
-        return QColor(255, 149, 0);
-    }
-    return QColor(0, 122, 255);
-}
-
 }  // namespace Palettes

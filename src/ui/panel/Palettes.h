@@ -10,7 +10,4 @@ namespace Palettes {
 QPalette light();
 QPalette dark();
 
-// The colour of a usage share: red from 90 %, orange from 70 %, blue below.
-QColor usageColor(double percent);
-
 }  // namespace Palettes

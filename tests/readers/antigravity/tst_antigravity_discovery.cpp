@@ -5,12 +5,14 @@
 #include "readers/antigravity/DaemonFiles.h"
 #include "readers/antigravity/GeminiProvider.h"
 #include "readers/antigravity/ProcessScan.h"
-#include "signin/AntigravityGoogle.h"
+#include "signin/NotConnectedAntigravityGoogle.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -251,6 +253,33 @@ private slots:
             findDaemonInFiles(daemonDirectories(test.home()), [](qint64) { return true; });
         QVERIFY(found);
         QCOMPARE(found->csrfToken, used ? QStringLiteral("t") : QStringLiteral("fallback"));
+    }
+
+    // The newest daemon file is not one: a FIFO or a device would block the pool thread for good,
+    // a huge file fill the memory. Each is passed over for the older real one.
+    void daemonFilesThatAreNotFilesArePassedOver_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to a device") << "device";
+        QTest::newRow("larger than 64 KiB") << "large";
+    }
+    void daemonFilesThatAreNotFilesArePassedOver() {
+        QFETCH(QString, kind);
+        TestEnvironment test;
+        writeDaemonFile(test, kFolder + "ls_fallback.json", daemonJson(20, 1000, "fallback"), 60);
+        const QString path = test.home() + "/" + kFolder + "ls_new.json";
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "device") {
+            QVERIFY(QFile::link("/dev/zero", path));
+        } else {
+            writeDaemonFile(test, kFolder + "ls_new.json",
+                            daemonJson(20, 2222, "t") + QByteArray(64 * 1024, ' '), 0);
+        }
+        const auto found =
+            findDaemonInFiles(daemonDirectories(test.home()), [](qint64) { return true; });
+        QVERIFY(found);
+        QCOMPARE(found->csrfToken, QStringLiteral("fallback"));
     }
 
     void noDaemonFolderFindsNothing() {

@@ -1,7 +1,7 @@
 #include "FakeHttpServer.h"
 #include "TestEnvironment.h"
 #include "TestRun.h"
-#include "model/DateCoding.h"
+#include "platform/DateCoding.h"
 #include "readers/PlanTable.h"
 #include "readers/RemoteReader.h"
 #include "readers/codex/CodexLogParsing.h"
@@ -9,8 +9,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -390,6 +393,38 @@ private slots:
         QVERIFY(!PlanTable::shared().copy().contains("codex"));
     }
 
+    // Where a login or a log should be, a FIFO or a device blocks a plain open or read for good;
+    // the reader passes over it and still finds the limits in the real log.
+    void filesThatAreNotFilesArePassedOver_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("linkTarget");  // empty: a FIFO
+        QTest::newRow("auth file is a FIFO") << ".codex/auth.json" << QString();
+        QTest::newRow("newest log is a FIFO") << ".codex/sessions/2026/12/16/z.jsonl" << QString();
+        QTest::newRow("newest log links to a device") << ".codex/sessions/2026/12/16/z.jsonl"
+                                                      << "/dev/zero";
+    }
+    void filesThatAreNotFilesArePassedOver() {
+        QFETCH(QString, name);
+        QFETCH(QString, linkTarget);
+        TestEnvironment t;
+        const QDateTime now = t.clock.now();
+        setModified(t.writeHomeFile(".codex/sessions/2026/12/15/a.jsonl",
+                                    snapshotLine(R"({"primary":{"used_percent":33}})")),
+                    now.addSecs(-3600));
+        const QString path = t.home() + "/" + name;
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        if (linkTarget.isEmpty()) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            QVERIFY(QFile::link(linkTarget, path));
+        }
+        CodexProvider provider(*t.env);
+        const QList<LimitBar> bars = runTask(provider.fetchLimits());
+        QCOMPARE(bars.size(), 1);
+        QCOMPARE(bars[0].percent, 33.0);
+        QVERIFY(provider.entries(now.addDays(-1)).has_value());
+    }
+
     void hangingEndpointGivesUpAfterFifteenSeconds() {
         TestEnvironment t;
         FakeHttpServer server;
@@ -400,9 +435,11 @@ private slots:
         server.on("GET", "/backend-api/wham/usage", FakeHttpServer::Response::never());
         CodexProvider provider(*t.env);
         std::optional<QList<LimitBar>> result;
-        auto task = [&]() -> QCoro::Task<> {
+        // Named, so the lambda outlives the coroutine that reads its captures.
+        auto fetch = [&]() -> QCoro::Task<> {
             result = co_await provider.fetchLimits();
-        }();
+        };
+        auto task = fetch();
         QTRY_COMPARE(server.requests().size(), 1);
         t.clock.advance(14.9);
         QVERIFY(!result);

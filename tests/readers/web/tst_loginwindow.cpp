@@ -4,10 +4,15 @@
 #include "FakeSites.h"
 #include "TestEnvironment.h"
 #include "TestRun.h"
+#include "platform/web/WebProfile.h"
 #include "readers/web/ClaudeWebUsage.h"
 #include "readers/web/WebReaders.h"
 #include "readers/web/WebUsage.h"
 
+#include <QNetworkCookie>
+#include <QSignalSpy>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 namespace {
@@ -49,6 +54,13 @@ private slots:
         site.on("GET", "/api/auth/session", Response::json(R"({"accessToken":"t"})"));
         site.on("GET", "/backend-api/wham/usage", Response::json(kUsage));
         WebUsage& reader = *readers_->instance("codex");
+        // A signed-in user has a cookie of the site: without one the reader does not ask. The
+        // engine takes cookies once a page exists.
+        runTask(reader.ensureLoaded());
+        QWebEngineCookieStore* cookies = readers_->profile().profile()->cookieStore();
+        QSignalSpy added(cookies, &QWebEngineCookieStore::cookieAdded);
+        cookies->setCookie(QNetworkCookie("session", "s"), site.baseUrl());
+        QVERIFY(added.wait(10000));
         QVERIFY(runTask(reader.fetch()).ok());
         QVERIFY(reader.lastBars());
 

@@ -1,8 +1,8 @@
 // The website readers' rules that need no browser: addresses, cookie domains, bar and date
 // mapping, error texts, the provider table and the saved cookie record.
+#include "model/ServiceAddresses.h"
 #include "model/SiteLabels.h"
 #include "platform/Defaults.h"
-#include "platform/ServiceAddresses.h"
 #include "platform/web/CookieRecord.h"
 #include "readers/web/ClaudeWebUsage.h"
 #include "readers/web/WebProvider.h"
@@ -259,6 +259,32 @@ private slots:
         const auto other = std::find_if(entries.begin(), entries.end(),
                                         [](const auto& entry) { return entry.name == "other"; });
         QCOMPARE(other->expires, utc("2027-01-01T00:00:00Z"));
+    }
+
+    // A damaged or edited record: an expiry no date can hold reads as none, and the rest of the
+    // cookie is kept.
+    void cookieRecordExpiryOutOfRange_data() {
+        QTest::addColumn<QByteArray>("expires");
+        QTest::addColumn<bool>("dated");
+        QTest::newRow("far future") << QByteArray("1e300") << false;
+        QTest::newRow("far past") << QByteArray("-1e300") << false;
+        QTest::newRow("just past 2^63 ms") << QByteArray("9.3e18") << false;
+        QTest::newRow("in range") << QByteArray("1798761600000") << true;
+    }
+    void cookieRecordExpiryOutOfRange() {
+        QFETCH(QByteArray, expires);
+        QFETCH(bool, dated);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("cookies.json");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"([{"name":"sso","domain":".grok.com","path":"/","hasValue":true,"expires":)" +
+                   expires + "}]");
+        file.close();
+        const QList<CookieRecord::Entry> entries = CookieRecord(path).entries();
+        QCOMPARE(entries.size(), 1);
+        QVERIFY(entries[0].hasValue);
+        QCOMPARE(entries[0].expires.has_value(), dated);
     }
 };
 

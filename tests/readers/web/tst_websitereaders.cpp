@@ -493,7 +493,7 @@ private slots:
         QVERIFY(fetch("cursor").ok());
         QCOMPARE(sites_->cursor.requests("/api/usage-summary").size(), 1);
 
-        // ChatGPT has no sign-in cookie names: it asks without looking.
+        // ChatGPT has no sign-in cookie names: any cookie of the site lets it ask.
         QVERIFY(readers_->instance("codex")->provider().authCookies.isEmpty());
     }
 

@@ -1,0 +1,135 @@
+// Measures the tray label: how long the square icons at every size and the label's words take
+// for the widest case, how long one blink frame takes, and what an idle label costs (timer
+// events and CPU time) while nothing is critical. Prints one JSON line per pass.
+#include "ui/menubar/LabelBlink.h"
+#include "ui/menubar/TrayIconArt.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double cpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+void print(const QJsonObject& line) {
+    std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+}
+
+// Five tools, each with both numbers: the most the label ever shows.
+MenuItems widest() {
+    MenuItems items;
+    const char* tools[] = {"claude", "codex", "gemini", "grok", "cursor"};
+    double percent = 17;
+    for (const char* tool : tools) {
+        items.append({QString::fromLatin1(tool), percent});
+        items.append({QString::fromLatin1(tool) + QStringLiteral("#week"), percent / 2 + 40});
+        percent += 19;
+    }
+    return items;
+}
+
+// Median and worst of `repeat` runs of `work`, in milliseconds.
+QJsonObject time(int repeat, const std::function<void()>& work) {
+    std::vector<double> runs;
+    for (int i = 0; i < repeat; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        runs.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(runs.begin(), runs.end());
+    return {{QStringLiteral("ms"), runs[runs.size() / 2]}, {QStringLiteral("maxMs"), runs.back()}};
+}
+
+class TimerCounter : public QObject {
+public:
+    int timers = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Timer) {
+            ++timers;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("repeat"), QStringLiteral("Runs per timed pass."),
+                      QStringLiteral("N"), QStringLiteral("200")});
+    parser.addOption({QStringLiteral("idle-seconds"),
+                      QStringLiteral("How long the idle and blinking passes watch."),
+                      QStringLiteral("S"), QStringLiteral("10")});
+    parser.process(app);
+    const int repeat = std::max(1, parser.value(QStringLiteral("repeat")).toInt());
+    const double idleSeconds =
+        std::max(0.1, parser.value(QStringLiteral("idle-seconds")).toDouble());
+
+    const MenuItems items = widest();
+    LabelLook look;
+    for (MenuBarStyle style : SettingsEnums::allMenuBarStyles()) {
+        QJsonObject line = time(repeat, [&] {
+            const QList<QImage> icons = TrayIconArt::icons(items, style, look);
+            const QString text = TrayIconArt::text(items, style, look);
+            Q_UNUSED(icons);
+            Q_UNUSED(text);
+        });
+        line.insert(QStringLiteral("pass"), QStringLiteral("tray"));
+        line.insert(QStringLiteral("style"), SettingsEnums::rawValue(style));
+        line.insert(QStringLiteral("sizes"), int(std::size(TrayIconArt::kSizes)));
+        print(line);
+    }
+    // A blink frame: every size again at a dimmed opacity, with a critical value shown.
+    MenuItems critical = items;
+    critical[0].percent = 97;
+    QJsonObject frame = time(repeat, [&] {
+        const QList<QImage> icons =
+            TrayIconArt::icons(critical, MenuBarStyle::ringsAndPercent, look, 0.6);
+        Q_UNUSED(icons);
+    });
+    frame.insert(QStringLiteral("pass"), QStringLiteral("blinkFrame"));
+    print(frame);
+
+    // Idle, then blinking: timer events seen by the whole application, and CPU time.
+    for (const bool blinking : {false, true}) {
+        TimerCounter counter;
+        app.installEventFilter(&counter);
+        LabelBlink blink;
+        int frames = 0;
+        QObject::connect(&blink, &LabelBlink::frame, [&] { ++frames; });
+        blink.setActive(blinking);
+        const double cpuBefore = cpuMs();
+        QTimer::singleShot(int(idleSeconds * 1000), &app, &QCoreApplication::quit);
+        app.exec();
+        const double cpu = cpuMs() - cpuBefore;
+        app.removeEventFilter(&counter);
+        // The one timer event of the watch's own single shot is not the label's.
+        print({{QStringLiteral("pass"),
+                blinking ? QStringLiteral("blinking") : QStringLiteral("idle")},
+               {QStringLiteral("seconds"), idleSeconds},
+               {QStringLiteral("timerEvents"), std::max(0, counter.timers - 1)},
+               {QStringLiteral("frames"), frames},
+               {QStringLiteral("cpuMs"), cpu}});
+    }
+    return 0;
+}

@@ -1,7 +1,0 @@
-#include "signin/AntigravityGoogle.h"
-
-#include "readers/antigravity/GeminiError.h"
-
-QCoro::Task<AntigravityGoogle::Quota> NotConnectedAntigravityGoogle::fetchQuota() {
-    co_return Quota{{}, std::nullopt, GeminiError::notRunning().readError()};
-}

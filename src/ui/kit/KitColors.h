@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QPalette;
+class QWidget;
+
+// The colours every panel view and the tray label draw with. Fixed colours are plain values; the
+// seven that follow the panel's look are resolved at each paint from the palette the panel was
+// given (its window colour tells light from dark), so a change of look recolours the next paint.
+namespace KitColors {
+
+// A colour with a dark-look and a light-look value.
+struct Dynamic {
+    QColor dark;
+    QColor light;
+    QColor resolve(bool darkLook) const { return darkLook ? dark : light; }
+    QColor resolve(const QPalette& palette) const;
+    QColor resolve(const QWidget& widget) const;
+};
+
+// A palette counts as dark when its window colour is darker than mid-grey.
+bool isDark(const QPalette& palette);
+
+inline QColor rgbF(double r, double g, double b) {
+    return QColor::fromRgbF(float(r), float(g), float(b));
+}
+
+inline const Dynamic panelBackground{rgbF(0.106, 0.110, 0.118), rgbF(0.941, 0.945, 0.953)};
+inline const Dynamic cardBackground{rgbF(0.165, 0.169, 0.180), rgbF(1, 1, 1)};
+inline const Dynamic cardBorder{rgbF(0.235, 0.243, 0.259), rgbF(0.898, 0.906, 0.918)};
+inline const Dynamic textPrimary{rgbF(0.949, 0.949, 0.953), rgbF(0.059, 0.063, 0.067)};
+inline const Dynamic textSecondary{rgbF(0.788, 0.796, 0.812), rgbF(0.235, 0.255, 0.286)};
+inline const Dynamic textMuted{rgbF(0.690, 0.702, 0.722), rgbF(0.330, 0.345, 0.370)};
+inline const Dynamic textFaint{rgbF(0.560, 0.573, 0.600), rgbF(0.420, 0.435, 0.463)};
+
+inline const QColor accentIndigo = rgbF(0.369, 0.416, 0.824);
+inline const QColor statusGreen = rgbF(0.153, 0.651, 0.267);
+inline const QColor statusOrange = rgbF(0.85, 0.50, 0.10);
+inline const QColor statusRed = rgbF(0.86, 0.24, 0.24);
+inline const QColor accentViolet = rgbF(0.66, 0.55, 1.00);
+// The weekly ring of the one-tool label; the same violet.
+inline const QColor weekViolet = accentViolet;
+
+// The desktop's own red, orange and blue, as the percent ring uses them.
+inline const QColor systemRed(255, 59, 48);
+inline const QColor systemOrange(255, 149, 0);
+inline const QColor systemBlue(0, 122, 255);
+
+// The vivid colour of a tool's rings in the tray label; an unknown id gets its accent colour.
+QColor toolRingColor(const QString& toolId);
+// The softer colour of a tool in the panel; an unknown id (ids compare exactly) gets
+// `accentIndigo`.
+QColor toolAccentColor(const QString& toolId);
+
+// Red from 90 %, orange from 70 %, blue below; a share that is not a number is blue.
+QColor usageColor(double percent);
+
+}  // namespace KitColors

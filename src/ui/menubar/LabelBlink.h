@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <QVariantAnimation>
+
+// The blink of critical rings: opacity 1 → 0.25 → 1, ease-in-out, 0.7 s each way, redrawn ten
+// times a second while active. Inactive it runs no timer at all. Its animation is never started:
+// the frame timer steps it with setCurrentTime, and so can tests.
+class LabelBlink : public QObject {
+    Q_OBJECT
+public:
+    explicit LabelBlink(QObject* parent = nullptr);
+
+    // Starting begins at full opacity, fading first.
+    void setActive(bool active);
+    bool active() const { return frames_.isActive(); }
+    // The opacity now: 1 while inactive.
+    double opacity() const { return active() ? opacity_ : 1.0; }
+    QVariantAnimation& animation() { return animation_; }
+
+    static constexpr int kHalfMs = 700;
+    static constexpr int kFrameMs = 100;
+
+signals:
+    // The opacity changed while active.
+    void frame();
+
+private:
+    QVariantAnimation animation_;
+    QTimer frames_;
+    QElapsedTimer since_;
+    double opacity_ = 1;
+};

@@ -1,0 +1,6 @@
+#include "RecordingAlerts.h"
+
+void RecordingAlerts::evaluate(const QList<ProviderReport>& reports) {
+    log_.append(QStringLiteral("alerts"));
+    evaluated.append(reports);
+}

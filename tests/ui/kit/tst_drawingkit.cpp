@@ -1,0 +1,328 @@
+#include "model/ProviderReport.h"
+#include "ui/kit/KitColors.h"
+#include "ui/kit/KitFont.h"
+#include "ui/kit/Motion.h"
+#include "ui/kit/PanelCard.h"
+#include "ui/kit/ReducedMotion.h"
+#include "ui/kit/RingView.h"
+#include "ui/kit/Symbols.h"
+#include "ui/kit/TokenCount.h"
+#include "ui/kit/ToolImages.h"
+
+#include <QDBusVariant>
+#include <QPainter>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+QColor rgb(double r, double g, double b) {
+    return QColor::fromRgbF(float(r), float(g), float(b));
+}
+
+// Colours drawn with antialiasing land within a step or two of the value.
+bool near(const QColor& a, const QColor& b, int tolerance = 6) {
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+QImage ring(double percent) {
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    RingView::paint(painter, QRectF(0, 0, 100, 100), percent, 10, true, QColor(230, 230, 230),
+                    Qt::black);
+    return image;
+}
+
+LimitBar bar(const QString& id) {
+    return LimitBar{id, id, 10, std::nullopt, std::nullopt};
+}
+
+int inked(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+class DrawingKitTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void toolColours_data() {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QColor>("ring");
+        QTest::addColumn<QColor>("accent");
+        QTest::newRow("claude") << "claude" << rgb(1.0, 0.45, 0.18) << rgb(0.87, 0.52, 0.38);
+        QTest::newRow("codex") << "codex" << rgb(0.50, 0.53, 1.0) << rgb(0.43, 0.47, 0.90);
+        QTest::newRow("gemini") << "gemini" << rgb(0.20, 0.56, 1.0) << rgb(0.26, 0.56, 0.98);
+        QTest::newRow("grok") << "grok" << rgb(0.05, 0.85, 0.72) << rgb(0.12, 0.72, 0.64);
+        QTest::newRow("cursor") << "cursor" << rgb(0.62, 0.63, 0.70) << rgb(0.55, 0.56, 0.62);
+        // Ids compare exactly; anything else falls back to indigo in both tables.
+        QTest::newRow("capitalised")
+            << "Claude" << KitColors::accentIndigo << KitColors::accentIndigo;
+        QTest::newRow("unknown") << "mystery" << KitColors::accentIndigo << KitColors::accentIndigo;
+        QTest::newRow("empty") << "" << KitColors::accentIndigo << KitColors::accentIndigo;
+    }
+    void toolColours() {
+        QFETCH(QString, id);
+        QFETCH(QColor, ring);
+        QFETCH(QColor, accent);
+        QCOMPARE(KitColors::toolRingColor(id), ring);
+        QCOMPARE(KitColors::toolAccentColor(id), accent);
+    }
+
+    // The panel's colours follow the look of the palette it was given, at each resolve.
+    void dynamicColours() {
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(30, 30, 32));
+        QPalette light;
+        light.setColor(QPalette::Window, QColor(246, 246, 246));
+        QCOMPARE(KitColors::panelBackground.resolve(dark), rgb(0.106, 0.110, 0.118));
+        QCOMPARE(KitColors::panelBackground.resolve(light), rgb(0.941, 0.945, 0.953));
+        QCOMPARE(KitColors::textPrimary.resolve(dark), rgb(0.949, 0.949, 0.953));
+        QCOMPARE(KitColors::textPrimary.resolve(light), rgb(0.059, 0.063, 0.067));
+    }
+
+    void sessionBar_data() {
+        QTest::addColumn<QStringList>("ids");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("five_hour after seven_day")
+            << QStringList{"seven_day", "five_hour"} << "five_hour";
+        QTest::newRow("only seven_day") << QStringList{"seven_day"} << "seven_day";
+        QTest::newRow("primary before five_hour")
+            << QStringList{"x", "primary", "five_hour"} << "primary";
+        QTest::newRow("five_hour before primary")
+            << QStringList{"five_hour", "primary"} << "five_hour";
+        QTest::newRow("none") << QStringList{} << QString();
+    }
+    void sessionBar() {
+        QFETCH(QStringList, ids);
+        QFETCH(QString, expected);
+        ProviderReport report;
+        for (const QString& id : ids) {
+            report.limits.append(bar(id));
+        }
+        const std::optional<LimitBar> found = report.sessionBar();
+        QCOMPARE(found ? found->id : QString(), expected);
+        QCOMPARE(found.has_value(), !expected.isEmpty());
+    }
+
+    void tokenCount_data() {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("999") << qint64(999) << "999";
+        QTest::newRow("1,000") << qint64(1000) << "1K";
+        QTest::newRow("unit before rounding") << qint64(999'999) << "1000K";
+        QTest::newRow("1,000,000") << qint64(1'000'000) << "1.0M";
+        QTest::newRow("1,234,567") << qint64(1'234'567) << "1.2M";
+        QTest::newRow("2,500,000,000") << qint64(2'500'000'000) << "2.5B";
+        QTest::newRow("zero") << qint64(0) << "0";
+        QTest::newRow("negative") << qint64(-1500) << "-1500";
+    }
+    void tokenCount() {
+        QFETCH(qint64, count);
+        QFETCH(QString, text);
+        QCOMPARE(formatTokenCount(count), text);
+    }
+
+    // The arc starts at twelve o'clock in the colour of its share; a negative share leaves the
+    // track alone (Qt would draw a negative span backwards), a share past 100 closes the ring
+    // (Qt would wrap it), and the label shows the unrounded value rounded.
+    void ringColourAtArcStart_data() {
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<QColor>("atStart");
+        QTest::addColumn<QColor>("atNineOClock");
+        QTest::addColumn<QString>("label");
+        const QColor track(230, 230, 230);
+        QTest::newRow("69.9") << 69.9 << KitColors::systemBlue << track << "70%";
+        QTest::newRow("70") << 70.0 << KitColors::systemOrange << track << "70%";
+        QTest::newRow("89.6") << 89.6 << KitColors::systemOrange << KitColors::systemOrange
+                              << "90%";
+        QTest::newRow("90") << 90.0 << KitColors::systemRed << KitColors::systemRed << "90%";
+        QTest::newRow("-5") << -5.0 << track << track << "-5%";
+        QTest::newRow("150") << 150.0 << KitColors::systemRed << KitColors::systemRed << "150%";
+        QTest::newRow("not a number") << std::nan("") << track << track << "–%";
+    }
+    void ringColourAtArcStart() {
+        QFETCH(double, percent);
+        QFETCH(QColor, atStart);
+        QFETCH(QColor, atNineOClock);
+        QFETCH(QString, label);
+        const QImage image = ring(percent);
+        // Just right of twelve o'clock, in the middle of the 10-wide stroke.
+        QVERIFY2(near(image.pixelColor(53, 5), atStart),
+                 qPrintable(image.pixelColor(53, 5).name()));
+        // Nine o'clock: reached from 75 % on.
+        QVERIFY2(near(image.pixelColor(5, 50), atNineOClock),
+                 qPrintable(image.pixelColor(5, 50).name()));
+        QCOMPARE(RingView::labelText(percent), label);
+    }
+
+    void fillFraction_data() {
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<double>("fraction");
+        QTest::newRow("zero") << 0.0 << 0.0;
+        QTest::newRow("negative") << -5.0 << 0.0;
+        QTest::newRow("half") << 50.0 << 0.5;
+        QTest::newRow("over") << 150.0 << 1.0;
+        QTest::newRow("huge") << 1e300 << 1.0;
+        QTest::newRow("nan") << std::nan("") << 0.0;
+    }
+    void fillFraction() {
+        QFETCH(double, percent);
+        QFETCH(double, fraction);
+        QCOMPARE(RingView::fillFraction(percent), fraction);
+    }
+
+    void labelFont() {
+        QCOMPARE(RingView::labelPixels(4), 8.8);
+        // A fractional pixel size survives as points for the screen's DPI.
+        const QFont font = KitFont::font(8.8, KitFont::Weight::semibold);
+        QCOMPARE(font.weight(), QFont::DemiBold);
+        QVERIFY(std::abs(QFontInfo(font).pixelSize() - 9) <= 1);
+        QCOMPARE(KitFont::font(12, KitFont::Weight::medium).weight(), QFont::Medium);
+        QCOMPARE(KitFont::font(12, KitFont::Weight::regular, 0.5).letterSpacing(), 0.5);
+        // Monospaced digits: every number of the same length is as wide.
+        const QFont digits = KitFont::font(12, KitFont::Weight::medium);
+        QCOMPARE(KitFont::monoDigitWidth(digits, "11%"), KitFont::monoDigitWidth(digits, "88%"));
+    }
+
+    // Every symbol the views name draws something, tinted, at a small and a large size.
+    void symbols() {
+        const QStringList needed{
+            "arrow.clockwise", "arrow.down.circle.fill", "arrow.right.circle.fill",
+            "arrow.up.right.square", "calendar", "chart.line.uptrend.xyaxis", "circle.dashed",
+            "clock", "clock.badge.exclamationmark", "clock.fill", "exclamationmark.icloud",
+            "exclamationmark.triangle.fill", "gearshape", "icloud", "info.circle.fill", "minus",
+            "power", "sun.max",
+            // The tools' own.
+            "sparkle", "chevron.left.forwardslash.chevron.right", "diamond.fill", "xmark",
+            "cube.fill"};
+        for (const QString& name : needed) {
+            QVERIFY2(Symbols::has(name), qPrintable(name));
+            for (int pixels : {13, 48}) {
+                const QImage image = Symbols::image(name, pixels, QColor(255, 0, 0));
+                QVERIFY2(inked(image) > pixels, qPrintable(name));
+                bool redOnly = true;
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x) {
+                        const QColor c = QColor::fromRgba(image.pixel(x, y));
+                        redOnly = redOnly && (c.alpha() == 0 || (c.green() == 0 && c.blue() == 0));
+                    }
+                }
+                QVERIFY2(redOnly, qPrintable(name));
+            }
+        }
+        QVERIFY(!Symbols::has("no.such.symbol"));
+        QCOMPARE(inked(Symbols::image("no.such.symbol", 24, Qt::black)), 0);
+    }
+
+    void toolImages() {
+        for (const QString& id : {"claude", "codex", "gemini", "grok", "cursor"}) {
+            const std::optional<QImage> image = ToolImages::toolImage(id);
+            QVERIFY2(image && !image->isNull(), qPrintable(id));
+            QCOMPARE(image->width(), image->height());
+        }
+        QVERIFY(!ToolImages::toolImage("mystery"));
+        QVERIFY(!ToolImages::toolImage("Claude"));
+    }
+
+    // Off, the card draws nothing; on, its shadow comes from one cached image per shape.
+    void panelCard() {
+        QImage image(120, 80, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            PanelCard::paintBehind(painter, QRectF(10, 10, 100, 60), 14, false, false);
+            PanelCard::paintAbove(painter, QRectF(10, 10, 100, 60), 14, false, false);
+        }
+        QCOMPARE(inked(image), 0);
+        {
+            QPainter painter(&image);
+            PanelCard::paintBehind(painter, QRectF(10, 10, 100, 60), 14, true);
+            PanelCard::paintAbove(painter, QRectF(10, 10, 100, 60), 14, true);
+        }
+        QVERIFY(near(image.pixelColor(60, 40), KitColors::cardBackground.resolve(true), 2));
+        QVERIFY(qAlpha(image.pixel(60, 73)) > 0);  // the shadow under the card
+        QCOMPARE(qAlpha(image.pixel(60, 4)), 0);   // none far above it
+        const int made = PanelCard::shadowSourcesMade();
+        {
+            QPainter painter(&image);
+            PanelCard::paintBehind(painter, QRectF(0, 0, 50, 50), 14, true);
+        }
+        QCOMPARE(PanelCard::shadowSourcesMade(), made);
+    }
+
+    void curves() {
+        QCOMPARE(Motion::easeInOut().valueForProgress(0.5), 0.5);
+        QVERIFY(Motion::easeInOut().valueForProgress(0.25) < 0.25);
+        QVERIFY(Motion::easeOut().valueForProgress(0.25) > 0.25);
+        QCOMPARE(Motion::kDefaultMs, 350);
+        // Damping 1 settles without overshoot; a lighter one overshoots.
+        const QEasingCurve spring = Motion::spring(0.25, 1);
+        double highest = 0;
+        double previous = 0;
+        for (int i = 0; i <= 100; ++i) {
+            const double value = spring.valueForProgress(i / 100.0);
+            QVERIFY(value >= previous - 1e-9);
+            previous = value;
+            highest = std::max(highest, value);
+        }
+        QCOMPARE(spring.valueForProgress(1), 1.0);
+        QVERIFY(highest <= 1.0);
+        QVERIFY(Motion::springMs(0.25, 1) > 250 && Motion::springMs(0.25, 1) < 600);
+        QVERIFY(Motion::springPosition(0.5, 0.3, 0.25) > 1.0);
+        // Two springs at once keep their own parameters.
+        const QEasingCurve bouncy = Motion::spring(0.5, 0.3);
+        QVERIFY(spring.valueForProgress(0.5) != bouncy.valueForProgress(0.5));
+        QCOMPARE(Motion::spring(0.25, 1).valueForProgress(0.3), spring.valueForProgress(0.3));
+    }
+
+    void reducedMotion_data() {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("says");  // -1 nothing, 0 motion, 1 reduced
+        const QString portal = "org.freedesktop.appearance";
+        const QString gnome = "org.gnome.desktop.interface";
+        const QString kde = "org.kde.kdeglobals.KDE";
+        QTest::newRow("portal reduced") << portal << "reduced-motion" << QVariant(1u) << 1;
+        QTest::newRow("portal none") << portal << "reduced-motion" << QVariant(0u) << 0;
+        QTest::newRow("portal wrapped")
+            << portal << "reduced-motion"
+            << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(1u)))) << 1;
+        QTest::newRow("portal wrong kind") << portal << "reduced-motion" << QVariant("1") << -1;
+        QTest::newRow("gnome off") << gnome << "enable-animations" << QVariant(false) << 1;
+        QTest::newRow("gnome on") << gnome << "enable-animations" << QVariant(true) << 0;
+        QTest::newRow("kde zero") << kde << "AnimationDurationFactor" << QVariant(0.0) << 1;
+        QTest::newRow("kde text zero") << kde << "AnimationDurationFactor" << QVariant("0") << 1;
+        QTest::newRow("kde slow") << kde << "AnimationDurationFactor" << QVariant(0.5) << 0;
+        QTest::newRow("colour scheme") << portal << "color-scheme" << QVariant(1u) << -1;
+    }
+    void reducedMotion() {
+        QFETCH(QString, group);
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(int, says);
+        const std::optional<bool> got = ReducedMotion::fromSetting(group, key, value);
+        QCOMPARE(got ? int(*got) : -1, says);
+    }
+
+    // Without a session bus motion stays on.
+    void reducedMotionWithoutABus() {
+        ReducedMotion motion(QDBusConnection(QStringLiteral("none")));
+        QVERIFY(!motion.reduced());
+    }
+};
+
+QTEST_MAIN(DrawingKitTest)
+#include "tst_drawingkit.moc"

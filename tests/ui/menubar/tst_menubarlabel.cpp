@@ -1,0 +1,275 @@
+#include "StoreTestKit.h"
+#include "ui/kit/KitColors.h"
+#include "ui/menubar/MenuBarRings.h"
+#include "ui/menubar/StatusHostingView.h"
+#include "ui/menubar/StatusLabel.h"
+#include "ui/menubar/TrayIconArt.h"
+
+#include <QPainter>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+using Item = UsageStore::MenuItem;
+
+MenuItems items(std::initializer_list<Item> list) {
+    return MenuItems(list);
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance = 40) {
+    return std::abs(a.red() - b.red()) <= tolerance &&
+           std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// Counts opaque pixels close to `colour`.
+int pixelsLike(const QImage& image, const QColor& colour) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.alpha() > 200 && near(c, colour) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+QImage icon(const MenuItems& list, MenuBarStyle style, const LabelLook& look = {}) {
+    return TrayIconArt::icon(list, style, look, 64);
+}
+
+}  // namespace
+
+class MenuBarLabelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // What each style draws in the tray (the rings' colours in the square icon) and the words
+    // beside it.
+    void perStyle_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<MenuItems>("list");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("ringTools");  // tools whose ring colour shows
+        QTest::addColumn<QStringList>("absentTools");
+        using S = MenuBarStyle;
+        const MenuItems two = items({{"claude", 42}, {"codex", 7}});
+        const MenuItems both = items({{"claude", 42}, {"claude#week", 18}, {"grok", 60}});
+        QTest::newRow("one tool") << int(S::oneTool) << items({{"claude", 42}, {"claude#week", 18}})
+                                  << "42% 18%" << QStringList{"claude"} << QStringList{};
+        QTest::newRow("rings + %") << int(S::ringsAndPercent) << both << "42% W 18% 60%"
+                                   << QStringList{"claude"} << QStringList{"grok"};
+        QTest::newRow("% only") << int(S::percentOnly) << two << "42% 7%" << QStringList{"claude"}
+                                << QStringList{"codex"};
+        QTest::newRow("one ring") << int(S::combined) << two << "42%" << QStringList{"claude"}
+                                  << QStringList{"codex"};
+        QTest::newRow("activity") << int(S::activity) << two << "C 42%"
+                                  << QStringList{"claude", "codex"} << QStringList{};
+        QTest::newRow("rings only, nested")
+            << int(S::ringsOnly) << items({{"claude", 42}, {"codex", 60}, {"grok", 80}}) << ""
+            << QStringList{"claude", "codex", "grok"} << QStringList{};
+        QTest::newRow("rings only, grid")
+            << int(S::ringsOnly)
+            << items({{"claude", 42}, {"codex", 60}, {"grok", 80}, {"gemini", 50}, {"cursor", 80}})
+            << "" << QStringList{"claude", "codex", "grok", "gemini"} << QStringList{"cursor"};
+        QTest::newRow("unknown tool") << int(S::ringsAndPercent) << items({{"mystery", 50}})
+                                      << "50%" << QStringList{"mystery"} << QStringList{};
+    }
+    void perStyle() {
+        QFETCH(int, style);
+        QFETCH(MenuItems, list);
+        QFETCH(QString, text);
+        QFETCH(QStringList, ringTools);
+        QFETCH(QStringList, absentTools);
+        const auto s = MenuBarStyle(style);
+        QCOMPARE(TrayIconArt::text(list, s, {}), text);
+        const QImage image = icon(list, s);
+        QCOMPARE(image.size(), QSize(64, 64));
+        for (const QString& tool : ringTools) {
+            QVERIFY2(pixelsLike(image, KitColors::toolRingColor(tool)) > 10, qPrintable(tool));
+        }
+        for (const QString& tool : absentTools) {
+            QCOMPARE(pixelsLike(image, KitColors::toolRingColor(tool)), 0);
+        }
+        // Never an empty picture, and "AI" with nothing to show.
+        QVERIFY(pixelsLike(icon({}, s), LabelLook().primary) > 20);
+        QCOMPARE(TrayIconArt::text({}, s, {}), QString());
+    }
+
+    // The first of equal largest values wins; a value that is not a number never does.
+    void largest_data() {
+        QTest::addColumn<MenuItems>("list");
+        QTest::addColumn<int>("index");
+        QTest::newRow("tie") << items({{"claude", 60}, {"codex", 60}}) << 0;
+        QTest::newRow("later larger") << items({{"claude", 10}, {"codex", 60}}) << 1;
+        QTest::newRow("nan first") << items({{"claude", std::nan("")}, {"codex", 5}}) << 1;
+        QTest::newRow("huge") << items({{"claude", 5}, {"codex", 1e300}}) << 1;
+        QTest::newRow("only nan") << items({{"claude", std::nan("")}}) << -1;
+    }
+    void largest() {
+        QFETCH(MenuItems, list);
+        QFETCH(int, index);
+        QCOMPARE(largestItem(list).value_or(-1), index);
+    }
+
+    void fills_data() {
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<double>("ring");
+        QTest::addColumn<double>("activity");
+        QTest::newRow("1 % gets the minimum arc") << 1.0 << false << 0.05 << 0.06;
+        QTest::newRow("0 % track only") << 0.0 << false << 0.0 << 0.0;
+        QTest::newRow("negative") << -5.0 << false << 0.0 << 0.0;
+        QTest::newRow("over 100") << 150.0 << false << 1.0 << 1.0;
+        QTest::newRow("80 % used, shown left") << 80.0 << true << 0.2 << 0.8;
+        QTest::newRow("not a number") << std::nan("") << false << 0.0 << 0.0;
+        QTest::newRow("not a number, left") << std::nan("") << true << 0.0 << 0.0;
+    }
+    void fills() {
+        QFETCH(double, percent);
+        QFETCH(bool, left);
+        QFETCH(double, ring);
+        QFETCH(double, activity);
+        QVERIFY(std::abs(PulsingRing::fillFraction(percent, left) - ring) < 1e-9);
+        QVERIFY(std::abs(ActivityRingsIcon::fillFraction(percent) - activity) < 1e-9);
+    }
+
+    void activityFrames() {
+        QCOMPARE(ActivityRingsIcon::lineWidth(3), 2.4);
+        QCOMPARE(ActivityRingsIcon::lineWidth(2), 2.8);
+        QVERIFY(std::abs(ActivityRingsIcon::ringSide(0, 2) - 15.2) < 1e-9);
+        QVERIFY(std::abs(ActivityRingsIcon::ringSide(1, 2) - 8.7) < 1e-9);
+        // Four tools: the first three rings only.
+        const MenuItems four = items({{"claude", 50}, {"codex", 50}, {"grok", 50}, {"cursor", 50}});
+        QCOMPARE(TrayIconArt::shownItems(four, MenuBarStyle::activity), (QList<int>{0, 1, 2}));
+        QCOMPARE(pixelsLike(icon(four, MenuBarStyle::activity), KitColors::toolRingColor("cursor")),
+                 0);
+    }
+
+    // Critical by the share used, at the level the settings give: 90 when unset, zero,
+    // negative or not a number; red and blinking (never in the activity style).
+    void critical_data() {
+        QTest::addColumn<QJsonValue>("setting");
+        QTest::addColumn<double>("percent");
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<bool>("critical");
+        QTest::newRow("unset, 90") << QJsonValue() << 90.0 << false << true;
+        QTest::newRow("unset, 89.9") << QJsonValue() << 89.9 << false << false;
+        QTest::newRow("75, 75") << QJsonValue(75) << 75.0 << false << true;
+        QTest::newRow("75, 74.9") << QJsonValue(75) << 74.9 << false << false;
+        QTest::newRow("zero means 90") << QJsonValue(0) << 80.0 << false << false;
+        QTest::newRow("negative means 90") << QJsonValue(-3) << 90.0 << false << true;
+        QTest::newRow("text means 90") << QJsonValue("50") << 60.0 << false << false;
+        QTest::newRow("shown left, still by use") << QJsonValue(70) << 80.0 << true << true;
+        QTest::newRow("not a number") << QJsonValue() << std::nan("") << false << false;
+    }
+    void critical() {
+        QFETCH(QJsonValue, setting);
+        QFETCH(double, percent);
+        QFETCH(bool, left);
+        QFETCH(bool, critical);
+        Defaults defaults;
+        Defaults group;
+        if (!setting.isNull()) {
+            defaults.setRaw(QStringLiteral("alertCriticalLevel"), setting);
+        }
+        group.setBoolean(QStringLiteral("dashShowLeft"), left);
+        const LabelLook look = LabelLook::fromSettings(defaults, group);
+        QCOMPARE(look.isCritical(percent), critical);
+        const MenuItems one = items({{"codex", percent}});
+        QCOMPARE(TrayIconArt::blinks(one, MenuBarStyle::oneTool, look), critical);
+        QVERIFY(!TrayIconArt::blinks(one, MenuBarStyle::activity, look));
+        const QImage image = icon(one, MenuBarStyle::oneTool, look);
+        QCOMPARE(pixelsLike(image, KitColors::systemRed) > 10, critical);
+        QCOMPARE(pixelsLike(image, KitColors::toolRingColor("codex")) > 10,
+                 !critical && PulsingRing::fillFraction(percent, left) > 0);
+    }
+
+    // The label on a store: its words, the images for the tray, and a blink timer only while
+    // a shown value is critical, stepping the opacity 1 → 0.25 → 1 over 1.4 s.
+    void onTheStore() {
+        StoreTestKit kit;
+        UsageStore& store = kit.open();
+        store.setMenuBarStyle(MenuBarStyle::oneTool);
+        StatusHostingView host(store);
+        StatusLabel& label = host.label();
+        QCOMPARE(label.text(), QStringLiteral("AI"));
+        QCOMPARE(label.trayText(), QString());
+        QVERIFY(!label.blinking());
+
+        const QList<QImage> first = host.images();
+        QCOMPARE(first.size(), 7);
+        for (int i = 0; i < first.size(); ++i) {
+            QCOMPARE(first[i].size(),
+                     QSize(StatusHostingView::kHeights[i], StatusHostingView::kHeights[i]));
+        }
+        QVERIFY(host.changedImages());
+        QVERIFY(!host.changedImages());  // nothing changed, nothing new for the tray
+
+        StoreTestKit::setLimits(
+            store, "claude",
+            {StoreTestKit::bar("five_hour", 41.5), StoreTestKit::bar("seven_day", 9)});
+        QCOMPARE(label.trayText(), QStringLiteral("42% 9%"));
+        QVERIFY(host.changedImages());
+        QVERIFY(!label.blinking());
+
+        QSignalSpy frames(&label, &StatusLabel::needsDisplay);
+        StoreTestKit::setLimits(
+            store, "claude",
+            {StoreTestKit::bar("five_hour", 95), StoreTestKit::bar("seven_day", 9)});
+        QVERIFY(label.blinking());
+        QVERIFY(host.changedImages());
+        QCOMPARE(label.blinkOpacity(), 1.0);
+        frames.clear();
+        label.blink().animation().setCurrentTime(LabelBlink::kHalfMs);
+        QVERIFY(std::abs(label.blinkOpacity() - 0.25) < 1e-6);
+        QCOMPARE(frames.size(), 1);
+        // A dimmed frame is a new picture; the same frame again is not.
+        QVERIFY(host.changedImages());
+        QVERIFY(!host.changedImages());
+        label.blink().animation().setCurrentTime(LabelBlink::kHalfMs / 2);
+        QVERIFY(std::abs(label.blinkOpacity() - 0.625) < 1e-6);  // eased: half-way at half time
+
+        StoreTestKit::setLimits(store, "claude", {StoreTestKit::bar("five_hour", 50)});
+        QVERIFY(!label.blinking());
+        QCOMPARE(label.blinkOpacity(), 1.0);
+
+        // A critical level of 40 from the settings makes the same value critical again.
+        kit.world.defaults->setNumber(QStringLiteral("alertCriticalLevel"), 40);
+        StoreTestKit::setLimits(store, "claude", {StoreTestKit::bar("five_hour", 50.5)});
+        QVERIFY(label.blinking());
+        // The full wide label still draws, wider than its height.
+        QVERIFY(label.render(22).width() > 22);
+    }
+
+    // Zero or twenty items, huge and negative values: pictures and words without fault.
+    void badInput() {
+        MenuItems many;
+        for (int i = 0; i < 20; ++i) {
+            many.append({i % 2 ? QStringLiteral("claude#week") : QStringLiteral("x%1").arg(i),
+                         i % 3 ? 1e300 : -5});
+        }
+        for (MenuBarStyle style : SettingsEnums::allMenuBarStyles()) {
+            for (const MenuItems& list : {MenuItems{}, many}) {
+                for (int pixels : TrayIconArt::kSizes) {
+                    QCOMPARE(TrayIconArt::icon(list, style, {}, pixels).width(), pixels);
+                }
+                const QSizeF size = MenuBarRings::size(list, style, {});
+                QVERIFY(size.width() > 0 && std::isfinite(size.width()));
+                QImage image(int(size.width()) + 1, 18, QImage::Format_ARGB32_Premultiplied);
+                QPainter painter(&image);
+                MenuBarRings::paint(painter, QPointF(), list, style, {});
+            }
+        }
+        QCOMPARE(TrayIconArt::text(items({{"claude", 1e300}, {"codex", -5}}),
+                                   MenuBarStyle::ringsAndPercent, {}),
+                 QStringLiteral("–% -5%"));
+        QCOMPARE(TrayIconArt::guide(QStringLiteral("W 7% –%")), QStringLiteral("W 100% 100%"));
+    }
+};
+
+QTEST_MAIN(MenuBarLabelTest)
+#include "tst_menubarlabel.moc"

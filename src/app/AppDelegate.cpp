@@ -10,7 +10,9 @@
 #include "platform/Environment.h"
 #include "platform/linux/ColorSchemePortal.h"
 #include "platform/linux/DesktopSignals.h"
+#include "platform/linux/PortalGlobalShortcut.h"
 #include "platform/linux/TrayIcon.h"
+#include "platform/linux/X11GlobalShortcut.h"
 #include "services/HotKey.h"
 #include "services/IconCache.h"
 #include "services/MacCrashReporter.h"
@@ -36,6 +38,18 @@ namespace {
 // closes it; the click itself then arrives as a toggle. One that comes this soon after such a
 // close was meant to close the panel and must not open it again.
 constexpr double kClickAfterDismissSeconds = 0.3;
+
+// The desktop's way to a global shortcut: a key grab on X11, the desktop portal on Wayland
+// (where the desktop offers it), none elsewhere.
+std::unique_ptr<GlobalShortcut> makeGlobalShortcut(QDBusConnection bus) {
+    if (auto x11 = X11GlobalShortcut::create()) {
+        return x11;
+    }
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        return std::make_unique<PortalGlobalShortcut>(bus);
+    }
+    return nullptr;
+}
 
 bool onboardingDone(const Defaults& defaults) {
     return defaults.boolean(QStringLiteral("onboardingDone")).value_or(false);
@@ -68,20 +82,24 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 3. An accessory application: no main window, and closing a window does not quit.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // 4. Alerts. Linux desktops need no permission for notifications: once the welcome is done
-    // the answer is always yes.
+    // 4. Alerts. Linux desktops ask no permission: the "request" checks that a notification
+    // server is there. A click on a notification opens the panel.
     AlertService& alerts = services_.alerts();
     alerts.registerDefaults();
     if (onboardingDone(env_.defaults)) {
-        alerts.applyAuthorization(true);
+        alerts.requestAuthorization();
     }
+    connect(&services_.notifier(), &Notifier::clicked, this, &AppDelegate::openPanelRequested,
+            Qt::QueuedConnection);
     onboarding_ = std::make_unique<Onboarding>(env_.defaults, alerts);
 
     // 5. Services that only need to exist.
     updater_ = std::make_unique<Updater>(env_, services_.workspace(), services_.relauncher(),
                                          Updater::buildSetup());
     updateCheck_ = std::make_unique<UpdateCheckDialog>(*updater_);
-    iconCache_ = std::make_unique<IconCache>();
+    iconCache_ = std::make_unique<IconCache>(env_.defaults, IconCache::iconsDirectory(),
+                                             env_.appGroupFolder);
+    iconCache_->start();
 
     // 6. Antigravity in the background, when wanted.
     services_.antigravity().keepAntigravityRunningIfWanted();
@@ -97,6 +115,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     applyPanelAppearance();
     connect(appearance_.get(), &Appearance::appAppearanceChanged, this,
             &AppDelegate::applyPanelAppearance);
+    connect(appearance_.get(), &Appearance::appAppearanceChanged, &services_.appSignals(),
+            &AppSignals::appAppearanceChanged);
 
     // 9. The panel's content, laid out once now so the first opening is quick.
     const StoreServices neighbours = services_.storeServices();
@@ -153,11 +173,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
 
     // 14. The hot key.
-    hotKey_ = std::make_unique<HotKey>([self] {
-        if (self) {
-            QMetaObject::invokeMethod(self, &AppDelegate::toggle, Qt::QueuedConnection);
-        }
-    });
+    globalShortcut_ = makeGlobalShortcut(bus);
+    hotKey_ = std::make_unique<HotKey>(
+        [self] {
+            if (self) {
+                QMetaObject::invokeMethod(self, &AppDelegate::toggle, Qt::QueuedConnection);
+            }
+        },
+        &env_.defaults, globalShortcut_.get(), &services_.appSignals());
 
     // 15, 16. The two signals from other programs.
     desktopSignals_ = std::make_unique<DesktopSignals>(bus);

@@ -11,6 +11,7 @@ class AppServices;
 class Appearance;
 class ColorSchemePortal;
 class DesktopSignals;
+class GlobalShortcut;
 class HotKey;
 class IconCache;
 class MacCrashReporter;
@@ -59,6 +60,7 @@ public:
     Onboarding* onboarding() { return onboarding_.get(); }
     Appearance* appearance() { return appearance_.get(); }
     Updater* updater() { return updater_.get(); }
+    IconCache* iconCache() { return iconCache_.get(); }
 
 private:
     void toggleAt(std::optional<QPoint> anchor, bool fromTray);
@@ -74,6 +76,7 @@ private:
     std::unique_ptr<TrayIcon> item_;
     std::unique_ptr<PanelWindow> popover_;
     std::unique_ptr<StatusHostingView> host_;
+    std::unique_ptr<GlobalShortcut> globalShortcut_;
     std::unique_ptr<HotKey> hotKey_;
     std::unique_ptr<ScrollGesture> scroll_;
     std::unique_ptr<ScrollBurst> scrollBurst_;

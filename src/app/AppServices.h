@@ -2,7 +2,9 @@
 
 #include "app/AntigravityLauncher.h"
 #include "platform/Relauncher.h"
+#include "platform/AppSignals.h"
 #include "platform/Workspace.h"
+#include "platform/linux/LinuxNotifier.h"
 #include "platform/linux/LinuxPowerMonitor.h"
 #include "platform/linux/LinuxSecretStore.h"
 #include "services/AlertManager.h"
@@ -36,6 +38,9 @@ public:
     UsageStore::Providers providers() const;
 
     AlertService& alerts() { return alerts_; }
+    Notifier& notifier() { return notifier_; }
+    // The in-process announcements (shortcut changed, Google sign-in stored, look applied).
+    AppSignals& appSignals() { return appSignals_; }
     Workspace& workspace() { return *workspace_; }
     AntigravityLauncher& antigravity() { return antigravity_; }
     // Starts the application anew once its event loop has ended (main() runs what is pending).
@@ -50,12 +55,14 @@ private:
     bool openLoginWindow(const QString& toolId, std::function<void()> completion);
 
     Environment& env_;
+    AppSignals appSignals_;
     std::unique_ptr<Workspace> workspace_;
     std::unique_ptr<ToolReaders> readers_;
     AntigravityLauncher antigravity_;
     LinuxSecretStore secrets_;
     LoginFailureBox loginAlert_;
     SignInDispatcher signIns_;
+    LinuxNotifier notifier_;
     AlertManager alerts_;
     MacDiagnostics diagnostics_;
     MacRemoteRules remoteRules_;

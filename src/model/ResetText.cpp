@@ -24,3 +24,7 @@ QString resetText(const QDateTime& date, const QDateTime& now, const QLocale& lo
     return QStringLiteral("Resets ") + locale.toString(local.date(), QStringLiteral("ddd")) +
            QLatin1Char(' ') + time;
 }
+
+QString resetClockTime(const QDateTime& date, const QLocale& locale) {
+    return hourAndMinute(date.toLocalTime().time(), locale);
+}

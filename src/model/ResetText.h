@@ -9,3 +9,7 @@
 // user's time zone; the time and weekday follow `locale` (an AM/PM marker only where the locale
 // uses one).
 QString resetText(const QDateTime& date, const QDateTime& now, const QLocale& locale = QLocale());
+
+// The hour and minute of `date` in the user's time zone, in the locale's short style (never
+// with seconds): "6:40 PM", "18:40".
+QString resetClockTime(const QDateTime& date, const QLocale& locale = QLocale());

@@ -27,6 +27,7 @@ QString ServiceAddresses::settingKey(Service service) {
             return QStringLiteral("serviceAddress.updateFeed");
         case Service::productWebsite:
             return QStringLiteral("serviceAddress.productWebsite");
+        case Service::faviconService: return QStringLiteral("serviceAddress.faviconService");
     }
     return {};
 }
@@ -55,6 +56,7 @@ QUrl ServiceAddresses::defaultAddress(Service service) {
             return QUrl(QString::fromUtf8(BuildSettings::updateFeed));
         case Service::productWebsite:
             return {};
+        case Service::faviconService: return QUrl(QStringLiteral("https://www.google.com"));
     }
     return {};
 }

@@ -23,6 +23,7 @@ public:
         openaiAuth,           // authorisation and tokens of our own ChatGPT sign-in
         updateFeed,           // the signed update feed (a full address); a build value
         productWebsite,       // our own website; none yet, so no default
+        faviconService,       // the tools' website icons
     };
 
     explicit ServiceAddresses(const Defaults& defaults) : defaults_(defaults) {}

@@ -9,6 +9,7 @@
 namespace SiteLabels {
 inline const QString claude = QStringLiteral("claude.ai");
 inline const QString chatgpt = QStringLiteral("chatgpt.com");
+inline const QString gemini = QStringLiteral("gemini.google.com");
 inline const QString grok = QStringLiteral("grok.com");
 inline const QString grokAccounts = QStringLiteral("accounts.x.ai");
 inline const QString cursor = QStringLiteral("cursor.com");

@@ -1,24 +1,40 @@
 #pragma once
 
+#include "platform/GlobalShortcut.h"
+
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
+#include <optional>
 
-// The global keyboard shortcut that opens and closes the panel. Registering a shortcut with the
-// desktop is not built yet: the key only keeps its action, which `press` runs.
+class AppSignals;
+class Defaults;
+
+// The global keyboard shortcut that opens and closes the panel. It registers the saved shortcut
+// with the desktop's backend (none where the desktop offers none) and registers it again on
+// every change. A shortcut without Ctrl, Alt or Meta is never registered: it would take that key
+// from every program.
 class HotKey : public QObject {
     Q_OBJECT
 public:
-    explicit HotKey(std::function<void()> action, QObject* parent = nullptr)
-        : QObject(parent), action_(std::move(action)) {}
+    // `backend` and `appSignals` may be null; the key then only runs its action through `press`.
+    HotKey(std::function<void()> action, Defaults* defaults = nullptr,
+           GlobalShortcut* backend = nullptr, AppSignals* appSignals = nullptr,
+           QObject* parent = nullptr);
+    ~HotKey() override;
 
     // What a press of the shortcut does.
-    void press() {
-        if (action_) {
-            action_();
-        }
-    }
+    void press();
+    // Drops the registration and registers the saved shortcut anew.
+    void reregister();
+
+    // What is registered now.
+    const std::optional<KeyChord>& registered() const { return registered_; }
 
 private:
     std::function<void()> action_;
+    Defaults* defaults_;
+    QPointer<GlobalShortcut> backend_;
+    std::optional<KeyChord> registered_;
 };

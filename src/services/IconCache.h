@@ -1,11 +1,58 @@
 #pragma once
 
+#include <QHash>
+#include <QImage>
+#include <QMap>
+#include <QNetworkAccessManager>
 #include <QObject>
+#include <QString>
 
-// The tools' favicons for the widgets. Created at start-up; loading cached icons and fetching
-// missing ones is not built yet, so it holds none.
+class Defaults;
+
+// The tools' website icons for the panel, the settings and the widgets. Each icon is fetched
+// once from the favicon service ("serviceAddress.faviconService") and kept as "<tool id>.png" in
+// the cache folder; the first copy also goes into the "icons" folder shared with the widgets,
+// which is never overwritten. A download that fails is tried again at the next start.
+//
+// Answers are checked before they are kept: status 200, at most 1 MiB, an image of at most
+// 1024 × 1024 pixels (known before decoding) and at least 32 pixels wide.
 class IconCache : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    static constexpr qint64 kMaxBytes = 1024 * 1024;
+    static constexpr int kMaxSide = 1024;
+    static constexpr int kMinWidth = 32;
+
+    // The website whose icon each tool shows.
+    static const QMap<QString, QString>& domains();
+    // $XDG_DATA_HOME/meterwick/icons
+    static QString iconsDirectory();
+
+    // `appGroupFolder` empty: no shared copies.
+    IconCache(const Defaults& defaults, QString cacheFolder, QString appGroupFolder,
+              QObject* parent = nullptr);
+
+    // Loads the cached icons and starts the downloads of the missing ones.
+    void start();
+
+    const QHash<QString, QImage>& images() const { return images_; }
+    const QString& dir() const { return dir_; }
+    // Downloads under way.
+    int pending() const { return pending_; }
+
+signals:
+    void imagesChanged();
+
+private:
+    void fetchIcon(const QString& tool, const QString& site, const QString& file);
+    void mirrorIcon(const QString& tool);
+    void publish(const QString& tool, const QImage& image);
+
+    const Defaults& defaults_;
+    QString dir_;
+    QString appGroupFolder_;
+    QHash<QString, QImage> images_;
+    // Our own: no cookies, no cache, nothing shared with the readers' sessions.
+    QNetworkAccessManager network_;
+    int pending_ = 0;
 };

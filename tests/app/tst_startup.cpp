@@ -80,6 +80,9 @@ struct App {
         if (onboarded) {
             world.defaults->setBoolean(QStringLiteral("onboardingDone"), true);
         }
+        // The icon downloads stay on this machine (nothing listens there).
+        world.defaults->setString(QStringLiteral("serviceAddress.faviconService"),
+                                  QStringLiteral("http://127.0.0.1:9"));
         auto counting = std::make_unique<CountingReaders>();
         readers = counting.get();
         services = std::make_unique<AppServices>(*world.env, std::make_unique<FakeWorkspace>(),

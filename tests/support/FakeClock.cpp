@@ -48,6 +48,16 @@ std::optional<double> FakeClock::nextDue() const {
     return std::nullopt;
 }
 
+void FakeClock::suspend(double seconds) {
+    const qint64 shift = static_cast<qint64>(std::llround(seconds * 1000));
+    now_ = now_.addMSecs(shift);
+    std::multimap<std::pair<qint64, quint64>, Entry> shifted;
+    for (auto& [key, entry] : queue_) {
+        shifted.emplace(std::make_pair(key.first + shift, key.second), std::move(entry));
+    }
+    queue_ = std::move(shifted);
+}
+
 void FakeClock::advance(double seconds) {
     const qint64 target =
         now_.toMSecsSinceEpoch() + static_cast<qint64>(std::llround(seconds * 1000));

@@ -25,6 +25,9 @@ public:
 
     // Moves time forward by `seconds`, firing what falls due on the way (also at the end).
     void advance(double seconds);
+    // The computer sleeps for `seconds`: the date moves on at once, and every waiting callback
+    // is pushed back by as much, as timers on the monotonic clock are. Fires nothing.
+    void suspend(double seconds);
     // Fires what is due now without moving time.
     void runDue() { advance(0); }
     // Number of callbacks waiting (repeating timers count once).

@@ -51,6 +51,7 @@ void Onboarding::finishOnboarding() {
     if (window_) {
         window_->close();
     }
-    // Linux desktops post notifications without asking the user first.
-    alerts_.applyAuthorization(true);
+    // Linux desktops post notifications without asking the user first: this only checks that
+    // a notification server is there.
+    alerts_.requestAuthorization();
 }

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// One key with its modifiers, in the terms the desktop backends need.
+struct KeyChord {
+    int evdevCode = 0;  // the physical key (linux/input-event-codes.h); X11 keycode = this + 8
+    Qt::KeyboardModifiers modifiers;  // Ctrl, Alt, Meta (the logo key) and Shift only
+    // The desktop portal's form: modifiers then the key's keysym name, "CTRL+ALT+u".
+    QString trigger;
+    friend bool operator==(const KeyChord&, const KeyChord&) = default;
+};
+
+// A system-wide keyboard shortcut: one registration at a time.
+class GlobalShortcut : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Replaces the registration with `chord`, or drops it when absent. A desktop that refuses
+    // leaves the application without a shortcut and says nothing.
+    virtual void bind(const std::optional<KeyChord>& chord) = 0;
+
+signals:
+    void activated();
+};
+
+// Names the keys of the user's current keyboard layout ("Z" where a US layout has "Y").
+class KeyLayout {
+public:
+    virtual ~KeyLayout() = default;
+    // The character the key types without modifiers, or empty when the layout does not say.
+    virtual QString keyLabel(int evdevCode) const = 0;
+};

@@ -1,0 +1,164 @@
+#include "platform/linux/X11GlobalShortcut.h"
+
+#include <QtGui/qguiapplication_platform.h>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+
+#include <xcb/xcb.h>
+#include <xkbcommon/xkbcommon-x11.h>
+
+#include <array>
+#include <cstdlib>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcShortcut, "meterwick.shortcut")
+
+// X11 keycodes are the kernel's key codes moved up by 8.
+constexpr int kEvdevOffset = 8;
+// The locks that must not change what the chord means. Num Lock is Mod2 on every common
+// keymap.
+constexpr quint16 kCapsLock = XCB_MOD_MASK_LOCK;
+constexpr quint16 kNumLock = XCB_MOD_MASK_2;
+constexpr std::array<quint16, 4> kLockVariants{0, kCapsLock, kNumLock, kCapsLock | kNumLock};
+
+quint16 x11Modifiers(Qt::KeyboardModifiers modifiers) {
+    quint16 mask = 0;
+    if (modifiers & Qt::ShiftModifier) {
+        mask |= XCB_MOD_MASK_SHIFT;
+    }
+    if (modifiers & Qt::ControlModifier) {
+        mask |= XCB_MOD_MASK_CONTROL;
+    }
+    if (modifiers & Qt::AltModifier) {
+        mask |= XCB_MOD_MASK_1;
+    }
+    if (modifiers & Qt::MetaModifier) {
+        mask |= XCB_MOD_MASK_4;
+    }
+    return mask;
+}
+
+}  // namespace
+
+std::unique_ptr<X11GlobalShortcut> X11GlobalShortcut::create(QObject* parent) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) {
+        return nullptr;
+    }
+    xcb_connection_t* connection = x11->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (!screen) {
+        return nullptr;
+    }
+    return std::unique_ptr<X11GlobalShortcut>(
+        new X11GlobalShortcut(connection, screen->root, parent));
+}
+
+X11GlobalShortcut::X11GlobalShortcut(xcb_connection_t* connection, quint32 root, QObject* parent)
+    : GlobalShortcut(parent), connection_(connection), root_(root) {
+    qGuiApp->installNativeEventFilter(this);
+}
+
+X11GlobalShortcut::~X11GlobalShortcut() {
+    if (qGuiApp) {
+        qGuiApp->removeNativeEventFilter(this);
+    }
+    ungrab();
+}
+
+void X11GlobalShortcut::bind(const std::optional<KeyChord>& chord) {
+    ungrab();
+    if (!chord || chord->evdevCode <= 0 || chord->evdevCode + kEvdevOffset > 255) {
+        return;
+    }
+    const auto keycode = static_cast<quint8>(chord->evdevCode + kEvdevOffset);
+    const quint16 modifiers = x11Modifiers(chord->modifiers);
+    std::array<xcb_void_cookie_t, kLockVariants.size()> cookies{};
+    for (std::size_t i = 0; i < kLockVariants.size(); ++i) {
+        cookies[i] = xcb_grab_key_checked(connection_, 1, root_, modifiers | kLockVariants[i],
+                                          keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    }
+    bool refused = false;
+    for (const xcb_void_cookie_t& cookie : cookies) {
+        if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+            refused = true;
+            std::free(error);
+        }
+    }
+    keycode_ = keycode;
+    modifiers_ = modifiers;
+    if (refused) {
+        // Half a grab would fire only with some locks on: release what was granted.
+        ungrab();
+        if (!refusalLogged_) {
+            refusalLogged_ = true;
+            qCInfo(lcShortcut) << "the desktop refused the shortcut" << chord->trigger
+                               << "(another program holds it)";
+        }
+    }
+}
+
+void X11GlobalShortcut::ungrab() {
+    if (keycode_ == 0) {
+        return;
+    }
+    for (const quint16 lock : kLockVariants) {
+        xcb_ungrab_key(connection_, keycode_, root_, modifiers_ | lock);
+    }
+    xcb_flush(connection_);
+    keycode_ = 0;
+    modifiers_ = 0;
+}
+
+bool X11GlobalShortcut::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (keycode_ == 0 || eventType != "xcb_generic_event_t") {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_KEY_PRESS) {
+        return false;
+    }
+    const auto* press = static_cast<const xcb_key_press_event_t*>(message);
+    const quint16 held = press->state & ~(kCapsLock | kNumLock) & 0xff;
+    if (press->detail != keycode_ || held != modifiers_) {
+        return false;
+    }
+    emit activated();
+    return true;
+}
+
+QString X11GlobalShortcut::keyLabel(int evdevCode) const {
+    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (!context) {
+        return {};
+    }
+    QString label;
+    const bool extension = xkb_x11_setup_xkb_extension(
+        connection_, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+        XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr);
+    const int device = xkb_x11_get_core_keyboard_device_id(connection_);
+    xkb_keymap* keymap = !extension || device < 0
+                             ? nullptr
+                             : xkb_x11_keymap_new_from_device(context, connection_, device,
+                                                              XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_state* live = keymap ? xkb_x11_state_new_from_device(keymap, connection_, device) : nullptr;
+    if (live) {
+        // The layout in use now, with no modifier held.
+        xkb_state* plain = xkb_state_new(keymap);
+        xkb_state_update_mask(plain, 0, 0, 0, 0, 0,
+                              xkb_state_serialize_layout(live, XKB_STATE_LAYOUT_EFFECTIVE));
+        std::array<char, 16> text{};
+        const int length = xkb_state_key_get_utf8(
+            plain, static_cast<xkb_keycode_t>(evdevCode + kEvdevOffset), text.data(), text.size());
+        if (length > 0 && static_cast<std::size_t>(length) < text.size()) {
+            label = QString::fromUtf8(text.data(), length);
+        }
+        xkb_state_unref(plain);
+        xkb_state_unref(live);
+    }
+    xkb_keymap_unref(keymap);
+    xkb_context_unref(context);
+    // Control characters (Escape, Tab) are no names.
+    return label.size() == 1 && !label.at(0).isPrint() ? QString() : label;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/GlobalShortcut.h"
+
+#include <QAbstractNativeEventFilter>
+
+#include <memory>
+
+struct xcb_connection_t;
+
+// The shortcut as a key grab on the X server's root window. The grab is made for the chord
+// alone and with Caps Lock and Num Lock on, so either lock does not swallow the shortcut. A
+// grab the server refuses (another program holds the chord) leaves the shortcut unregistered;
+// that is logged once.
+class X11GlobalShortcut final : public GlobalShortcut,
+                                public QAbstractNativeEventFilter,
+                                public KeyLayout {
+    Q_OBJECT
+public:
+    // Absent unless the application runs on X11.
+    static std::unique_ptr<X11GlobalShortcut> create(QObject* parent = nullptr);
+    ~X11GlobalShortcut() override;
+
+    void bind(const std::optional<KeyChord>& chord) override;
+    // The unmodified character of the key in the layout in use now.
+    QString keyLabel(int evdevCode) const override;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+    // Whether a grab is held now.
+    bool grabbed() const { return keycode_ != 0; }
+
+private:
+    X11GlobalShortcut(xcb_connection_t* connection, quint32 root, QObject* parent);
+    void ungrab();
+
+    xcb_connection_t* connection_;
+    quint32 root_;
+    quint8 keycode_ = 0;  // 0: nothing grabbed
+    quint16 modifiers_ = 0;
+    bool refusalLogged_ = false;
+};

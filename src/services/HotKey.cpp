@@ -1,0 +1,40 @@
+#include "services/HotKey.h"
+
+#include "platform/AppSignals.h"
+#include "services/Shortcut.h"
+
+HotKey::HotKey(std::function<void()> action, Defaults* defaults, GlobalShortcut* backend,
+               AppSignals* appSignals, QObject* parent)
+    : QObject(parent), action_(std::move(action)), defaults_(defaults), backend_(backend) {
+    if (backend_) {
+        connect(backend_, &GlobalShortcut::activated, this, &HotKey::press);
+    }
+    if (appSignals) {
+        connect(appSignals, &AppSignals::shortcutChanged, this, &HotKey::reregister);
+    }
+    reregister();
+}
+
+HotKey::~HotKey() {
+    if (backend_ && registered_) {
+        backend_->bind(std::nullopt);
+    }
+}
+
+void HotKey::press() {
+    if (action_) {
+        action_();
+    }
+}
+
+void HotKey::reregister() {
+    if (!backend_ || !defaults_) {
+        return;
+    }
+    std::optional<KeyChord> chord;
+    if (const auto shortcut = Shortcut::current(*defaults_)) {
+        chord = shortcut->chord();
+    }
+    registered_ = chord;
+    backend_->bind(chord);
+}

@@ -1,0 +1,94 @@
+#include "platform/linux/PortalGlobalShortcut.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const KeyChord kCtrlAltU{22, Qt::ControlModifier | Qt::AltModifier, "CTRL+ALT+u"};
+const KeyChord kMetaF5{63, Qt::MetaModifier, "LOGO+F5"};
+const KeyChord kCtrlShiftK{37, Qt::ControlModifier | Qt::ShiftModifier, "CTRL+SHIFT+k"};
+
+// The fake portal runs in a process of its own, so blocking calls to it are safe.
+QDBusMessage control(const QString& member) {
+    return QDBusConnection::sessionBus().call(
+        QDBusMessage::createMethodCall(PortalGlobalShortcut::kService, PortalGlobalShortcut::kPath,
+                                       QStringLiteral("org.meterwick.test.FakePortal"), member));
+}
+
+QVariantMap state() {
+    const QDBusMessage reply = control(QStringLiteral("State"));
+    return reply.arguments().isEmpty() ? QVariantMap()
+                                       : qdbus_cast<QVariantMap>(reply.arguments().constFirst());
+}
+
+}  // namespace
+
+class TestPortalGlobalShortcut : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        portal_.start(QStringLiteral(MW_FAKE_PORTAL), {});
+        QVERIFY(portal_.waitForStarted());
+        QTRY_VERIFY(QDBusConnection::sessionBus()
+                        .interface()
+                        ->isServiceRegistered(PortalGlobalShortcut::kService)
+                        .value());
+    }
+    void cleanupTestCase() {
+        portal_.kill();
+        portal_.waitForFinished();
+    }
+
+    // A session with our chord as the preferred trigger; the portal's Activated runs the action;
+    // quick changes end in one open session bound to the last chord; off closes it.
+    void bindActivateRebind() {
+        PortalGlobalShortcut shortcut(QDBusConnection::sessionBus());
+        QSignalSpy activated(&shortcut, &GlobalShortcut::activated);
+        shortcut.bind(kCtrlAltU);
+        QTRY_VERIFY(shortcut.settled() && !shortcut.session().isEmpty());
+        QVariantMap now = state();
+        QCOMPARE(now.value("trigger").toString(), QStringLiteral("CTRL+ALT+u"));
+        QCOMPARE(now.value("id").toString(), PortalGlobalShortcut::kShortcutId);
+        QCOMPARE(now.value("open").toStringList(), QStringList{shortcut.session()});
+
+        control(QStringLiteral("Press"));
+        QTRY_COMPARE(activated.size(), 1);
+
+        const QString first = shortcut.session();
+        shortcut.bind(kMetaF5);
+        shortcut.bind(kCtrlShiftK);
+        QTRY_VERIFY(shortcut.settled());
+        now = state();
+        QCOMPARE(now.value("trigger").toString(), QStringLiteral("CTRL+SHIFT+k"));
+        QCOMPARE(now.value("open").toStringList(), QStringList{shortcut.session()});
+        QVERIFY(shortcut.session() != first);
+        control(QStringLiteral("Press"));
+        QTRY_COMPARE(activated.size(), 2);
+
+        shortcut.bind(std::nullopt);
+        QTRY_VERIFY(shortcut.settled());
+        QTRY_VERIFY(state().value("open").toStringList().isEmpty());
+        control(QStringLiteral("Press"));  // for the session that is gone
+        QTest::qWait(200);
+        QCOMPARE(activated.size(), 2);
+    }
+
+    // Without a portal the application runs on without a shortcut.
+    void noPortal() {
+        PortalGlobalShortcut shortcut(QDBusConnection(QStringLiteral("no-bus")));
+        shortcut.bind(kCtrlAltU);
+        QVERIFY(shortcut.settled());
+        QVERIFY(shortcut.session().isEmpty());
+    }
+
+private:
+    QProcess portal_;
+};
+
+QTEST_GUILESS_MAIN(TestPortalGlobalShortcut)
+#include "tst_portalglobalshortcut.moc"

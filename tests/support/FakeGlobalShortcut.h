@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/GlobalShortcut.h"
+
+#include <QList>
+
+// Records every registration; `press` plays the desktop reporting the shortcut.
+class FakeGlobalShortcut final : public GlobalShortcut {
+    Q_OBJECT
+public:
+    using GlobalShortcut::GlobalShortcut;
+
+    void bind(const std::optional<KeyChord>& chord) override {
+        binds.append(chord);
+        current = chord;
+    }
+    void press() {
+        if (current) {
+            emit activated();
+        }
+    }
+
+    QList<std::optional<KeyChord>> binds;
+    std::optional<KeyChord> current;
+};

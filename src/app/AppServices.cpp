@@ -20,9 +20,10 @@ AppServices::AppServices(Environment& env, std::unique_ptr<Workspace> workspace,
           return openLoginWindow(toolId, std::move(completion));
       }),
       alerts_(env.defaults),
-      diagnostics_(env.defaults, env.clock),
-      remoteRules_(env.clock),
-      sync_(env.appGroupFolder, QDBusConnection::sessionBus()),
+      cloud_(env.defaults, secrets_, env.network, env.clock),
+      diagnostics_(env.defaults, env.clock, &cloud_),
+      remoteRules_(env.defaults, env.clock, &cloud_),
+      sync_(env.appGroupFolder, QDBusConnection::sessionBus(), &cloud_),
       power_(QDBusConnection::systemBus()) {}
 
 AppServices::~AppServices() = default;

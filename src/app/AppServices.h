@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/AntigravityLauncher.h"
+#include "platform/RestCloudDatabase.h"
 #include "platform/Workspace.h"
 #include "platform/linux/LinuxPowerMonitor.h"
+#include "platform/linux/LinuxSecretStore.h"
 #include "services/AlertManager.h"
 #include "services/MacDiagnostics.h"
 #include "services/MacRemoteRules.h"
@@ -33,6 +35,7 @@ public:
     UsageStore::Providers providers() const;
 
     AlertService& alerts() { return alerts_; }
+    MacDiagnostics& diagnostics() { return diagnostics_; }
     Workspace& workspace() { return *workspace_; }
     AntigravityLauncher& antigravity() { return antigravity_; }
 
@@ -49,6 +52,8 @@ private:
     AntigravityLauncher antigravity_;
     NoSignIns signIns_;
     AlertManager alerts_;
+    LinuxSecretStore secrets_;
+    RestCloudDatabase cloud_;
     MacDiagnostics diagnostics_;
     MacRemoteRules remoteRules_;
     SharedContainer sync_;

@@ -3,7 +3,7 @@
 #include "model/DateCoding.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
-#include "readers/HttpFetch.h"
+#include "platform/HttpFetch.h"
 #include "readers/claude/ClaudeCredentials.h"
 #include "readers/claude/ClaudeUsageMapping.h"
 

@@ -3,8 +3,8 @@
 #include "model/DateCoding.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
+#include "platform/HttpFetch.h"
 #include "readers/FileCache.h"
-#include "readers/HttpFetch.h"
 #include "readers/RemoteReader.h"
 #include "readers/codex/CodexLogParsing.h"
 

@@ -30,6 +30,10 @@ QString dataHome() {
     return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share"));
 }
 
+QString stateHome() {
+    return xdgFolder("XDG_STATE_HOME", QStringLiteral(".local/state"));
+}
+
 QString suiteFile(const QString& suite) {
     return configFolder() + QLatin1Char('/') + suite + QStringLiteral(".json");
 }

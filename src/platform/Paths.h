@@ -12,6 +12,8 @@ QString home();
 QString configFolder();
 // $XDG_DATA_HOME (default ~/.local/share)
 QString dataHome();
+// $XDG_STATE_HOME (default ~/.local/state)
+QString stateHome();
 
 // The settings suites: one JSON file each in the config folder.
 inline const QString kStandardSuite = QStringLiteral("com.dalvorne.quorbit");

@@ -25,6 +25,7 @@ const QString kOnboardingDone = QStringLiteral("onboardingDone");
 constexpr double kUploadGapSeconds = 10800;
 constexpr int kMessageCharacters = 2000;
 constexpr int kContactCharacters = 200;
+constexpr int kCrashTextCharacters = 1900;
 
 // The first `count` user-perceived characters: an accent or an emoji sequence is never cut.
 QString firstCharacters(const QString& text, int count) {
@@ -179,4 +180,31 @@ QString MacDiagnostics::describe(SendError error) {
             return QStringLiteral("Couldn't send right now. Check your connection and try again.");
     }
     return {};
+}
+
+QString MacDiagnostics::crashText(const CrashCapture::Report& report) {
+    const auto text = [](const QByteArray& value) {
+        return QString::fromUtf8(value);
+    };
+    QStringList lines{QStringLiteral("Version %1 (%2) · %3 · %4")
+                          .arg(text(report.build.version), text(report.build.build),
+                               text(report.build.os), text(report.build.device))};
+    if (report.code) {
+        lines.append(QStringLiteral("Exception code: %1").arg(*report.code));
+    }
+    if (report.signal) {
+        lines.append(QStringLiteral("Signal: %1").arg(*report.signal));
+    }
+    if (!report.reason.isEmpty()) {
+        lines.append(QStringLiteral("Reason: ") + report.reason);
+    }
+    if (report.hasStack) {
+        lines.append(QStringLiteral("Crashed thread:"));
+        for (qsizetype i = 0; i < report.frames.size(); ++i) {
+            const CrashCapture::Report::Frame& frame = report.frames[i];
+            lines.append(
+                QStringLiteral("  %1  %2 + %3").arg(i).arg(frame.module).arg(frame.offset));
+        }
+    }
+    return firstCharacters(lines.join(QLatin1Char('\n')), kCrashTextCharacters);
 }

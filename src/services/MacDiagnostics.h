@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/CrashCapture.h"
 #include "services/Diagnostics.h"
 #include "services/ReportFields.h"
 
@@ -43,6 +44,11 @@ public:
     // of the contact (user-perceived characters). Nothing on success.
     QCoro::Task<std::optional<SendError>> send(QString toolId, QString message, QString contact);
     static QString describe(SendError error);
+
+    // A crash report as the maker reads it, at most 1900 characters: the version line, then
+    // "Exception code: " (the si_code), "Signal: ", "Reason: " when known, "Crashed thread:" and
+    // one line per frame, "  <index>  <module file name> + <offset from its load address>".
+    static QString crashText(const CrashCapture::Report& report);
 
     const ReportFields& fields() const { return fields_; }
 

@@ -1,7 +1,7 @@
 #include "app/AntigravityLauncher.h"
 
+#include "model/ServiceAddresses.h"
 #include "platform/Defaults.h"
-#include "platform/ServiceAddresses.h"
 #include "platform/Workspace.h"
 
 #include <QFileInfo>

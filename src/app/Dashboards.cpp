@@ -1,8 +1,8 @@
 #include "app/Dashboards.h"
 
 #include "app/AntigravityLauncher.h"
-#include "model/SiteLabels.h"
-#include "platform/ServiceAddresses.h"
+#include "model/ServiceAddresses.h"
+#include "model/ToolInfo.h"
 #include "platform/Workspace.h"
 
 namespace Dashboards {
@@ -33,48 +33,6 @@ void openDashboard(const QString& toolId, const ServiceAddresses& addresses, Wor
     if (const std::optional<QUrl> url = dashboardUrl(toolId, addresses)) {
         workspace.openUrl(*url);
     }
-}
-
-std::optional<QString> toolImageName(const QString& toolId) {
-    if (toolId == ToolIds::claude)
-        return QStringLiteral("app-claude-code");
-    if (toolId == ToolIds::codex)
-        return QStringLiteral("app-codex");
-    if (toolId == ToolIds::gemini)
-        return QStringLiteral("app-antigravity");
-    if (toolId == ToolIds::grok)
-        return QStringLiteral("app-grok");
-    if (toolId == ToolIds::cursor)
-        return QStringLiteral("app-cursor");
-    return std::nullopt;
-}
-
-std::optional<QImage> toolImage(const QString& toolId) {
-    const std::optional<QString> name = toolImageName(toolId);
-    if (!name) {
-        return std::nullopt;
-    }
-    QImage image(QStringLiteral(":/tools/%1.png").arg(*name));
-    if (image.isNull()) {
-        return std::nullopt;
-    }
-    return image;
-}
-
-std::optional<ToolInfo> toolInfo(const QString& toolId) {
-    return ToolInfo::find(toolId);
-}
-
-QString webLoginPlaceName(const QString& toolId) {
-    if (toolId == ToolIds::claude)
-        return SiteLabels::claude;
-    if (toolId == ToolIds::codex)
-        return SiteLabels::chatgpt;
-    if (toolId == ToolIds::grok)
-        return SiteLabels::grok;
-    if (toolId == ToolIds::cursor)
-        return SiteLabels::cursor;
-    return QStringLiteral("the website");
 }
 
 }  // namespace Dashboards

@@ -2,7 +2,7 @@
 
 #include "model/ToolInfo.h"
 #include "platform/Environment.h"
-#include "platform/LinuxProcessRunner.h"
+#include "platform/linux/LinuxProcessRunner.h"
 #include "platform/linux/LinuxSecretStore.h"
 #include "readers/antigravity/GeminiProvider.h"
 #include "readers/claude/ClaudeOfficialUsage.h"
@@ -10,7 +10,7 @@
 #include "readers/web/ClaudeWebUsage.h"
 #include "readers/web/WebReaders.h"
 #include "readers/web/WebUsage.h"
-#include "signin/AntigravityGoogle.h"
+#include "signin/NotConnectedAntigravityGoogle.h"
 
 LiveToolReaders::LiveToolReaders(Environment& env)
     : secrets_(std::make_unique<LinuxSecretStore>()),

@@ -1,7 +1,6 @@
 #include "model/LimitBar.h"
 
-#include "model/DateCoding.h"
-#include "platform/Defaults.h"
+#include "platform/DateCoding.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -70,10 +69,6 @@ std::optional<qint64> LimitBar::wholePercent(double percent) {
     return static_cast<qint64>(std::round(percent));  // std::round rounds halves away from zero
 }
 
-bool LimitBar::showsLeft(const Defaults& groupDefaults) {
-    return groupDefaults.boolean(QStringLiteral("dashShowLeft")).value_or(false);
-}
-
 QString LimitBar::percentText(double percent, bool left) {
     double shown = percent;
     if (left) {
@@ -87,10 +82,6 @@ QString LimitBar::percentText(double percent, bool left) {
         return QStringLiteral("–%");
     }
     return QString::number(*whole) + QLatin1Char('%');
-}
-
-QString LimitBar::percentText(double percent, const Defaults& groupDefaults) {
-    return percentText(percent, showsLeft(groupDefaults));
 }
 
 bool operator==(const LimitBar& a, const LimitBar& b) {

@@ -8,12 +8,10 @@
 
 #include <optional>
 
-class Defaults;
-
 // One usage limit of one tool: the share used of one limit window.
 struct LimitBar {
-    QString id;     // "five_hour", "seven_day", "primary", "extra_usage", ...
-    QString label;  // the words shown to the user
+    QString id;          // "five_hour", "seven_day", "primary", "extra_usage", ...
+    QString label;       // the words shown to the user
     double percent = 0;  // share used, 0..100, as the reader delivered it (not clamped)
     std::optional<QDateTime> resetsAt;
     std::optional<bool> wasReset;  // set only on saved bars whose window has passed
@@ -30,11 +28,9 @@ struct LimitBar {
     // is not finite or does not fit comfortably in an integer, so no caller ever converts one.
     static std::optional<qint64> wholePercent(double percent);
 
-    // Whether numbers show as the share left, from `dashShowLeft` in the shared suite.
-    static bool showsLeft(const Defaults& groupDefaults);
-    // "42%", or the share left when `showsLeft`; "–%" for a value that has no whole number.
+    // "42%", or the share left when `showsLeft` (the `dashShowLeft` setting); "–%" for a value
+    // that has no whole number.
     static QString percentText(double percent, bool showsLeft);
-    static QString percentText(double percent, const Defaults& groupDefaults);
 
     friend bool operator==(const LimitBar& a, const LimitBar& b);
 };

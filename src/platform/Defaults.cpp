@@ -1,6 +1,6 @@
 #include "platform/Defaults.h"
 
-#include "model/DateCoding.h"
+#include "platform/DateCoding.h"
 
 #include <QDir>
 #include <QFile>

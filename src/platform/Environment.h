@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/ServiceAddresses.h"
-
 #include <QString>
 
 class Clock;
@@ -22,6 +20,4 @@ struct Environment {
     // Read once at start from the standard suite: behave as on a fresh machine (no local
     // credentials or logs, off-the-record web pages, no widget or iCloud pushes).
     bool simulateFreshInstall = false;
-
-    ServiceAddresses addresses() const { return ServiceAddresses(defaults); }
 };

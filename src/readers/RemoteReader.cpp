@@ -1,6 +1,6 @@
 #include "readers/RemoteReader.h"
 
-#include "model/DateCoding.h"
+#include "platform/DateCoding.h"
 #include "readers/DecimalNumber.h"
 #include "readers/InternetDate.h"
 #include "readers/PlanTable.h"

@@ -1,9 +1,9 @@
 #include "services/MacDiagnostics.h"
 
-#include "model/DateCoding.h"
 #include "model/ToolInfo.h"
 #include "platform/Clock.h"
 #include "platform/CloudDatabase.h"
+#include "platform/DateCoding.h"
 #include "platform/Defaults.h"
 
 #include <QJsonObject>

@@ -4,9 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/CloudDatabase.h"
 #include "platform/Defaults.h"
-#include "readers/RemoteReader.h"
 
-#include <QJsonDocument>
 #include <QPointer>
 
 namespace {
@@ -29,14 +27,19 @@ std::optional<QString> trimmedText(const std::optional<QString>& value) {
 
 }  // namespace
 
-MacRemoteRules::MacRemoteRules(Defaults& defaults, Clock& clock, CloudDatabase* cloud)
-    : defaults_(defaults), clock_(clock), cloud_(cloud) {
+MacRemoteRules::MacRemoteRules(Defaults& defaults, Clock& clock, CloudDatabase* cloud,
+                               InstallReaders installReaders)
+    : defaults_(defaults),
+      clock_(clock),
+      cloud_(cloud),
+      installReaders_(installReaders ? std::move(installReaders)
+                                     : [](const QMap<QString, QString>&) {}) {
     notice_ = trimmedText(defaults_.string(kNoticeKey));
     const QStringList off = defaults_.stringList(kOffKey).value_or(QStringList());
     off_ = QSet<QString>(off.begin(), off.end());
     messages_ = defaults_.stringMap(kMessagesKey).value_or(QMap<QString, QString>());
     readerJSON_ = defaults_.stringMap(kReadersKey).value_or(QMap<QString, QString>());
-    replaceReaders(readerJSON_);
+    installReaders_(readerJSON_);
 }
 
 QCoro::Task<> MacRemoteRules::check(bool force) {
@@ -72,26 +75,6 @@ QString MacRemoteRules::message(const QString& toolId) const {
     return (tool ? tool->name : toolId) + QStringLiteral(" is being fixed — numbers paused");
 }
 
-QMap<QString, RemoteReader> MacRemoteRules::decodeReaders(const QMap<QString, QString>& texts) {
-    QMap<QString, RemoteReader> readers;
-    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(it.value().toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject()) {
-            continue;
-        }
-        if (auto reader = RemoteReader::decode(document.object())) {
-            readers.insert(it.key(), *reader);
-        }
-    }
-    return readers;
-}
-
-void MacRemoteRules::replaceReaders(const QMap<QString, QString>& texts) {
-    // Decoded first: the readers on other threads wait on the table's lock only for the swap.
-    RemoteReader::replaceReaders(decodeReaders(texts));
-}
-
 void MacRemoteRules::applyRecord(const CloudRecord& record) {
     QMap<QString, QString> readers;
     QSet<QString> off;
@@ -110,7 +93,7 @@ void MacRemoteRules::applyRecord(const CloudRecord& record) {
     if (readers != readerJSON_) {
         readerJSON_ = readers;
         defaults_.setStringMap(kReadersKey, readerJSON_);
-        replaceReaders(readerJSON_);
+        installReaders_(readerJSON_);
     }
     apply(trimmedText(record.text(QStringLiteral("notice"))), off, messages);
 }
@@ -145,6 +128,6 @@ void MacRemoteRules::clearOnMissingRecord(const CloudError& error) {
     }
     readerJSON_.clear();
     defaults_.remove(kReadersKey);
-    RemoteReader::replaceReaders({});
+    installReaders_({});
     apply(std::nullopt, {}, {});
 }

@@ -1,6 +1,6 @@
 #include "services/SyncedUsage.h"
 
-#include "model/DateCoding.h"
+#include "platform/DateCoding.h"
 
 #include <QJsonArray>
 

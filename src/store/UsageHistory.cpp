@@ -1,7 +1,7 @@
 #include "store/UsageHistory.h"
 
-#include "model/DateCoding.h"
 #include "platform/Clock.h"
+#include "platform/DateCoding.h"
 #include "platform/Defaults.h"
 
 #include <QJsonArray>

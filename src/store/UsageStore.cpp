@@ -1,7 +1,7 @@
 #include "store/UsageStore.h"
 
-#include "model/DateCoding.h"
 #include "model/ToolInfo.h"
+#include "platform/DateCoding.h"
 #include "platform/Defaults.h"
 #include "store/UsageHistory.h"
 
@@ -163,6 +163,10 @@ std::optional<ProviderReport> UsageStore::report(const QString& toolId) const {
         }
     }
     return std::nullopt;
+}
+
+bool UsageStore::showsLeft() const {
+    return env_.groupDefaults.boolean(QStringLiteral("dashShowLeft")).value_or(false);
 }
 
 void UsageStore::addPanelOpen() {

@@ -6,8 +6,8 @@
 #include "model/UsageProvider.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
-#include "store/StoreServices.h"
 #include "services/SyncedUsage.h"
+#include "store/StoreServices.h"
 #include "store/ToolReadResult.h"
 
 #include <QDateTime>
@@ -80,6 +80,9 @@ public:
     std::optional<QString> syncStatus() const { return syncStatus_; }
     const QMap<QString, QDateTime>& lastSuccess() const { return lastSuccess_; }
     const QSet<QString>& hadNumbers() const { return hadNumbers_; }
+    // Whether numbers show as the share left (`dashShowLeft` in the suite shared with the
+    // widgets).
+    bool showsLeft() const;
 
     void addPanelOpen();
 
@@ -153,7 +156,8 @@ public:
     bool isStale(const QString& toolId) const;
     QMap<QString, QDateTime> recentSuccesses(const QMap<QString, QDateTime>& successes) const;
 
-    // ---- Selection -------------------------------------------------------------------------------
+    // ---- Selection
+    // -------------------------------------------------------------------------------
     QList<ProviderReport> visibleReports() const;
     bool comesBefore(const QString& a, const QString& b) const;
     QList<ProviderReport> focusCandidates() const;
@@ -197,7 +201,8 @@ private:
                          const ToolReadResult& grok, const ToolReadResult& cursor);
     void buildReports(const ToolReadResult& claude, const ToolReadResult& codex,
                       const ToolReadResult& grok, const ToolReadResult& cursor,
-                      const ToolReadResult& gemini, const QMap<QString, QList<LimitBar>>& barsByTool,
+                      const ToolReadResult& gemini,
+                      const QMap<QString, QList<LimitBar>>& barsByTool,
                       const QSet<QString>& paused);
     void endSingleFlight();
     void runAfterEffects(const QMap<QString, QList<LimitBar>>& bars);

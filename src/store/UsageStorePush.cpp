@@ -1,7 +1,7 @@
 #include "store/UsageStore.h"
 
-#include "model/DateCoding.h"
 #include "model/ToolInfo.h"
+#include "platform/DateCoding.h"
 #include "services/UsageSync.h"
 
 #include <QJsonArray>

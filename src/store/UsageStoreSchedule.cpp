@@ -1,6 +1,6 @@
 #include "store/UsageStore.h"
 
-#include "model/DateCoding.h"
+#include "platform/DateCoding.h"
 #include "platform/PowerMonitor.h"
 
 #include <QLoggingCategory>

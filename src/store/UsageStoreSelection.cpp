@@ -1,7 +1,7 @@
 #include "store/UsageStore.h"
 
-#include "model/DateCoding.h"
 #include "model/ResetText.h"
+#include "platform/DateCoding.h"
 
 #include <algorithm>
 #include <cmath>

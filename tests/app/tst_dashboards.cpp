@@ -2,7 +2,10 @@
 #include "TestEnvironment.h"
 #include "app/AntigravityLauncher.h"
 #include "app/Dashboards.h"
-#include "platform/ServiceAddresses.h"
+#include "app/LoginPlaces.h"
+#include "app/ToolImages.h"
+#include "model/ServiceAddresses.h"
+#include "model/ToolInfo.h"
 
 #include <QtTest>
 
@@ -81,19 +84,18 @@ private slots:
     }
 
     void lookups() {
-        QCOMPARE(Dashboards::toolImageName(QStringLiteral("claude")),
+        QCOMPARE(ToolImages::toolImageName(QStringLiteral("claude")),
                  std::optional<QString>(QStringLiteral("app-claude-code")));
-        QCOMPARE(Dashboards::toolImageName(QStringLiteral("gemini")),
+        QCOMPARE(ToolImages::toolImageName(QStringLiteral("gemini")),
                  std::optional<QString>(QStringLiteral("app-antigravity")));
-        QCOMPARE(Dashboards::toolImageName(QStringLiteral("other")), std::nullopt);
-        QCOMPARE(Dashboards::toolInfo(QStringLiteral("gemini"))->name,
-                 QStringLiteral("Antigravity"));
-        QVERIFY(!Dashboards::toolInfo(QStringLiteral("other")));
-        QCOMPARE(Dashboards::webLoginPlaceName(QStringLiteral("codex")),
+        QCOMPARE(ToolImages::toolImageName(QStringLiteral("other")), std::nullopt);
+        QCOMPARE(ToolInfo::find(QStringLiteral("gemini"))->name, QStringLiteral("Antigravity"));
+        QVERIFY(!ToolInfo::find(QStringLiteral("other")));
+        QCOMPARE(LoginPlaces::webLoginPlaceName(QStringLiteral("codex")),
                  QStringLiteral("chatgpt.com"));
-        QCOMPARE(Dashboards::webLoginPlaceName(QStringLiteral("claude")),
+        QCOMPARE(LoginPlaces::webLoginPlaceName(QStringLiteral("claude")),
                  QStringLiteral("claude.ai"));
-        QCOMPARE(Dashboards::webLoginPlaceName(QStringLiteral("gemini")),
+        QCOMPARE(LoginPlaces::webLoginPlaceName(QStringLiteral("gemini")),
                  QStringLiteral("the website"));
     }
 };

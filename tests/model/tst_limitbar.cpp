@@ -1,5 +1,5 @@
-#include "model/DateCoding.h"
 #include "model/LimitBar.h"
+#include "platform/DateCoding.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,12 +15,24 @@ private slots:
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("window");
-        QTest::newRow("five hour session") << "five_hour" << "Current session" << "session";
-        QTest::newRow("opus week") << "seven_day_opus" << "This week (Opus)" << "week";
-        QTest::newRow("month label wins") << "primary" << "This month" << "month";
-        QTest::newRow("plain limit") << "primary" << "Current limit" << "session";
-        QTest::newRow("seven_day id, empty label") << "seven_day" << "" << "week";
-        QTest::newRow("weekly in label") << "x" << "Claude & GPT weekly" << "week";
+        QTest::newRow("five hour session") << "five_hour"
+                                           << "Current session"
+                                           << "session";
+        QTest::newRow("opus week") << "seven_day_opus"
+                                   << "This week (Opus)"
+                                   << "week";
+        QTest::newRow("month label wins") << "primary"
+                                          << "This month"
+                                          << "month";
+        QTest::newRow("plain limit") << "primary"
+                                     << "Current limit"
+                                     << "session";
+        QTest::newRow("seven_day id, empty label") << "seven_day"
+                                                   << ""
+                                                   << "week";
+        QTest::newRow("weekly in label") << "x"
+                                         << "Claude & GPT weekly"
+                                         << "week";
     }
     void windowKind() {
         QFETCH(QString, id);
@@ -79,8 +91,8 @@ private slots:
             << QByteArray(R"({"id":"a","label":"b","percent":3,"resetsAt":null,"wasReset":null})")
             << true;
         QTest::newRow("missing percent") << QByteArray(R"({"id":"a","label":"b"})") << false;
-        QTest::newRow("text percent") << QByteArray(R"({"id":"a","label":"b","percent":"3"})")
-                                      << false;
+        QTest::newRow("text percent")
+            << QByteArray(R"({"id":"a","label":"b","percent":"3"})") << false;
         QTest::newRow("numeric id") << QByteArray(R"({"id":1,"label":"b","percent":3})") << false;
         QTest::newRow("text reset")
             << QByteArray(R"({"id":"a","label":"b","percent":3,"resetsAt":"soon"})") << false;

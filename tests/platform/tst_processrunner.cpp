@@ -1,6 +1,6 @@
 #include "FakeClock.h"
 #include "TestRun.h"
-#include "platform/LinuxProcessRunner.h"
+#include "platform/linux/LinuxProcessRunner.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,6 +2,7 @@
 #include "FakeSecretStore.h"
 #include "TestEnvironment.h"
 #include "TestRun.h"
+#include "model/ServiceAddresses.h"
 #include "readers/PlanTable.h"
 #include "readers/RemoteReader.h"
 #include "readers/claude/ClaudeOfficialUsage.h"

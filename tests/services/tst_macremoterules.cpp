@@ -3,7 +3,7 @@
 #include "TestEnvironment.h"
 #include "TestRun.h"
 #include "platform/RestCloudDatabase.h"
-#include "readers/RemoteReader.h"
+#include "readers/DownloadedReaders.h"
 #include "services/MacRemoteRules.h"
 
 #include <QSignalSpy>
@@ -26,7 +26,8 @@ struct World {
 
     World() { service.configure(*env.defaults); }
     MacRemoteRules& start() {
-        rules = std::make_unique<MacRemoteRules>(*env.defaults, env.clock, &database);
+        rules =
+            std::make_unique<MacRemoteRules>(*env.defaults, env.clock, &database, installReaders);
         return *rules;
     }
     void publish(const QMap<QString, CloudValue>& fields) {

@@ -2,7 +2,7 @@
 #include "FakeSecretStore.h"
 #include "TestEnvironment.h"
 #include "TestRun.h"
-#include "model/DateCoding.h"
+#include "platform/DateCoding.h"
 #include "platform/RestCloudDatabase.h"
 #include "services/SharedContainer.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "FakePowerMonitor.h"
 #include "ScriptedCall.h"
-#include "platform/PowerMonitor.h"
 #include "services/AlertService.h"
 #include "services/Diagnostics.h"
 #include "services/RemoteRules.h"
@@ -93,9 +93,4 @@ public:
     QList<QList<SyncedUsage>> writes;
     QList<QList<SyncedUsage>> uploads;
     int reloads = 0;
-};
-
-class FakePowerMonitor final : public PowerMonitor {
-public:
-    bool lowPowerMode() const override { return false; }
 };

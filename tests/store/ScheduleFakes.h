@@ -4,7 +4,7 @@
 // readers that find nothing, no sign-ins, no alerts, and a UsageSync that records what it is
 // asked to do.
 
-#include "platform/fake/FakePowerMonitor.h"
+#include "FakePowerMonitor.h"
 #include "readers/WebsiteReader.h"
 #include "services/AlertService.h"
 #include "services/Diagnostics.h"

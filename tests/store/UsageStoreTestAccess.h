@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/DateCoding.h"
+#include "platform/DateCoding.h"
 #include "store/UsageStore.h"
 
 // Reaches the store's bookkeeping that has no public setter, so a test can put the store into

@@ -1,6 +1,6 @@
 #include "StoreUnderTest.h"
 
-#include "model/DateCoding.h"
+#include "platform/DateCoding.h"
 
 #include <QSignalSpy>
 #include <QTest>

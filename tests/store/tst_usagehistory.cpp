@@ -1,5 +1,5 @@
 #include "TestEnvironment.h"
-#include "model/DateCoding.h"
+#include "platform/DateCoding.h"
 #include "store/UsageHistory.h"
 
 #include <QJsonArray>

@@ -4,12 +4,12 @@
 #include "platform/Environment.h"
 #include "platform/ProcessRunner.h"
 #include "readers/PlanTable.h"
+#include "readers/antigravity/AntigravityGoogle.h"
 #include "readers/antigravity/GeminiError.h"
 #include "readers/antigravity/LanguageServerCall.h"
 #include "readers/antigravity/LocalhostSession.h"
 #include "readers/antigravity/ProcessScan.h"
 #include "readers/antigravity/QuotaParsing.h"
-#include "signin/AntigravityGoogle.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

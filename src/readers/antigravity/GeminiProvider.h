@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/LimitsResult.h"
 #include "model/UsageProvider.h"
-#include "readers/ReadError.h"
 #include "readers/antigravity/DaemonFiles.h"
 #include "readers/antigravity/LanguageServerCandidates.h"
 

@@ -1,7 +1,8 @@
 #include "readers/claude/ClaudeOfficialUsage.h"
 
-#include "model/DateCoding.h"
+#include "model/ServiceAddresses.h"
 #include "platform/Clock.h"
+#include "platform/DateCoding.h"
 #include "platform/Environment.h"
 #include "platform/HttpFetch.h"
 #include "readers/claude/ClaudeCredentials.h"
@@ -129,7 +130,7 @@ LimitsResult ClaudeOfficialUsage::fail(const OfficialUsageError& error) {
 
 QCoro::Task<ClaudeOfficialUsage::Answer> ClaudeOfficialUsage::request(QString token) {
     QNetworkRequest request(
-        env_.addresses().url(ServiceAddresses::Service::anthropicApi, kUsagePath));
+        ServiceAddresses(env_.defaults).url(ServiceAddresses::Service::anthropicApi, kUsagePath));
     request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     request.setRawHeader("anthropic-beta", "oauth-2025-04-20");
     // The bearer token must never follow a redirect to another host.

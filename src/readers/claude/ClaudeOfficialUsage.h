@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/LimitBar.h"
-#include "readers/ReadError.h"
+#include "model/LimitsResult.h"
 #include "readers/claude/OfficialUsageError.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "readers/ReadError.h"
+#include "model/LimitsResult.h"
 
 #include <QDateTime>
 #include <QJsonObject>

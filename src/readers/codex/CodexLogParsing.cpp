@@ -1,6 +1,6 @@
 #include "readers/codex/CodexLogParsing.h"
 
-#include "model/DateCoding.h"
+#include "platform/DateCoding.h"
 #include "readers/InternetDate.h"
 
 #include <QJsonDocument>

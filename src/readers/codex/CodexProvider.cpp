@@ -1,7 +1,8 @@
 #include "readers/codex/CodexProvider.h"
 
-#include "model/DateCoding.h"
+#include "model/ServiceAddresses.h"
 #include "platform/Clock.h"
+#include "platform/DateCoding.h"
 #include "platform/Environment.h"
 #include "platform/HttpFetch.h"
 #include "readers/FileCache.h"
@@ -133,8 +134,9 @@ QCoro::Task<std::optional<QList<LimitBar>>> CodexProvider::fetchRemoteLimits(QDa
         co_return QList<LimitBar>{};
     }
 
-    QNetworkRequest request(env_.addresses().url(ServiceAddresses::Service::chatgptWebsite,
-                                                 QStringLiteral("/backend-api/wham/usage")));
+    QNetworkRequest request(ServiceAddresses(env_.defaults)
+                                .url(ServiceAddresses::Service::chatgptWebsite,
+                                     QStringLiteral("/backend-api/wham/usage")));
     request.setRawHeader("Authorization", "Bearer " + accessToken.toString().toUtf8());
     request.setRawHeader("Accept", "application/json");
     const QJsonValue accountId = tokens.toObject().value(QLatin1String("account_id"));

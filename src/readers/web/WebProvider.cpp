@@ -1,7 +1,7 @@
 #include "readers/web/WebProvider.h"
 
+#include "model/ServiceAddresses.h"
 #include "model/SiteLabels.h"
-#include "platform/ServiceAddresses.h"
 #include "platform/web/CookieRecord.h"
 #include "readers/web/WebScripts.h"
 

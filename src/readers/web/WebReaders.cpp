@@ -1,5 +1,6 @@
 #include "readers/web/WebReaders.h"
 
+#include "model/ServiceAddresses.h"
 #include "platform/Environment.h"
 #include "platform/web/WebProfile.h"
 #include "readers/web/ClaudeWebUsage.h"
@@ -17,15 +18,15 @@ WebReaders::~WebReaders() {
 
 ClaudeWebUsage& WebReaders::claude() {
     if (!claude_) {
-        claude_ = new ClaudeWebUsage(*profile_, env_.addresses());
+        claude_ = new ClaudeWebUsage(*profile_, ServiceAddresses(env_.defaults));
     }
     return *claude_;
 }
 
 const QMap<QString, WebProvider>& WebReaders::providers() {
     if (!providers_) {
-        providers_ =
-            std::make_unique<QMap<QString, WebProvider>>(WebProvider::all(env_.addresses()));
+        providers_ = std::make_unique<QMap<QString, WebProvider>>(
+            WebProvider::all(ServiceAddresses(env_.defaults)));
     }
     return *providers_;
 }

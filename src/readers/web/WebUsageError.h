@@ -1,6 +1,6 @@
 #pragma once
 
-#include "readers/ReadError.h"
+#include "model/ReadError.h"
 
 #include <QString>
 

@@ -30,7 +30,7 @@ QString StatusLabel::text() const {
     }
     QStringList parts;
     for (const UsageStore::MenuItem& item : items) {
-        parts.append(LimitBar::percentText(item.percent, store_.environment().groupDefaults));
+        parts.append(LimitBar::percentText(item.percent, store_.showsLeft()));
     }
     return parts.join(QLatin1Char(' '));
 }

@@ -105,8 +105,7 @@ QWidget* MenuContent::makeCard(const ProviderReport& report) {
         auto* line = new QHBoxLayout;
         line->addWidget(new QLabel(bar.label, card));
         line->addStretch();
-        line->addWidget(new QLabel(
-            LimitBar::percentText(bar.percent, store_.environment().groupDefaults), card));
+        line->addWidget(new QLabel(LimitBar::percentText(bar.percent, store_.showsLeft()), card));
         layout->addLayout(line);
         layout->addWidget(new LimitBarView(bar.percent, card));
         if (bar.resetsAt) {

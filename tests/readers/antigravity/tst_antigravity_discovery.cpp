@@ -5,7 +5,7 @@
 #include "readers/antigravity/DaemonFiles.h"
 #include "readers/antigravity/GeminiProvider.h"
 #include "readers/antigravity/ProcessScan.h"
-#include "signin/AntigravityGoogle.h"
+#include "signin/NotConnectedAntigravityGoogle.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include "readers/antigravity/GeminiError.h"
 #include "readers/antigravity/GeminiProvider.h"
 #include "readers/antigravity/LocalhostSession.h"
-#include "signin/AntigravityGoogle.h"
+#include "signin/NotConnectedAntigravityGoogle.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "FakeHttpServer.h"
 #include "TestEnvironment.h"
 #include "TestRun.h"
-#include "model/DateCoding.h"
+#include "platform/DateCoding.h"
 #include "readers/PlanTable.h"
 #include "readers/RemoteReader.h"
 #include "readers/codex/CodexLogParsing.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "FakeHttpServer.h"
+#include "model/ServiceAddresses.h"
 #include "platform/Defaults.h"
-#include "platform/ServiceAddresses.h"
 
 #include <QApplication>
 #include <QTest>

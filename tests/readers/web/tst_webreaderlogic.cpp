@@ -1,8 +1,8 @@
 // The website readers' rules that need no browser: addresses, cookie domains, bar and date
 // mapping, error texts, the provider table and the saved cookie record.
+#include "model/ServiceAddresses.h"
 #include "model/SiteLabels.h"
 #include "platform/Defaults.h"
-#include "platform/ServiceAddresses.h"
 #include "platform/web/CookieRecord.h"
 #include "readers/web/ClaudeWebUsage.h"
 #include "readers/web/WebProvider.h"

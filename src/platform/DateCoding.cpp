@@ -1,4 +1,4 @@
-#include "model/DateCoding.h"
+#include "platform/DateCoding.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/LimitBar.h"
-#include "readers/ReadError.h"
+#include "model/ReadError.h"
 
 #include <QList>
 #include <QObject>
@@ -12,7 +12,7 @@
 #include <optional>
 
 // The application's own Google sign-in for Antigravity, as the Antigravity reader uses it: one
-// shared object, created on the main thread and used only there.
+// shared object, created on the main thread and used only there. The sign-in implements it.
 class AntigravityGoogle : public QObject {
     Q_OBJECT
 public:
@@ -37,15 +37,4 @@ public:
 
 signals:
     void connectedChanged();
-};
-
-// Stands in until the Google sign-in exists: never connected, so the reader stays on the
-// language server.
-class NotConnectedAntigravityGoogle final : public AntigravityGoogle {
-    Q_OBJECT
-public:
-    using AntigravityGoogle::AntigravityGoogle;
-
-    bool connected() const override { return false; }
-    QCoro::Task<Quota> fetchQuota() override;
 };

@@ -1,4 +1,4 @@
-#include "signin/AntigravityGoogle.h"
+#include "signin/NotConnectedAntigravityGoogle.h"
 
 #include "readers/antigravity/GeminiError.h"
 

@@ -12,11 +12,11 @@ class Defaults;
 class ServiceAddresses {
 public:
     enum class Service {
-        anthropicApi,         // Claude Code's usage endpoint
-        claudeWebsite,        // the Claude website (hidden page, login window, dashboard)
-        chatgptWebsite,       // the ChatGPT website and its usage endpoint
+        anthropicApi,    // Claude Code's usage endpoint
+        claudeWebsite,   // the Claude website (hidden page, login window, dashboard)
+        chatgptWebsite,  // the ChatGPT website and its usage endpoint
         grokWebsite,
-        grokAccounts,         // where Grok sign-in happens
+        grokAccounts,  // where Grok sign-in happens
         cursorWebsite,
         antigravityDownload,  // opened when Antigravity is not installed
     };

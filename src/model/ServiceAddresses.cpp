@@ -1,15 +1,21 @@
-#include "platform/ServiceAddresses.h"
+#include "model/ServiceAddresses.h"
 
 #include "platform/Defaults.h"
 
 QString ServiceAddresses::settingKey(Service service) {
     switch (service) {
-        case Service::anthropicApi: return QStringLiteral("serviceAddress.anthropicApi");
-        case Service::claudeWebsite: return QStringLiteral("serviceAddress.claudeWebsite");
-        case Service::chatgptWebsite: return QStringLiteral("serviceAddress.chatgptWebsite");
-        case Service::grokWebsite: return QStringLiteral("serviceAddress.grokWebsite");
-        case Service::grokAccounts: return QStringLiteral("serviceAddress.grokAccounts");
-        case Service::cursorWebsite: return QStringLiteral("serviceAddress.cursorWebsite");
+        case Service::anthropicApi:
+            return QStringLiteral("serviceAddress.anthropicApi");
+        case Service::claudeWebsite:
+            return QStringLiteral("serviceAddress.claudeWebsite");
+        case Service::chatgptWebsite:
+            return QStringLiteral("serviceAddress.chatgptWebsite");
+        case Service::grokWebsite:
+            return QStringLiteral("serviceAddress.grokWebsite");
+        case Service::grokAccounts:
+            return QStringLiteral("serviceAddress.grokAccounts");
+        case Service::cursorWebsite:
+            return QStringLiteral("serviceAddress.cursorWebsite");
         case Service::antigravityDownload:
             return QStringLiteral("serviceAddress.antigravityDownload");
     }
@@ -18,12 +24,18 @@ QString ServiceAddresses::settingKey(Service service) {
 
 QUrl ServiceAddresses::defaultAddress(Service service) {
     switch (service) {
-        case Service::anthropicApi: return QUrl(QStringLiteral("https://api.anthropic.com"));
-        case Service::claudeWebsite: return QUrl(QStringLiteral("https://claude.ai"));
-        case Service::chatgptWebsite: return QUrl(QStringLiteral("https://chatgpt.com"));
-        case Service::grokWebsite: return QUrl(QStringLiteral("https://grok.com"));
-        case Service::grokAccounts: return QUrl(QStringLiteral("https://accounts.x.ai"));
-        case Service::cursorWebsite: return QUrl(QStringLiteral("https://cursor.com"));
+        case Service::anthropicApi:
+            return QUrl(QStringLiteral("https://api.anthropic.com"));
+        case Service::claudeWebsite:
+            return QUrl(QStringLiteral("https://claude.ai"));
+        case Service::chatgptWebsite:
+            return QUrl(QStringLiteral("https://chatgpt.com"));
+        case Service::grokWebsite:
+            return QUrl(QStringLiteral("https://grok.com"));
+        case Service::grokAccounts:
+            return QUrl(QStringLiteral("https://accounts.x.ai"));
+        case Service::cursorWebsite:
+            return QUrl(QStringLiteral("https://cursor.com"));
         case Service::antigravityDownload:
             return QUrl(QStringLiteral("https://antigravity.google/download"));
     }

@@ -1,6 +1,4 @@
-#include "FakeCloudService.h"
-#include "FakeSecretStore.h"
-#include "TestEnvironment.h"
+#include "CloudWorld.h"
 #include "TestRun.h"
 #include "platform/RestCloudDatabase.h"
 
@@ -12,13 +10,8 @@ using Response = FakeHttpServer::Response;
 
 namespace {
 
-struct World {
-    TestEnvironment env;
-    FakeCloudService service;
-    FakeSecretStore secrets;
-    RestCloudDatabase database{*env.defaults, secrets, env.network, env.clock};
-
-    World() { service.configure(*env.defaults); }
+struct World : CloudWorld {
+    World() : CloudWorld(false) {}
 };
 
 bool mentionsAToken(const QString& text) {

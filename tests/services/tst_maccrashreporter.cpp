@@ -1,6 +1,4 @@
-#include "FakeCloudService.h"
-#include "FakeSecretStore.h"
-#include "TestEnvironment.h"
+#include "CloudWorld.h"
 #include "TestRun.h"
 #include "platform/RestCloudDatabase.h"
 #include "services/MacCrashReporter.h"
@@ -42,17 +40,11 @@ const QString kCrashText =
 
 // A launch: diagnostics and the crash reporter over a fake cloud service, the user signed in
 // and past the welcome.
-struct World {
-    TestEnvironment env;
-    FakeCloudService service;
-    FakeSecretStore secrets;
-    RestCloudDatabase database{*env.defaults, secrets, env.network, env.clock};
+struct World : CloudWorld {
     MacDiagnostics diagnostics{*env.defaults, env.clock, &database, kFields};
     QString folder = env.home() + "/crashes";
 
     World() {
-        service.configure(*env.defaults);
-        service.signIn(secrets);
         env.defaults->setBoolean("onboardingDone", true);
         QDir().mkpath(folder);
     }

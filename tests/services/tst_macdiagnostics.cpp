@@ -1,6 +1,4 @@
-#include "FakeCloudService.h"
-#include "FakeSecretStore.h"
-#include "TestEnvironment.h"
+#include "CloudWorld.h"
 #include "TestRun.h"
 #include "platform/RestCloudDatabase.h"
 #include "services/MacDiagnostics.h"
@@ -15,18 +13,10 @@ namespace {
 const ReportFields kFields{"1.2", "45", "Debian GNU/Linux 12 (bookworm)", "ThinkPad X1"};
 
 // Diagnostics that may share, over a fake cloud service with the user signed in.
-struct World {
-    TestEnvironment env;
-    FakeCloudService service;
-    FakeSecretStore secrets;
-    RestCloudDatabase database{*env.defaults, secrets, env.network, env.clock};
+struct World : CloudWorld {
     MacDiagnostics diagnostics{*env.defaults, env.clock, &database, kFields};
 
-    World() {
-        service.configure(*env.defaults);
-        service.signIn(secrets);
-        env.defaults->setBoolean("onboardingDone", true);
-    }
+    World() { env.defaults->setBoolean("onboardingDone", true); }
     int saves() const { return static_cast<int>(service.requests("records/modify").size()); }
     QList<CloudRecord> reports() const {
         QList<CloudRecord> found;

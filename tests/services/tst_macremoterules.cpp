@@ -1,6 +1,4 @@
-#include "FakeCloudService.h"
-#include "FakeSecretStore.h"
-#include "TestEnvironment.h"
+#include "CloudWorld.h"
 #include "TestRun.h"
 #include "platform/RestCloudDatabase.h"
 #include "readers/DownloadedReaders.h"
@@ -17,14 +15,10 @@ namespace {
 const QString kReader = R"({"enabled":true,"bars":[{"id":"s","label":"S","percent":"a.b"}]})";
 
 // The rules over a fake cloud service that holds `record` as "current" (none when empty).
-struct World {
-    TestEnvironment env;
-    FakeCloudService service;
-    FakeSecretStore secrets;
-    RestCloudDatabase database{*env.defaults, secrets, env.network, env.clock};
+struct World : CloudWorld {
     std::unique_ptr<MacRemoteRules> rules;
 
-    World() { service.configure(*env.defaults); }
+    World() : CloudWorld(false) {}
     MacRemoteRules& start() {
         rules =
             std::make_unique<MacRemoteRules>(*env.defaults, env.clock, &database, installReaders);

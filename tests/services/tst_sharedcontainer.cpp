@@ -1,5 +1,4 @@
-#include "FakeCloudService.h"
-#include "FakeSecretStore.h"
+#include "CloudWorld.h"
 #include "TestEnvironment.h"
 #include "TestRun.h"
 #include "platform/DateCoding.h"
@@ -36,17 +35,8 @@ LimitBar bar(double percent) {
 }
 
 // A container whose cloud copy goes to a fake service on 127.0.0.1.
-struct CloudWorld {
-    TestEnvironment env;
-    FakeCloudService service;
-    FakeSecretStore secrets;
-    RestCloudDatabase database{*env.defaults, secrets, env.network, env.clock};
+struct ContainerWorld : CloudWorld {
     SharedContainer container{QString(), QDBusConnection(QStringLiteral("none")), &database};
-
-    CloudWorld() {
-        service.configure(*env.defaults);
-        service.signIn(secrets);
-    }
 };
 
 }  // namespace
@@ -117,14 +107,14 @@ private slots:
         SharedContainer container(QString(), QDBusConnection(QStringLiteral("none")));
         QVERIFY(!container.cloudConfigured());
 
-        CloudWorld world;
+        ContainerWorld world;
         world.env.defaults->remove(RestCloudDatabase::kAddressKey);
         QVERIFY(!world.container.cloudConfigured());
     }
 
     // Each tool has one record that every upload replaces; nothing is sent for an empty list.
     void cloudCopyReplacesOneRecordPerTool() {
-        CloudWorld world;
+        ContainerWorld world;
         QVERIFY(world.container.cloudConfigured());
         QCOMPARE(runTask(world.container.upload({})), std::nullopt);
         QVERIFY(world.service.server.requests().isEmpty());
@@ -170,7 +160,7 @@ private slots:
         QFETCH(bool, signedIn);
         QFETCH(FakeHttpServer::Response, answer);
         QFETCH(QString, error);
-        CloudWorld world;
+        ContainerWorld world;
         if (!signedIn) {
             world.secrets.items.clear();
         }

@@ -183,6 +183,12 @@ private slots:
         reporter.handlePastReports();
         QTest::qWait(300);
         QCOMPARE(world.service.server.requests().size(), 1);
+
+        // The hung send times out and fails: nothing is recorded, the file stays.
+        world.env.clock.advance(RestCloudDatabase::kTimeoutSeconds);
+        QTest::qWait(100);
+        QVERIFY(!world.env.defaults->contains("sentCrashes"));
+        QCOMPARE(world.files().size(), 1);
     }
 
     void keepsAtMost200SentKeys() {

@@ -69,7 +69,7 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
     // 1. Crash reports.
-    crashReporter_ = std::make_unique<MacCrashReporter>();
+    crashReporter_ = std::make_unique<MacCrashReporter>(env_.defaults, services_.diagnostics());
     crashReporter_->subscribe();
     crashReporter_->handlePastReports();
 

@@ -5,6 +5,7 @@
 #include "platform/Environment.h"
 #include "platform/linux/LinuxWorkspace.h"
 #include "readers/ActivityWatcher.h"
+#include "readers/DownloadedReaders.h"
 #include "readers/WebsiteReader.h"
 #include "readers/antigravity/AntigravityInstallation.h"
 #include "readers/claude/ClaudeProvider.h"
@@ -27,9 +28,10 @@ AppServices::AppServices(Environment& env, std::unique_ptr<Workspace> workspace,
           SignInDispatcher::Settings::fromBuild()),
       notifier_(QDBusConnection::sessionBus()),
       alerts_(env.defaults, env.clock, notifier_),
-      diagnostics_(env.defaults, env.clock),
-      remoteRules_(env.clock),
-      sync_(env.appGroupFolder, QDBusConnection::sessionBus()),
+      cloud_(env.defaults, secrets_, env.network, env.clock),
+      diagnostics_(env.defaults, env.clock, &cloud_),
+      remoteRules_(env.defaults, env.clock, &cloud_, installReaders),
+      sync_(env.appGroupFolder, QDBusConnection::sessionBus(), &cloud_),
       power_(QDBusConnection::systemBus()) {}
 
 AppServices::~AppServices() = default;

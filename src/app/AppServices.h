@@ -3,6 +3,7 @@
 #include "app/AntigravityLauncher.h"
 #include "platform/Relauncher.h"
 #include "platform/AppSignals.h"
+#include "platform/RestCloudDatabase.h"
 #include "platform/Workspace.h"
 #include "platform/linux/LinuxNotifier.h"
 #include "platform/linux/LinuxPowerMonitor.h"
@@ -41,6 +42,7 @@ public:
     Notifier& notifier() { return notifier_; }
     // The in-process announcements (shortcut changed, Google sign-in stored, look applied).
     AppSignals& appSignals() { return appSignals_; }
+    MacDiagnostics& diagnostics() { return diagnostics_; }
     Workspace& workspace() { return *workspace_; }
     AntigravityLauncher& antigravity() { return antigravity_; }
     // Starts the application anew once its event loop has ended (main() runs what is pending).
@@ -64,6 +66,7 @@ private:
     SignInDispatcher signIns_;
     LinuxNotifier notifier_;
     AlertManager alerts_;
+    RestCloudDatabase cloud_;
     MacDiagnostics diagnostics_;
     MacRemoteRules remoteRules_;
     SharedContainer sync_;

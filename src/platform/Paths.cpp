@@ -34,6 +34,10 @@ QString cacheFolder() {
     return xdgFolder("XDG_CACHE_HOME", QStringLiteral(".cache")) + QStringLiteral("/meterwick");
 }
 
+QString stateHome() {
+    return xdgFolder("XDG_STATE_HOME", QStringLiteral(".local/state"));
+}
+
 QString suiteFile(const QString& suite) {
     return configFolder() + QLatin1Char('/') + suite + QStringLiteral(".json");
 }

@@ -14,6 +14,8 @@ QString configFolder();
 QString dataHome();
 // $XDG_CACHE_HOME (default ~/.cache)/meterwick: files we can always write again.
 QString cacheFolder();
+// $XDG_STATE_HOME (default ~/.local/state)
+QString stateHome();
 
 // The settings suites: one JSON file each in the config folder.
 inline const QString kStandardSuite = QStringLiteral("com.dalvorne.quorbit");

@@ -1,17 +1,42 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
+#include <QString>
 
-// Crash summaries sent when the user shares diagnostics. Linux has no system service that hands
-// a process the reports of its past crashes, so for now there is nothing to subscribe to and no
-// past report to hand over; start-up still calls both steps so a collector can slot in here.
+#include <qcoro/qcorotask.h>
+
+class Defaults;
+class MacDiagnostics;
+
+// Crash summaries for the maker. `subscribe` installs the crash capture, which leaves one
+// report file per crash in the crash folder; `handlePastReports` turns each into its crash text
+// and sends it as an "Issue" of the tool "crash" when the user shares diagnostics. A crash is
+// known by the SHA-256 of its text: the keys of sent ones are kept in "sentCrashes" (at most
+// 200), a sent crash's file is deleted, and at most 50 files are kept. A crash is never sent
+// twice, even when handed over again while its first send is under way.
 class MacCrashReporter : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    // `folder` empty: $XDG_STATE_HOME/meterwick/crashes.
+    MacCrashReporter(Defaults& defaults, MacDiagnostics& diagnostics, QString folder = {},
+                     QObject* parent = nullptr);
 
-    // Starts receiving crash reports as they arrive.
-    void subscribe() {}
-    // Sends the reports of earlier runs (each crash once) when the user shares diagnostics.
-    void handlePastReports() {}
+    static constexpr int kMaxSentKeys = 200;
+    static constexpr int kMaxFiles = 50;
+
+    // Starts capturing this process's crashes.
+    void subscribe();
+    // Sends the reports of earlier runs in the background; returns at once.
+    void handlePastReports();
+    // The same, finishing when every send has ended.
+    QCoro::Task<> sendPastReports();
+
+    QString folder() const { return folder_; }
+
+private:
+    Defaults& defaults_;
+    MacDiagnostics& diagnostics_;
+    QString folder_;
+    QSet<QString> inFlight_;
 };

@@ -5,16 +5,20 @@
 #include <QDBusConnection>
 #include <QString>
 
+class CloudDatabase;
+
 // The real UsageSync on this desktop: "usage.json" in the folder shared with the widgets, and
 // the reload request as a D-Bus signal on the session bus that widgets can listen to:
 //   path "/com/dalvorne/quorbit", interface "com.dalvorne.quorbit", member "widgetsReload",
 //   no arguments.
-// There is no cloud copy here yet: `cloudConfigured()` is false, so the store uploads nothing
-// and shows no sync status.
+// The cloud copy goes to the user's private cloud database, one "Usage" record per tool named
+// "usage-" + the tool id, so each upload replaces the tool's record. Without a configured
+// database `cloudConfigured()` is false: the store uploads nothing and shows no sync status.
 class SharedContainer final : public UsageSync {
 public:
-    // `folder` empty: the shared folder is unavailable and nothing is written.
-    SharedContainer(QString folder, QDBusConnection sessionBus);
+    // `folder` empty: the shared folder is unavailable and nothing is written. `cloud` absent:
+    // no cloud copy.
+    SharedContainer(QString folder, QDBusConnection sessionBus, CloudDatabase* cloud = nullptr);
 
     inline static const QString kFileName = QStringLiteral("usage.json");
     inline static const QString kSignalPath = QStringLiteral("/com/dalvorne/quorbit");
@@ -27,10 +31,13 @@ public:
     void writeUsage(const QList<SyncedUsage>& records) override;
     void reloadWidgets() override;
 
-    bool cloudConfigured() const override { return false; }
+    bool cloudConfigured() const override;
+    // One atomic save of all the records; a record whose numbers have no JSON form goes up
+    // without its "payload". The error is the service's reason or the HTTP status.
     QCoro::Task<std::optional<QString>> upload(QList<SyncedUsage> records) override;
 
 private:
     QString folder_;
     QDBusConnection bus_;
+    CloudDatabase* cloud_;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/LimitBar.h"
-#include "readers/HttpFetch.h"
+#include "platform/HttpFetch.h"
 #include "model/LimitsResult.h"
 #include "model/ServiceAddresses.h"
 #include "model/ReadError.h"

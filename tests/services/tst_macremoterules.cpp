@@ -1,8 +1,36 @@
-#include "FakeClock.h"
+#include "CloudWorld.h"
 #include "TestRun.h"
+#include "platform/RestCloudDatabase.h"
+#include "readers/DownloadedReaders.h"
 #include "services/MacRemoteRules.h"
 
+#include <QSignalSpy>
 #include <QtTest>
+
+using Scope = CloudDatabase::Scope;
+using Response = FakeHttpServer::Response;
+
+namespace {
+
+const QString kReader = R"({"enabled":true,"bars":[{"id":"s","label":"S","percent":"a.b"}]})";
+
+// The rules over a fake cloud service that holds `record` as "current" (none when empty).
+struct World : CloudWorld {
+    std::unique_ptr<MacRemoteRules> rules;
+
+    World() : CloudWorld(false) {}
+    MacRemoteRules& start() {
+        rules =
+            std::make_unique<MacRemoteRules>(*env.defaults, env.clock, &database, installReaders);
+        return *rules;
+    }
+    void publish(const QMap<QString, CloudValue>& fields) {
+        service.put(Scope::publicData, CloudRecord{"current", "Rules", fields});
+    }
+    int fetches() const { return static_cast<int>(service.requests("records/lookup").size()); }
+};
+
+}  // namespace
 
 class TestMacRemoteRules : public QObject {
     Q_OBJECT
@@ -17,19 +45,24 @@ private slots:
                                      << "Antigravity is being fixed — numbers paused";
         QTest::newRow("unknown id") << "zed"
                                     << "zed is being fixed — numbers paused";
+        QTest::newRow("remote message") << "codex"
+                                        << "Codex moved its page";
     }
     void messageNamesTheTool() {
         QFETCH(QString, tool);
         QFETCH(QString, message);
-        FakeClock clock;
-        MacRemoteRules rules(clock);
+        World world;
+        world.publish({{"codexMessage", QStringLiteral("  Codex moved its page\n")}});
+        MacRemoteRules& rules = world.start();
+        runTask(rules.check(false));
         QCOMPARE(rules.message(tool), message);
         QVERIFY(rules.off().isEmpty());
     }
 
     void checksAtMostEveryTenMinutesUnlessForced() {
-        FakeClock clock;
-        MacRemoteRules rules(clock);
+        World world;
+        MacRemoteRules& rules = world.start();
+        FakeClock& clock = world.env.clock;
         const QDateTime start = clock.now();
         runTask(rules.check(false));
         QCOMPARE(rules.lastFetch(), start);
@@ -44,6 +77,189 @@ private slots:
         clock.advance(1);
         runTask(rules.check(true));
         QCOMPARE(rules.lastFetch(), clock.now());
+    }
+
+    // The gate counts from the last attempt, failed or not.
+    void fetchesOnTheGate_data() {
+        QTest::addColumn<bool>("firstFails");
+        QTest::newRow("after a success") << false;
+        QTest::newRow("after a failure") << true;
+    }
+    void fetchesOnTheGate() {
+        QFETCH(bool, firstFails);
+        World world;
+        world.publish({{"notice", QStringLiteral("Hello")}});
+        MacRemoteRules& rules = world.start();
+        world.env.clock.advance(10);
+        if (firstFails) {
+            world.service.answerAll = Response::html("<h1>down</h1>", 503);
+        }
+        runTask(rules.check(false));
+        QCOMPARE(world.fetches(), 1);
+        world.service.answerAll.reset();
+        world.env.clock.advance(10);
+        runTask(rules.check(false));
+        QCOMPARE(world.fetches(), 1);
+        world.env.clock.advance(591);
+        runTask(rules.check(false));
+        QCOMPARE(world.fetches(), 2);
+        QCOMPARE(rules.notice(), QStringLiteral("Hello"));
+    }
+
+    void offSwitchIsTheNumberOne_data() {
+        QTest::addColumn<CloudValue>("value");
+        QTest::addColumn<bool>("off");
+        QTest::newRow("integer 1") << CloudValue(qint64(1)) << true;
+        QTest::newRow("number 1.0") << CloudValue(1.0) << true;
+        QTest::newRow("integer 2") << CloudValue(qint64(2)) << false;
+        QTest::newRow("integer 0") << CloudValue(qint64(0)) << false;
+        QTest::newRow("text \"1\"") << CloudValue(QStringLiteral("1")) << false;
+    }
+    void offSwitchIsTheNumberOne() {
+        QFETCH(CloudValue, value);
+        QFETCH(bool, off);
+        World world;
+        world.publish({{"codexOff", value}, {"grokOff", qint64(1)}});
+        MacRemoteRules& rules = world.start();
+        runTask(rules.check(false));
+        QSet<QString> expected{"grok"};
+        if (off) {
+            expected.insert("codex");
+        }
+        QCOMPARE(rules.off(), expected);
+        const QStringList stored = world.env.defaults->stringList("remoteRulesMac.off").value();
+        QCOMPARE(QSet<QString>(stored.begin(), stored.end()), expected);
+    }
+
+    // Notice and messages are published only on change, the notice trimmed; a blank one is none.
+    void noticeAndMessagesPublishOnlyChanges() {
+        World world;
+        world.env.defaults->setString("remoteRulesMac.notice", "  Cached notice \n");
+        MacRemoteRules& rules = world.start();
+        QCOMPARE(rules.notice(), QStringLiteral("Cached notice"));
+        QSignalSpy changed(&rules, &MacRemoteRules::changed);
+        QSignalSpy noticeChanged(&rules, &RemoteRules::noticeChanged);
+
+        world.publish({{"notice", QStringLiteral("Cached notice")}});
+        runTask(rules.check(true));
+        QCOMPARE(changed.size(), 0);
+
+        world.publish({{"notice", QStringLiteral("Cached notice")},
+                       {"cursorMessage", QStringLiteral("Cursor changed its site")},
+                       {"claudeMessage", qint64(5)}});
+        runTask(rules.check(true));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(noticeChanged.size(), 0);
+        QCOMPARE(rules.messages(), (QMap<QString, QString>{{"cursor", "Cursor changed its site"}}));
+
+        world.publish({{"notice", QStringLiteral(" \n\t ")},
+                       {"cursorMessage", QStringLiteral("Cursor changed its site")}});
+        runTask(rules.check(true));
+        QCOMPARE(noticeChanged.size(), 1);
+        QCOMPARE(rules.notice(), QString());
+        QVERIFY(!world.env.defaults->contains("remoteRulesMac.notice"));
+    }
+
+    // Readers are written and swapped only when their texts change, and then as a whole table.
+    void readersReplaceTheWholeTable() {
+        World world;
+        world.publish({{"codexReader", QString(kReader)}, {"grokReader", "  " + kReader}});
+        MacRemoteRules& rules = world.start();
+        runTask(rules.check(false));
+        QVERIFY(RemoteReader::enabledReader("codex"));
+        QVERIFY(RemoteReader::enabledReader("grok"));
+        QCOMPARE(world.env.defaults->stringMap("remoteRulesMac.readers")->value("grok"), kReader);
+
+        // The same texts: the table is not touched (an emptied table stays empty).
+        RemoteReader::replaceReaders({});
+        runTask(rules.check(true));
+        QVERIFY(!RemoteReader::enabledReader("codex"));
+
+        // One character differs: the whole table is replaced.
+        QString changed = kReader;
+        changed.replace("\"S\"", "\"T\"");
+        world.publish({{"codexReader", QString(kReader)}, {"grokReader", changed}});
+        runTask(rules.check(true));
+        QCOMPARE(RemoteReader::enabledReader("grok")->bars.value(0).label, QStringLiteral("T"));
+        QVERIFY(RemoteReader::enabledReader("codex"));
+
+        // No reader field at all: cache and table emptied.
+        world.publish({{"notice", QStringLiteral("x")}});
+        runTask(rules.check(true));
+        QCOMPARE(world.env.defaults->stringMap("remoteRulesMac.readers"),
+                 (QMap<QString, QString>{}));
+        QVERIFY(!RemoteReader::enabledReader("codex"));
+        QVERIFY(!RemoteReader::enabledReader("grok"));
+    }
+
+    // Start-up applies the cache: a reader that no longer decodes is left out but stays cached,
+    // values of the wrong kind read as nothing.
+    void startsFromTheCache() {
+        World world;
+        Defaults& d = *world.env.defaults;
+        d.setStringMap("remoteRulesMac.readers",
+                       {{"codex", kReader}, {"grok", R"({"enabled":1})"}});
+        d.setRaw("remoteRulesMac.messages", QJsonObject{{"codex", 3}});
+        d.setStringList("remoteRulesMac.off", {"cursor"});
+        d.setString("remoteRulesMac.notice", "   ");
+        world.env.defaults->remove(RestCloudDatabase::kAddressKey);
+        MacRemoteRules& rules = world.start();
+        QVERIFY(RemoteReader::enabledReader("codex"));
+        QVERIFY(!RemoteReader::enabledReader("grok"));
+        QCOMPARE(d.stringMap("remoteRulesMac.readers")->size(), 2);
+        QVERIFY(rules.messages().isEmpty());
+        QCOMPARE(rules.off(), QSet<QString>{"cursor"});
+        QCOMPARE(rules.notice(), QString());
+
+        // Not configured: the cached rules apply and nothing is asked.
+        runTask(rules.check(false));
+        QCOMPARE(world.service.server.requests().size(), 0);
+        QCOMPARE(rules.off(), QSet<QString>{"cursor"});
+    }
+
+    // Only the service's "record not found" clears the rules; any other failure keeps them.
+    void failedFetchKeepsTheRules_data() {
+        QTest::addColumn<Response>("answer");  // status 0: the record is deleted
+        QTest::addColumn<bool>("cleared");
+        QTest::newRow("record deleted") << Response{0, {}, {}, false} << true;
+        QTest::newRow("server error")
+            << Response::json(R"({"serverErrorCode":"THROTTLED"})", 503) << false;
+        QTest::newRow("HTTP 404 from a proxy")
+            << Response::html("<html>Not Found</html>", 404) << false;
+        QTest::newRow("bad JSON") << Response::json("{\"records\": [") << false;
+        QTest::newRow("oversized")
+            << Response::json(QByteArray(RestCloudDatabase::kMaxAnswerBytes + 10, ' ') + "{}")
+            << false;
+    }
+    void failedFetchKeepsTheRules() {
+        QFETCH(Response, answer);
+        QFETCH(bool, cleared);
+        World world;
+        world.publish({{"notice", QStringLiteral("Heads up")},
+                       {"geminiOff", qint64(1)},
+                       {"geminiMessage", QStringLiteral("Soon back")},
+                       {"codexReader", QString(kReader)}});
+        MacRemoteRules& rules = world.start();
+        runTask(rules.check(false));
+        QCOMPARE(rules.off(), QSet<QString>{"gemini"});
+
+        if (answer.status == 0) {
+            world.service.remove(Scope::publicData, "current");
+        } else {
+            world.service.answerAll = answer;
+        }
+        world.env.clock.advance(601);
+        runTask(rules.check(false));
+        Defaults& d = *world.env.defaults;
+        QCOMPARE(world.fetches(), 2);
+        QCOMPARE(rules.notice().isEmpty(), cleared);
+        QCOMPARE(rules.off().isEmpty(), cleared);
+        QCOMPARE(rules.messages().isEmpty(), cleared);
+        QCOMPARE(RemoteReader::enabledReader("codex").has_value(), !cleared);
+        QCOMPARE(d.contains("remoteRulesMac.notice"), !cleared);
+        QCOMPARE(d.contains("remoteRulesMac.readers"), !cleared);
+        QCOMPARE(d.stringList("remoteRulesMac.off")->isEmpty(), cleared);
+        QCOMPARE(d.stringMap("remoteRulesMac.messages")->isEmpty(), cleared);
     }
 };
 

@@ -1,5 +1,8 @@
+#include "CloudWorld.h"
 #include "TestEnvironment.h"
+#include "TestRun.h"
 #include "platform/DateCoding.h"
+#include "platform/RestCloudDatabase.h"
 #include "services/SharedContainer.h"
 
 #include <QDBusConnection>
@@ -30,6 +33,11 @@ QByteArray readFile(const QString& path) {
 LimitBar bar(double percent) {
     return LimitBar{"five_hour", "Current session", percent, std::nullopt, std::nullopt};
 }
+
+// A container whose cloud copy goes to a fake service on 127.0.0.1.
+struct ContainerWorld : CloudWorld {
+    SharedContainer container{QString(), QDBusConnection(QStringLiteral("none")), &database};
+};
 
 }  // namespace
 
@@ -98,6 +106,70 @@ private slots:
     void cloudCopyIsOff() {
         SharedContainer container(QString(), QDBusConnection(QStringLiteral("none")));
         QVERIFY(!container.cloudConfigured());
+
+        ContainerWorld world;
+        world.env.defaults->remove(RestCloudDatabase::kAddressKey);
+        QVERIFY(!world.container.cloudConfigured());
+    }
+
+    // Each tool has one record that every upload replaces; nothing is sent for an empty list.
+    void cloudCopyReplacesOneRecordPerTool() {
+        ContainerWorld world;
+        QVERIFY(world.container.cloudConfigured());
+        QCOMPARE(runTask(world.container.upload({})), std::nullopt);
+        QVERIFY(world.service.server.requests().isEmpty());
+
+        const QDateTime updated = DateCoding::fromReferenceSeconds(788918400);
+        const SyncedUsage first{"codex", "Codex", {bar(3)}, std::nullopt, updated, std::nullopt};
+        const SyncedUsage second{"codex", "Codex", {bar(40)}, "chatgpt.com", updated, "Plus"};
+        const SyncedUsage broken{
+            "claude", "Claude Code", {bar(std::numeric_limits<double>::quiet_NaN())},
+            {},       updated,       {}};
+        QCOMPARE(runTask(world.container.upload({first})), std::nullopt);
+        QCOMPARE(runTask(world.container.upload({second, broken})), std::nullopt);
+
+        QCOMPARE(world.service.recordCount(CloudDatabase::Scope::privateData), 2);
+        QCOMPARE(world.service.recordCount(CloudDatabase::Scope::publicData), 0);
+        const auto codex = world.service.record(CloudDatabase::Scope::privateData, "usage-codex");
+        QCOMPARE(codex->type, QStringLiteral("Usage"));
+        QCOMPARE(codex->bytes("payload"),
+                 QJsonDocument(*second.toJson()).toJson(QJsonDocument::Compact));
+        QCOMPARE(codex->date("updatedAt"), updated);
+        // Numbers with no JSON form: the record still goes up, without its payload.
+        const auto claude = world.service.record(CloudDatabase::Scope::privateData, "usage-claude");
+        QCOMPARE(claude->bytes("payload"), std::nullopt);
+        QCOMPARE(claude->date("updatedAt"), updated);
+        QCOMPARE(world.service.requests("records/modify").size(), 2);
+    }
+
+    void failedCloudCopyTellsWhy_data() {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<FakeHttpServer::Response>("answer");  // status 0: the service's own
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no account token") << false << FakeHttpServer::Response{0, {}, {}, false}
+                                          << "no cloud account token is stored";
+        QTest::newRow("service's reason")
+            << true
+            << FakeHttpServer::Response::json(
+                   R"({"serverErrorCode":"QUOTA_EXCEEDED","reason":"quota exceeded"})", 503)
+            << "quota exceeded";
+        QTest::newRow("HTTP status only")
+            << true << FakeHttpServer::Response::html("<h1>oops</h1>", 500) << "HTTP 500";
+    }
+    void failedCloudCopyTellsWhy() {
+        QFETCH(bool, signedIn);
+        QFETCH(FakeHttpServer::Response, answer);
+        QFETCH(QString, error);
+        ContainerWorld world;
+        if (!signedIn) {
+            world.secrets.items.clear();
+        }
+        if (answer.status != 0) {
+            world.service.answerAll = answer;
+        }
+        const SyncedUsage codex{"codex", "Codex", {bar(3)}, {}, world.env.clock.now(), {}};
+        QCOMPARE(runTask(world.container.upload({codex})), error);
+        QCOMPARE(world.service.recordCount(CloudDatabase::Scope::privateData), 0);
     }
 };
 

@@ -1,7 +1,7 @@
 #include "readers/antigravity/LanguageServerCall.h"
 
 #include "platform/Clock.h"
-#include "readers/HttpFetch.h"
+#include "platform/HttpFetch.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>

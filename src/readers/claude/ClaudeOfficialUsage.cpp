@@ -4,8 +4,8 @@
 #include "platform/Clock.h"
 #include "platform/DateCoding.h"
 #include "platform/Environment.h"
+#include "platform/HttpFetch.h"
 #include "platform/WithTimeout.h"
-#include "readers/HttpFetch.h"
 #include "readers/claude/ClaudeCredentials.h"
 #include "readers/claude/ClaudeUsageMapping.h"
 

@@ -78,6 +78,20 @@ private slots:
         QVERIFY(!runTask(store.find("No such tool", SecretStore::Unlock::mayAsk)));
     }
 
+    // The README tells users to store the cloud account token this way.
+    void readsTheCloudTokenStoredWithSecretTool() {
+        LinuxSecretStore store;
+        QVERIFY(storeForeignItem(
+            "Meterwick cloud account",
+            {"xdg:schema", "org.qt.keychain", "server", "com.dalvorne.quorbit.cloud", "user",
+             "webAuthToken", "type", "plaintext"},
+            "token+from/the=service"));
+        const SecretStore::ReadOutcome read = runTask(
+            store.read("com.dalvorne.quorbit.cloud", "webAuthToken", SecretStore::Unlock::never));
+        QVERIFY(read.found());
+        QCOMPARE(read.data, QByteArray("token+from/the=service"));
+    }
+
     // Last: it leaves the keyring locked.
     void aLockedKeyringIsNeverOpenedUnasked() {
         LinuxSecretStore store;

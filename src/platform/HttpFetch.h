@@ -11,10 +11,11 @@
 class Clock;
 class QNetworkAccessManager;
 
-// One HTTP exchange as the readers need it: the status and body of an answer, or why there was
-// none. The time-out runs on the injected clock (so tests can expire it in virtual time), and
-// answers larger than the cap are cut off instead of filling memory. Unless the request says
-// otherwise, redirects are followed only to the same origin: our requests carry credentials.
+// One HTTP exchange as the readers and the cloud database need it: the status and body of an
+// answer, or why there was none. The time-out runs on the injected clock (so tests can expire it in
+// virtual time), and answers larger than the cap are cut off instead of filling memory. Unless the
+// request says otherwise, redirects are followed only to the same origin: our requests carry
+// credentials.
 struct HttpResponse {
     enum class Outcome {
         answered,        // an HTTP answer arrived (any status)

@@ -1,4 +1,4 @@
-#include "readers/HttpFetch.h"
+#include "platform/HttpFetch.h"
 
 #include "platform/Clock.h"
 

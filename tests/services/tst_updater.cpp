@@ -324,6 +324,8 @@ private slots:
         QCOMPARE(next->autoDownload(), !checksAtStart);
         QCOMPARE(w.t.defaults->boolean(Updater::kAutoDownloadKey),
                  std::optional<bool>(!checksAtStart));
+        // Its check at start ends before the world it talks to goes away.
+        QTRY_VERIFY(idle(*next));
     }
 
     void checksEverySixHoursWhileAutomatic() {

@@ -203,12 +203,12 @@ bool install(const QString& folder, const Build& build) {
     void* prime[1];
     ::backtrace(prime, 1);
 
+    // A static buffer: it lives as long as the process, and no allocator runs for it.
+    alignas(16) static char altStack[kAltStackSize];
     stack_t stack{};
-    stack.ss_sp = std::malloc(kAltStackSize);  // kept for the life of the process
+    stack.ss_sp = altStack;
     stack.ss_size = kAltStackSize;
-    if (stack.ss_sp) {
-        ::sigaltstack(&stack, nullptr);
-    }
+    ::sigaltstack(&stack, nullptr);
     for (const int signal : kSignals) {
         struct sigaction action {};
         action.sa_sigaction = onSignal;

@@ -110,6 +110,11 @@ private slots:
 
         child<QCheckBox>(box, "autoCheck")->click();
         QCOMPARE(updater->autoCheck(), !configured);
+        if (checking) {
+            // The silent server's check gives up before the world it talks to goes away.
+            w.t.clock.advance(60);
+            QTRY_VERIFY(updater->canCheck());
+        }
     }
 
     // The visible check's window: progress, then the outcome with its buttons.

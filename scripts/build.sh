@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds into build/ (or build-asan/ with MW_SANITIZE=1): everything, or only the
-# targets named in MW_TARGETS (for example MW_TARGETS=meterwick).
+# targets named in MW_TARGETS (for example MW_TARGETS=meterwick). MW_JOBS caps the compile jobs
+# on a shared machine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${MW_SANITIZE:-0}" = 1 ]; then
@@ -12,5 +13,5 @@ fi
 if command -v ccache >/dev/null 2>&1; then extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S "$root" -B "$dir" -G Ninja "${extra[@]}" "$@" >&2
 # shellcheck disable=SC2086 # a list of target names
-ninja -C "$dir" ${MW_TARGETS:-} >&2
+ninja -C "$dir" ${MW_JOBS:+-j"$MW_JOBS"} ${MW_TARGETS:-} >&2
 echo "$dir"

@@ -8,6 +8,7 @@
 #include "services/Diagnostics.h"
 #include "services/RemoteRules.h"
 #include "signin/SignInServices.h"
+#include "store/SavedNumbers.h"
 #include "store/ToolReaders.h"
 #include "store/UsageHistory.h"
 
@@ -125,7 +126,7 @@ void UsageStore::buildReports(const ToolReadResult& claude, const ToolReadResult
                                                              {ToolIds::grok, grok.error},
                                                              {ToolIds::cursor, cursor.error}};
     const QSet<QString> off = services_.remoteRules.off();
-    QMap<QString, QDateTime> successes = lastSuccess_;
+    QMap<QString, QDateTime> successes = saved_->lastSuccess();
     bool succeeded = false;
 
     QList<ProviderReport> reports = reports_;
@@ -221,7 +222,7 @@ void UsageStore::runAfterEffects(const QMap<QString, QList<LimitBar>>& bars) {
     probe(AfterEffect::widgets);
     reloadWidgetsIfNeeded();
 
-    const QMap<QString, QDateTime> recent = recentSuccesses(lastSuccess_);
+    const QMap<QString, QDateTime> recent = recentSuccesses(saved_->lastSuccess());
     const QSet<QString> connected(recent.keyBegin(), recent.keyEnd());
     probe(AfterEffect::diagnosticsUpload);
     // Not awaited: the upload reports nothing back and must not hold up the merge.

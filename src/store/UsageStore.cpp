@@ -187,6 +187,9 @@ void UsageStore::emptyLimits(const QString& toolId) {
 // only one that outlives the process, and repeating a write is harmless.
 
 void UsageStore::setClaudeSource(ClaudeSource source) {
+    if (source != claudeSource_) {
+        generations_.advance(ToolIds::claude);
+    }
     claudeSource_ = source;
     env_.defaults.setString(kClaudeSource, SettingsEnums::rawValue(source));
     notify();
@@ -238,6 +241,10 @@ void UsageStore::setToolOrder(const QStringList& order) {
 }
 
 void UsageStore::setPausedTools(const QSet<QString>& tools) {
+    // Paused or resumed: a read that started before is of no use either way.
+    for (const QString& toolId : (tools - pausedTools_) + (pausedTools_ - tools)) {
+        generations_.advance(toolId);
+    }
     pausedTools_ = tools;
     env_.defaults.setStringList(kPausedTools, sortedList(tools));
     notify();
@@ -264,6 +271,13 @@ void UsageStore::setRefreshSpeed(RefreshSpeed speed) {
 }
 
 void UsageStore::setToolSources(const QMap<QString, QString>& sources) {
+    QSet<QString> tools(sources.keyBegin(), sources.keyEnd());
+    tools.unite(QSet<QString>(toolSources_.keyBegin(), toolSources_.keyEnd()));
+    for (const QString& toolId : tools) {
+        if (sources.value(toolId) != toolSources_.value(toolId)) {
+            generations_.advance(toolId);
+        }
+    }
     toolSources_ = sources;
     env_.defaults.setStringMap(kToolSources, sources);
     notify();

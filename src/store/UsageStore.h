@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "services/SyncedUsage.h"
+#include "store/ReadGenerations.h"
 #include "store/StoreServices.h"
 #include "store/ToolReadResult.h"
 #include "store/WidgetPush.h"
@@ -203,13 +204,15 @@ private:
     QCoro::Task<> refreshAll(Providers providers);
     QCoro::Task<ToolReadResult> fetchTool(QString toolId, QSet<QString> paused, ToolSource source,
                                           ClaudeSource claudeSource, bool readGemini);
+    // `dropped`: tools whose read lost its right to land while it ran (see ReadGenerations).
     void applyLoginState(const ToolReadResult& claude, const ToolReadResult& codex,
-                         const ToolReadResult& grok, const ToolReadResult& cursor);
+                         const ToolReadResult& grok, const ToolReadResult& cursor,
+                         const QSet<QString>& dropped);
     void buildReports(const ToolReadResult& claude, const ToolReadResult& codex,
                       const ToolReadResult& grok, const ToolReadResult& cursor,
                       const ToolReadResult& gemini,
-                      const QMap<QString, QList<LimitBar>>& barsByTool,
-                      const QSet<QString>& paused);
+                      const QMap<QString, QList<LimitBar>>& barsByTool, const QSet<QString>& paused,
+                      const QSet<QString>& dropped);
     void endSingleFlight();
     void runAfterEffects(const QMap<QString, QList<LimitBar>>& bars);
     void countTokens(Providers providers);
@@ -262,6 +265,7 @@ private:
     bool counting_ = false;
     bool refreshAgain_ = false;
     AfterEffectProbe afterEffectProbe_;
+    ReadGenerations generations_;
     // Last: its timers call back into the fields above, so it goes first when the store ends.
     std::unique_ptr<RefreshSchedule> schedule_;
 };

@@ -4,6 +4,7 @@
 #include "ui/kit/Symbols.h"
 #include "ui/settings/SettingsColors.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 
 SidebarRow::SidebarRow(const QString& title, const QString& symbol, QWidget* parent)
@@ -38,6 +39,12 @@ void SidebarRow::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
 }
 
+void SidebarRow::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
 void SidebarRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -61,7 +68,7 @@ void SidebarRow::paintEvent(QPaintEvent*) {
         KitFont::font(13, selected_ ? KitFont::Weight::semibold : KitFont::Weight::regular));
     painter.drawText(QRectF(40, 0, row.width() - 50, row.height()),
                      Qt::AlignVCenter | Qt::AlignLeft, text());
-    if (hasFocus() && !selected_) {
+    if (hasFocus() && keyboardFocus_ && !selected_) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(SettingsColors::withOpacity(accent, 0.6), 1.5));
         painter.drawRoundedRect(row.adjusted(0.75, 0.75, -0.75, -0.75), 7, 7);

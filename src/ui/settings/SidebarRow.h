@@ -20,10 +20,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 
 private:
     QString symbol_;
     bool selected_ = false;
     bool hover_ = false;
+    // The focus ring shows only when the keyboard brought the focus here.
+    bool keyboardFocus_ = false;
 };

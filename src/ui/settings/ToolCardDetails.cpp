@@ -138,12 +138,24 @@ void ToolCardDetails::addLimitRows(const QList<LimitBar>& bars) {
     cells->setVerticalSpacing(9);
     const QColor colour = KitColors::toolAccentColor(tool_.id);
     const bool left = store_.showsLeft();
+    // The label column is at most 190 wide and the reset column at least 140; both shrink or
+    // grow to their longest text so the bars keep the room that is left.
+    const QFontMetrics labelMetrics(font());
+    const QFontMetrics resetMetrics(KitFont::font(11));
+    int labelWidth = 0;
+    int resetWidth = 140;
+    for (const LimitBar& bar : bars) {
+        labelWidth = std::max(labelWidth, labelMetrics.horizontalAdvance(bar.label) + 4);
+        resetWidth =
+            std::max(resetWidth, resetMetrics.horizontalAdvance(resetCellText(bar, store_)) + 4);
+    }
+    labelWidth = std::min(labelWidth, 190);
     int row = 0;
     for (const LimitBar& bar : bars) {
         // Readers pass labels through from outside; they are shown as they are.
         QLabel* label = plainLabel(bar.label, grid);
         label->setWordWrap(true);
-        label->setFixedWidth(190);
+        label->setFixedWidth(labelWidth);
         label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2 + 2);
         cells->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
         cells->addWidget(new LimitRowBar(bar.percent, colour, grid), row, 1);
@@ -155,7 +167,7 @@ void ToolCardDetails::addLimitRows(const QList<LimitBar>& bars) {
         reset->setObjectName(QStringLiteral("reset"));
         reset->setFont(KitFont::font(11));
         reset->setForegroundRole(QPalette::PlaceholderText);
-        reset->setFixedWidth(140);
+        reset->setFixedWidth(resetWidth);
         reset->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         cells->addWidget(reset, row, 3);
         ++row;

@@ -1,5 +1,6 @@
 # Runs meterwick-bench-ui briefly and checks its lines: six styles, a blink frame, an idle pass
-# with no timer events and a blinking pass that drew frames (not its speed).
+# with no timer events and a blinking pass that drew frames, the panel's and the settings
+# window's passes (not their speed).
 cmake_policy(SET CMP0054 NEW)
 execute_process(COMMAND ${BENCH} --repeat 3 --idle-seconds 0.6 RESULT_VARIABLE status
                 OUTPUT_VARIABLE output)
@@ -8,8 +9,8 @@ if(NOT status EQUAL 0)
 endif()
 string(REGEX MATCHALL "[^\n]+" lines "${output}")
 list(LENGTH lines count)
-if(NOT count EQUAL 12)
-    message(FATAL_ERROR "expected 12 lines, got ${count}:\n${output}")
+if(NOT count EQUAL 14)
+    message(FATAL_ERROR "expected 14 lines, got ${count}:\n${output}")
 endif()
 foreach(i RANGE 6)
     list(GET lines ${i} line)
@@ -42,3 +43,10 @@ string(JSON timers GET "${closed}" timerEvents)
 if(NOT pass STREQUAL "panelClosed" OR NOT timers EQUAL 0)
     message(FATAL_ERROR "a closed panel ran timers: ${closed}")
 endif()
+foreach(i RANGE 12 13)
+    list(GET lines ${i} line)
+    string(JSON ms ERROR_VARIABLE error GET "${line}" ms)
+    if(error)
+        message(FATAL_ERROR "settings line ${i} lacks ms: ${line}")
+    endif()
+endforeach()

@@ -2,6 +2,7 @@
 // for the widest case, how long one blink frame takes, and what an idle label costs (timer
 // events and CPU time) while nothing is critical. Prints one JSON line per pass.
 #include "PanelBench.h"
+#include "SettingsBench.h"
 #include "ui/menubar/LabelBlink.h"
 #include "ui/menubar/TrayIconArt.h"
 
@@ -133,5 +134,6 @@ int main(int argc, char* argv[]) {
                {QStringLiteral("cpuMs"), cpu}});
     }
     panelPasses(repeat, idleSeconds, print);
+    settingsPasses(repeat, print);
     return 0;
 }

@@ -5,7 +5,8 @@
 #include "services/AlertManager.h"
 #include "store/UsageStore.h"
 #include "ui/kit/KitColors.h"
-#include "ui/kit/Symbols.h"
+#include "ui/kit/KitFont.h"
+#include "ui/panel/SymbolView.h"
 #include "ui/settings/GroupedSection.h"
 #include "ui/settings/LevelStepper.h"
 #include "ui/settings/SettingsSwitch.h"
@@ -31,17 +32,22 @@ QString percent(double level) {
 }
 
 // A row of a symbol, a text and a control on the right.
-QWidget* row(QWidget* parent, const QString& symbol, QLabel* text, QWidget* control) {
+// A row of a symbol, a text and a control on the right, as tall as the section's other rows.
+QWidget* row(QWidget* parent, const QString& symbol, QLabel* text, QWidget* control,
+             const KitColors::Dynamic& colour = KitColors::textPrimary) {
     auto* content = new QWidget(parent);
+    content->setMinimumHeight(34);
     auto* line = new QHBoxLayout(content);
-    line->setContentsMargins(0, 0, 0, 0);
+    line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(8);
     if (!symbol.isEmpty()) {
-        auto* icon = new QLabel(content);
-        icon->setPixmap(QPixmap::fromImage(
-            Symbols::image(symbol, 16, parent->palette().color(QPalette::WindowText))));
+        auto* icon = new SymbolView(symbol, 15, colour, content);
+        icon->setFocusPolicy(Qt::NoFocus);
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(icon);
     }
+    text->setWordWrap(true);
+    text->setFont(KitFont::font(13));
     line->addWidget(text, 1);
     if (control) {
         line->addWidget(control);
@@ -100,8 +106,8 @@ AlertsPage::AlertsPage(UsageStore& store, Services services, QWidget* parent)
     QPalette orange = deniedText->palette();
     orange.setColor(QPalette::WindowText, KitColors::systemOrange);
     deniedText->setPalette(orange);
-    denied->addRow(
-        row(denied, QStringLiteral("exclamationmark.triangle.fill"), deniedText, nullptr));
+    denied->addRow(row(denied, QStringLiteral("exclamationmark.triangle.fill"), deniedText, nullptr,
+                       {KitColors::systemOrange, KitColors::systemOrange}));
     denied->setObjectName(QStringLiteral("permissionSection"));
     permission_ = denied;
 
@@ -141,7 +147,7 @@ AlertsPage::AlertsPage(UsageStore& store, Services services, QWidget* parent)
     if (program) {
         auto* buttonRow = new QWidget(sound);
         auto* line = new QHBoxLayout(buttonRow);
-        line->setContentsMargins(0, 0, 0, 0);
+        line->setContentsMargins(0, 6, 0, 6);
         line->addWidget(openSettings_);
         line->addStretch();
         sound->addRow(buttonRow);

@@ -10,6 +10,9 @@ QColor grey(double white) {
 }
 
 void paintHalf(QPainter& painter, const QRectF& area, bool dark) {
+    painter.save();
+    // A half's bars end at its own edge, not in the other half.
+    painter.setClipRect(area, Qt::IntersectClip);
     painter.fillRect(area, grey(dark ? 0.12 : 0.95));
     const double left = area.left() + 10;
     double top = area.top() + 10;
@@ -24,6 +27,7 @@ void paintHalf(QPainter& painter, const QRectF& area, bool dark) {
     orange.setAlphaF(0.8f);
     bar(40, 5, 2, orange);
     bar(60, 5, 2, grey(dark ? 0.35 : 0.8));
+    painter.restore();
 }
 
 }  // namespace

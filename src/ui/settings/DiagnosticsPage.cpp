@@ -57,7 +57,7 @@ DiagnosticsPage::DiagnosticsPage(UsageStore& store, ReportProblemSheet::Sender s
         auto* row = new QWidget(status);
         row->setObjectName(QStringLiteral("status-") + tool.id);
         auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 2, 0, 2);
+        line->setContentsMargins(0, 6, 0, 6);
         line->setSpacing(12);
         line->addWidget(new ToolIcon(tool, 28, row), 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
@@ -86,7 +86,7 @@ DiagnosticsPage::DiagnosticsPage(UsageStore& store, ReportProblemSheet::Sender s
     overview->addRow(QStringLiteral("Refresh"), speed_);
     auto* buttons = new QWidget(overview);
     auto* buttonRow = new QHBoxLayout(buttons);
-    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setContentsMargins(0, 6, 0, 6);
     check_->setObjectName(QStringLiteral("checkNow"));
     copy_->setObjectName(QStringLiteral("copyReport"));
     buttonRow->addWidget(check_);
@@ -100,7 +100,7 @@ DiagnosticsPage::DiagnosticsPage(UsageStore& store, ReportProblemSheet::Sender s
     report_->setObjectName(QStringLiteral("reportProblem"));
     auto* reportRow = new QWidget(sharing);
     auto* reportLine = new QHBoxLayout(reportRow);
-    reportLine->setContentsMargins(0, 0, 0, 0);
+    reportLine->setContentsMargins(0, 6, 0, 6);
     reportLine->addWidget(report_);
     reportLine->addStretch();
     sharing->addRow(reportRow);

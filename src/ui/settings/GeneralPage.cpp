@@ -5,6 +5,7 @@
 #include "platform/Workspace.h"
 #include "store/UsageStore.h"
 #include "ui/kit/KitColors.h"
+#include "ui/kit/KitFont.h"
 #include "ui/settings/GroupedSection.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsTransfer.h"
@@ -25,13 +26,14 @@ QLabel* note(const QString& text, QWidget* parent) {
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     label->setFont(caption);
     label->setForegroundRole(QPalette::PlaceholderText);
+    label->setContentsMargins(0, 2, 0, 6);
     return label;
 }
 
 QWidget* buttons(QWidget* parent, const QList<QPushButton*>& list) {
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
+    line->setContentsMargins(0, 6, 0, 6);
     for (QPushButton* button : list) {
         button->setParent(row);
         line->addWidget(button);
@@ -62,7 +64,20 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
     login_->setObjectName(QStringLiteral("launchAtLogin"));
     // Read once: a change made elsewhere shows when the page is built again.
     login_->setChecked(services_.loginItem && services_.loginItem->isEnabled());
-    startup->addRow(QStringLiteral("Open Meterwick when you log in"), login_);
+    // The failure shows under the switch inside the same row, so no empty row is left.
+    auto* startupRow = new QWidget(startup);
+    auto* startupColumn = new QVBoxLayout(startupRow);
+    startupColumn->setContentsMargins(0, 0, 0, 0);
+    startupColumn->setSpacing(0);
+    auto* switchLine = new QHBoxLayout;
+    switchLine->setContentsMargins(0, 4, 0, 4);
+    auto* loginLabel = new QLabel(QStringLiteral("Open Meterwick when you log in"), startupRow);
+    loginLabel->setFont(KitFont::font(13));
+    loginLabel->setMinimumHeight(26);
+    switchLine->addWidget(loginLabel, 1);
+    switchLine->addWidget(login_);
+    startupColumn->addLayout(switchLine);
+    startupColumn->addWidget(loginError_);
     loginError_->setObjectName(QStringLiteral("loginError"));
     loginError_->setTextFormat(Qt::PlainText);
     loginError_->setWordWrap(true);
@@ -72,8 +87,9 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
     QPalette orange = loginError_->palette();
     orange.setColor(QPalette::WindowText, KitColors::systemOrange);
     loginError_->setPalette(orange);
-    startup->addRow(loginError_);
+    loginError_->setContentsMargins(0, 0, 0, 6);
     loginError_->hide();
+    startup->addRow(startupRow);
     connect(login_, &QAbstractButton::clicked, this, &GeneralPage::setLaunchAtLogin);
 
     GroupedSection* refresh = form->addSection(QStringLiteral("Refresh"));
@@ -115,7 +131,10 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
         }
     }
     GroupedSection* widgets = form->addSection(QStringLiteral("Widgets"));
-    widgets->addRow(new QLabel(QStringLiteral("Desktop widgets look dark?"), widgets));
+    auto* widgetsHint = new QLabel(QStringLiteral("Desktop widgets look dark?"), widgets);
+    widgetsHint->setContentsMargins(0, 8, 0, 8);
+    widgetsHint->setFont(KitFont::font(13));
+    widgets->addRow(widgetsHint);
     if (settingsProgram) {
         auto* open = new QPushButton(QStringLiteral("Open Desktop Settings…"));
         open->setObjectName(QStringLiteral("openDesktopSettings"));

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "app/AntigravityLauncher.h"
-#include "platform/Relauncher.h"
 #include "platform/AppSignals.h"
+#include "platform/Relauncher.h"
 #include "platform/RestCloudDatabase.h"
 #include "platform/Workspace.h"
+#include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/LinuxNotifier.h"
 #include "platform/linux/LinuxPowerMonitor.h"
 #include "platform/linux/LinuxSecretStore.h"
@@ -45,6 +46,8 @@ public:
     MacDiagnostics& diagnostics() { return diagnostics_; }
     Workspace& workspace() { return *workspace_; }
     AntigravityLauncher& antigravity() { return antigravity_; }
+    // Whether Meterwick starts when the user logs in (the XDG autostart entry).
+    LoginItem& loginItem() { return loginItem_; }
     // Starts the application anew once its event loop has ended (main() runs what is pending).
     ProcessRelauncher& relauncher() { return relauncher_; }
 
@@ -72,4 +75,6 @@ private:
     SharedContainer sync_;
     LinuxPowerMonitor power_;
     ProcessRelauncher relauncher_;
+    AutostartLoginItem loginItem_{AutostartLoginItem::defaultFolder(),
+                                  AutostartLoginItem::currentProgram()};
 };

@@ -1,6 +1,7 @@
 # Runs meterwick-bench-ui briefly and checks its lines: six styles, a blink frame, an idle pass
-# with no timer events and a blinking pass that drew frames, the panel's and the settings
-# window's passes (not their speed).
+# with no timer events and a blinking pass that drew frames, the panel's paints seen for all
+# five tools and a closed panel with no timer events, and the settings window's passes (not
+# their speed).
 cmake_policy(SET CMP0054 NEW)
 execute_process(COMMAND ${BENCH} --repeat 3 --idle-seconds 0.6 RESULT_VARIABLE status
                 OUTPUT_VARIABLE output)
@@ -36,7 +37,16 @@ foreach(i RANGE 9 10)
     if(error)
         message(FATAL_ERROR "panel line ${i} lacks ms: ${line}")
     endif()
+    string(JSON missed GET "${line}" missed)
+    if(NOT missed EQUAL 0)
+        message(FATAL_ERROR "the panel's paints went unseen: ${line}")
+    endif()
 endforeach()
+list(GET lines 9 first)
+string(JSON tools GET "${first}" tools)
+if(NOT tools EQUAL 5)
+    message(FATAL_ERROR "the panel showed ${tools} tools, not all five: ${first}")
+endif()
 list(GET lines 11 closed)
 string(JSON pass GET "${closed}" pass)
 string(JSON timers GET "${closed}" timerEvents)

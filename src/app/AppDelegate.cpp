@@ -270,5 +270,22 @@ SettingsServices AppDelegate::settingsServices() {
     settings.appSignals = &services_.appSignals();
     settings.updater = updater_.get();
     settings.workspace = &services_.workspace();
+    settings.alerts = &services_.alertManager();
+    settings.loginItem = &services_.loginItem();
+    settings.relauncher = &services_.relauncher();
+    // An AppImage starts anew from its image, not from the folder it was unpacked to.
+    const QString appImage = qEnvironmentVariable("APPIMAGE");
+    settings.relaunchProgram =
+        appImage.isEmpty() ? QCoreApplication::applicationFilePath() : appImage;
+    settings.showOnboarding = [this] {
+        onboarding_->showOnboarding(*store_);
+    };
+    settings.quit = [] {
+        QCoreApplication::quit();
+    };
+    settings.applyAppearance = [this] {
+        appearance_->applyAppearance();
+    };
+    settings.diagnostics = &services_.diagnostics();
     return settings;
 }

@@ -4,6 +4,7 @@
 #include "FakeClock.h"
 #include "PanelGallery.h"
 #include "SettingsGallery.h"
+#include "SettingsPagesGallery.h"
 #include "platform/Defaults.h"
 #include "platform/linux/TrayIcon.h"
 #include "store/UsageHistory.h"
@@ -361,5 +362,6 @@ int main(int argc, char* argv[]) {
     ok = pace() && ok;
     ok = panelPictures(out) && ok;
     ok = settingsPictures(out) && ok;
+    ok = settingsPagesPictures(out) && ok;
     return ok ? 0 : 1;
 }

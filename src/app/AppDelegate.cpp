@@ -19,6 +19,7 @@
 #include "services/Updater.h"
 #include "store/UsageStore.h"
 #include "ui/kit/ReducedMotion.h"
+#include "ui/kit/ToolIcon.h"
 #include "ui/menubar/ScrollGesture.h"
 #include "ui/menubar/StatusHostingView.h"
 #include "ui/onboarding/Onboarding.h"
@@ -99,6 +100,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     updateCheck_ = std::make_unique<UpdateCheckDialog>(*updater_);
     iconCache_ = std::make_unique<IconCache>(env_.defaults, IconCache::iconsDirectory(),
                                              env_.appGroupFolder);
+    // Tool icons everywhere show the cached favicons (unless a tool has its own image).
+    ToolIcon::useIconCache(iconCache_.get());
     iconCache_->start();
 
     // 6. Antigravity in the background, when wanted.

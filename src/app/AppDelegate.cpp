@@ -143,7 +143,7 @@ void AppDelegate::applicationDidFinishLaunching() {
                                [signIn](const QString& toolId, std::function<void()> completion) {
                                    signIn->startBrowserLogin(toolId, std::move(completion));
                                },
-                               [this] { showSettings(*store_); },
+                               [this] { showSettings(*store_, settingsServices()); },
                                [] {
                                    QCoreApplication::quit();
                                }});
@@ -260,4 +260,23 @@ void AppDelegate::openPanelRequested() {
     if (!popover_->isShown()) {
         toggle();
     }
+}
+
+SettingsServices AppDelegate::settingsServices() {
+    SignInServices* signIn = &services_.storeServices().signIn;
+    AntigravityLauncher* antigravity = &services_.antigravity();
+    SettingsServices settings;
+    settings.startBrowserLogin = [signIn](const QString& toolId, std::function<void()> done) {
+        signIn->startBrowserLogin(toolId, std::move(done));
+    };
+    settings.openAntigravity = [antigravity] {
+        antigravity->openAntigravity();
+    };
+    settings.keepAntigravityRunningIfWanted = [antigravity] {
+        antigravity->keepAntigravityRunningIfWanted();
+    };
+    settings.appSignals = &services_.appSignals();
+    settings.updater = updater_.get();
+    settings.workspace = &services_.workspace();
+    return settings;
 }

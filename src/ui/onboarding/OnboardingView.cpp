@@ -16,8 +16,9 @@
 #include "ui/onboarding/WelcomeButtons.h"
 #include "ui/onboarding/WelcomeIconRow.h"
 #include "ui/onboarding/WelcomeTexts.h"
-
-#include <QCheckBox>
+#include "ui/settings/BrandMark.h"
+#include "ui/settings/SettingsButton.h"
+#include "ui/settings/SettingsSwitch.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -28,15 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Stand-ins until the settings window's mark and switch are merged.
-using SettingsSwitch = QCheckBox;
-class BrandMark : public QWidget {
-public:
-    BrandMark(double size, QWidget* parent) : QWidget(parent) {
-        setFixedSize(int(size), int(size));
-    }
-};
 
 QLabel* text(const QString& content, const QFont& font, QWidget* parent, bool secondary = false) {
     auto* label = new QLabel(content, parent);
@@ -134,7 +126,8 @@ OnboardingView::OnboardingView(UsageStore& store, OnboardingServices services,
     primary_ = new QPushButton(this);
     primary_->setObjectName(QStringLiteral("primary"));
     primary_->setDefault(true);
-    WelcomeButtons::makeProminent(primary_, true);
+    SettingsButton::setProminent(primary_, true);
+    primary_->setFont(KitFont::font(13, KitFont::Weight::semibold));
     primary_->setMinimumHeight(30);
     connect(primary_, &QPushButton::clicked, this, &OnboardingView::primaryClicked);
     footer->addWidget(primary_);

@@ -12,11 +12,12 @@
 #include "ui/kit/ToolIcon.h"
 #include "ui/onboarding/SessionRing.h"
 #include "ui/onboarding/WelcomeButtons.h"
+#include "ui/settings/BusyIndicator.h"
+#include "ui/settings/SettingsButton.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -169,16 +170,13 @@ ToolSetupRow::ToolSetupRow(const ToolInfo& tool, UsageStore& store, bool detecte
     ring_ = new SessionRing(trailing_);
     trailing_->addWidget(ring_);
 
-    auto* progress = new QProgressBar(trailing_);
+    auto* progress = new BusyIndicator(trailing_);
     progress->setObjectName(QStringLiteral("googleProgress"));
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(60);
     trailing_->addWidget(progress);
 
     auto* google_login = new QPushButton(QStringLiteral("Log in"), trailing_);
     google_login->setObjectName(QStringLiteral("googleLogIn"));
-    WelcomeButtons::makeProminent(google_login);
+    SettingsButton::setProminent(google_login, true);
     connect(google_login, &QPushButton::clicked, this, [this] {
         if (google_) {
             google_->signIn();
@@ -192,7 +190,7 @@ ToolSetupRow::ToolSetupRow(const ToolInfo& tool, UsageStore& store, bool detecte
     choiceColumn->setSpacing(6);
     auto* useClaudeCode = new QPushButton(QStringLiteral("Use Claude Code login"), choice);
     useClaudeCode->setObjectName(QStringLiteral("useClaudeCodeLogin"));
-    WelcomeButtons::makeProminent(useClaudeCode);
+    SettingsButton::setProminent(useClaudeCode, true);
     connect(useClaudeCode, &QPushButton::clicked, this, &ToolSetupRow::useClaudeCodeLogin);
     choiceColumn->addWidget(useClaudeCode, 0, Qt::AlignRight);
     auto* website = new QPushButton(QStringLiteral("Log in with ") + SiteLabels::claude, choice);
@@ -204,7 +202,7 @@ ToolSetupRow::ToolSetupRow(const ToolInfo& tool, UsageStore& store, bool detecte
 
     auto* login = new QPushButton(QStringLiteral("Log in"), trailing_);
     login->setObjectName(QStringLiteral("logIn"));
-    WelcomeButtons::makeProminent(login);
+    SettingsButton::setProminent(login, true);
     connect(login, &QPushButton::clicked, this, &ToolSetupRow::startLogin);
     trailing_->addWidget(login);
     row->addWidget(trailing_, 0, Qt::AlignVCenter);

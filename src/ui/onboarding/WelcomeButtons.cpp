@@ -6,21 +6,6 @@
 
 namespace WelcomeButtons {
 
-void makeProminent(QPushButton* button, bool large) {
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { background: palette(highlight); color: palette(highlighted-text);"
-            " border: none; border-radius: 6px; padding: %1px %2px; }"
-            " QPushButton:pressed { background: palette(dark); }"
-            " QPushButton:focus { outline: none; }")
-            .arg(large ? 6 : 4)
-            .arg(large ? 16 : 12));
-    if (large) {
-        button->setFont(KitFont::font(13, KitFont::Weight::medium));
-    }
-}
-
 void makePlain(QPushButton* button) {
     button->setCursor(Qt::PointingHandCursor);
     button->setStyleSheet(

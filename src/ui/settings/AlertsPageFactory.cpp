@@ -1,0 +1,7 @@
+#include "ui/settings/SettingsPages.h"
+
+#include <QWidget>
+
+QWidget* SettingsPages::alerts(const SettingsContext&) {
+    return new QWidget;
+}

@@ -1,0 +1,7 @@
+#include "ui/settings/SettingsPages.h"
+
+#include <QWidget>
+
+QWidget* SettingsPages::appearance(const SettingsContext&) {
+    return new QWidget;
+}

@@ -3,6 +3,8 @@
 #include "model/ServiceAddresses.h"
 #include "model/ToolInfo.h"
 #include "platform/Workspace.h"
+#include "ui/kit/ToolIcon.h"
+#include "ui/settings/BrandMark.h"
 #include "ui/settings/PrivacyPolicy.h"
 #include "ui/settings/UpdatesBox.h"
 
@@ -10,96 +12,33 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
-QColor toColor(const ToolInfo::Color& c) {
-    return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha));
-}
-
-bool darkPalette(const QWidget& widget) {
-    return widget.palette().color(QPalette::Window).lightnessF() < 0.5;
-}
-
-// The application's mark, drawn full: three bars of different lengths on a rounded tile.
-class MarkView : public QWidget {
+// Keeps the mark over its place in the column. The mark's widget is larger than the mark (for
+// its shadow and hover turn), so it cannot sit in the layout itself without widening the gaps
+// around it: the layout holds a place of the mark's own size, and the mark follows it.
+class MarkPlace : public QWidget {
 public:
-    MarkView(int side, QWidget* parent) : QWidget(parent), side_(side) {
+    MarkPlace(BrandMark* mark, QWidget* parent) : QWidget(parent), mark_(mark) {
+        const int side = int(std::ceil(mark->size()));
         setFixedSize(side, side);
-        setObjectName(QStringLiteral("brandMark"));
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal s = side_;
-        const bool light = !darkPalette(*this);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(light ? QColor::fromRgbF(0.08f, 0.09f, 0.11f) : QColor(Qt::white));
-        painter.drawRoundedRect(QRectF(0, 0, s, s), 0.225 * s, 0.225 * s);
-        const struct {
-            QColor color;
-            qreal fraction;
-        } bars[] = {{QColor::fromRgbF(0.91f, 0.51f, 0.31f), 0.78},
-                    {QColor::fromRgbF(0.36f, 0.55f, 0.94f), 0.45},
-                    {QColor::fromRgbF(0.55f, 0.58f, 1.0f), 0.22}};
-        const qreal width = 0.62 * s, height = 0.11 * s, step = 0.215 * s;
-        const qreal left = (s - width) / 2;
-        qreal top = (s - (2 * step + height)) / 2;
-        const QColor track =
-            light ? QColor::fromRgbF(0.16f, 0.18f, 0.21f) : QColor::fromRgbF(0.93f, 0.93f, 0.95f);
-        for (const auto& bar : bars) {
-            painter.setBrush(track);
-            painter.drawRoundedRect(QRectF(left, top, width, height), height / 2, height / 2);
-            painter.setBrush(bar.color);
-            painter.drawRoundedRect(QRectF(left, top, qMax(height, bar.fraction * width), height),
-                                    height / 2, height / 2);
-            top += step;
-        }
-    }
+    void moveEvent(QMoveEvent*) override { follow(); }
+    void resizeEvent(QResizeEvent*) override { follow(); }
 
 private:
-    int side_;
-};
+    void follow() { mark_->move(pos() - QPoint(mark_->margin(), mark_->margin())); }
 
-// A tool's square icon: its catalogue colour, lighter at the top, with its initial.
-class ToolTile : public QWidget {
-public:
-    ToolTile(ToolInfo tool, int side, QWidget* parent) : QWidget(parent), tool_(std::move(tool)) {
-        setFixedSize(side, side);
-        setToolTip(tool_.name);
-        setObjectName(QStringLiteral("toolIcon-") + tool_.id);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = rect();
-        const qreal radius = 0.26 * box.width();
-        const QColor base = toColor(tool_.color);
-        QLinearGradient gradient(box.topLeft(), box.bottomLeft());
-        gradient.setColorAt(0, base.lighter(135));
-        gradient.setColorAt(1, base);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(gradient);
-        painter.drawRoundedRect(box, radius, radius);
-        QFont font = painter.font();
-        font.setPixelSize(qRound(0.46 * box.height()));
-        font.setWeight(QFont::DemiBold);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(box, Qt::AlignCenter, tool_.name.left(1));
-    }
-
-private:
-    ToolInfo tool_;
+    BrandMark* mark_;
 };
 
 // The rounded box behind the privacy promises.
@@ -206,7 +145,9 @@ AboutPage::AboutPage(Updater& updater, Workspace& workspace, const Defaults& def
     column->setSpacing(14);
     column->addStretch(1);
 
-    column->addWidget(new MarkView(72, this), 0, Qt::AlignHCenter);
+    auto* mark = new BrandMark(72, this);
+    mark->setObjectName(QStringLiteral("brandMark"));
+    column->addWidget(new MarkPlace(mark, this), 0, Qt::AlignHCenter);
 
     auto* name = new QLabel(QStringLiteral("Meterwick"), this);
     QFont title = name->font();
@@ -219,7 +160,10 @@ AboutPage::AboutPage(Updater& updater, Workspace& workspace, const Defaults& def
     tools->setSpacing(6);
     tools->addStretch();
     for (const ToolInfo& tool : ToolInfo::all()) {
-        tools->addWidget(new ToolTile(tool, 28, this));
+        auto* icon = new ToolIcon(tool, 28, this);
+        icon->setObjectName(QStringLiteral("toolIcon-") + tool.id);
+        icon->setToolTip(tool.name);
+        tools->addWidget(icon);
     }
     tools->addStretch();
     column->addLayout(tools);
@@ -258,6 +202,8 @@ AboutPage::AboutPage(Updater& updater, Workspace& workspace, const Defaults& def
 
     column->addWidget(new UpdatesBox(updater, this), 0, Qt::AlignHCenter);
     column->addStretch(1);
+    // Over its neighbours, whose places its shadow and turn reach into.
+    mark->raise();
 }
 
 QString AboutPage::appVersion() {

@@ -6,6 +6,7 @@
 #include "platform/Paths.h"
 #include "services/Updater.h"
 #include "ui/settings/AboutPage.h"
+#include "ui/settings/BrandMark.h"
 #include "ui/settings/PrivacyPolicy.h"
 #include "ui/settings/UpdateCheckDialog.h"
 #include "ui/settings/UpdatesBox.h"
@@ -201,6 +202,11 @@ private slots:
         QCOMPARE(icons, (QStringList{"claude", "codex", "gemini", "grok", "cursor"}));
         QVERIFY(page.findChild<UpdatesBox*>());
         QCOMPARE(page.findChildren<QLabel*>("promise").size(), 3);
+        // The mark, its widget wider than the mark by its margin, sits centred in the column.
+        const BrandMark* mark = page.findChild<BrandMark*>();
+        QVERIFY(mark);
+        QCOMPARE(mark->size(), 72.0);
+        QVERIFY(qAbs(mark->geometry().center().x() - page.rect().center().x()) <= 1);
         QCoreApplication::setApplicationVersion(QString());
     }
 

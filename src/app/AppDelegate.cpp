@@ -92,7 +92,18 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
     connect(&services_.notifier(), &Notifier::clicked, this, &AppDelegate::openPanelRequested,
             Qt::QueuedConnection);
-    onboarding_ = std::make_unique<Onboarding>(env_.defaults, alerts);
+    SignInServices* signInForWelcome = &services_.storeServices().signIn;
+    onboarding_ = std::make_unique<Onboarding>(
+        env_.defaults,
+        OnboardingServices{
+            alerts, services_.loginItem(),
+            [signInForWelcome](const QString& toolId, std::function<void()> completion) {
+                signInForWelcome->startBrowserLogin(toolId, std::move(completion));
+            },
+            nullptr, &services_.appSignals(),
+            [this] {
+                services_.antigravity().keepAntigravityRunningIfWanted();
+            }});
 
     // 5. Services that only need to exist.
     updater_ = std::make_unique<Updater>(env_, services_.workspace(), services_.relauncher(),

@@ -5,6 +5,7 @@
 #include "PanelGallery.h"
 #include "SettingsGallery.h"
 #include "SettingsPagesGallery.h"
+#include "WelcomeGallery.h"
 #include "platform/Defaults.h"
 #include "platform/linux/TrayIcon.h"
 #include "store/UsageHistory.h"
@@ -363,5 +364,6 @@ int main(int argc, char* argv[]) {
     ok = panelPictures(out) && ok;
     ok = settingsPictures(out) && ok;
     ok = settingsPagesPictures(out) && ok;
+    ok = welcomePictures(out) && ok;
     return ok ? 0 : 1;
 }

@@ -124,6 +124,17 @@ const QHash<QString, Drawer>& table() {
              strokePath(p, polyline({{9, 15}, {15.5, 8.5}}), c, 1.8);
              strokePath(p, polyline({{10, 8.5}, {15.5, 8.5}, {15.5, 14}}), c, 1.8);
          }},
+        {QStringLiteral("arrow.up"),
+         [](QPainter& p, const QColor& c) {
+             strokePath(p, polyline({{12, 20}, {12, 4.5}}), c, 2.4);
+             strokePath(p, polyline({{5.5, 11}, {12, 4.5}, {18.5, 11}}), c, 2.4);
+         }},
+        {QStringLiteral("arrow.up.and.down"),
+         [](QPainter& p, const QColor& c) {
+             strokePath(p, polyline({{12, 3.5}, {12, 20.5}}), c);
+             strokePath(p, polyline({{7.5, 8}, {12, 3.5}, {16.5, 8}}), c);
+             strokePath(p, polyline({{7.5, 16}, {12, 20.5}, {16.5, 16}}), c);
+         }},
         {QStringLiteral("calendar"),
          [](QPainter& p, const QColor& c) {
              QPainterPath box;
@@ -146,6 +157,11 @@ const QHash<QString, Drawer>& table() {
              for (int i = 0; i < 8; ++i) {
                  strokePath(p, arc(12, 12, 9, i * 45.0 + 8, 29), c, 1.8);
              }
+         }},
+        {QStringLiteral("largecircle.fill.circle"),
+         [](QPainter& p, const QColor& c) {
+             strokePath(p, circle(12, 12, 9.5), c, 1.6);
+             fillPath(p, circle(12, 12, 5.5), c);
          }},
         {QStringLiteral("clock"),
          [](QPainter& p, const QColor& c) {
@@ -370,6 +386,14 @@ const QHash<QString, Drawer>& table() {
              d.lineTo(3, 12);
              d.closeSubpath();
              fillPath(p, d, c);
+         }},
+        {QStringLiteral("wifi"),
+         [](QPainter& p, const QColor& c) {
+             // Three arcs over a dot, opening upwards like the signal they stand for.
+             for (const double r : {15.0, 10.0, 5.0}) {
+                 strokePath(p, arc(12, 19, r, 45, 90), c, 2.2);
+             }
+             fillPath(p, circle(12, 19, 1.8), c);
          }},
         {QStringLiteral("xmark"),
          [](QPainter& p, const QColor& c) {

@@ -159,7 +159,8 @@ void SettingsView::showDetail() {
     next->setObjectName(QStringLiteral("page:") + title(shown));
     auto* box = static_cast<QHBoxLayout*>(layout());
     if (detail_ != nullptr) {
-        box->replaceWidget(detail_, next);
+        // The layout hands back the old page's item, which is ours to delete.
+        delete box->replaceWidget(detail_, next);
         detail_->hide();
         detail_->deleteLater();
     } else {

@@ -19,6 +19,7 @@
 #include "services/Updater.h"
 #include "store/UsageStore.h"
 #include "ui/kit/ReducedMotion.h"
+#include "ui/kit/ToolIcon.h"
 #include "ui/menubar/ScrollGesture.h"
 #include "ui/menubar/StatusHostingView.h"
 #include "ui/onboarding/Onboarding.h"
@@ -91,7 +92,18 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
     connect(&services_.notifier(), &Notifier::clicked, this, &AppDelegate::openPanelRequested,
             Qt::QueuedConnection);
-    onboarding_ = std::make_unique<Onboarding>(env_.defaults, alerts);
+    SignInServices* signInForWelcome = &services_.storeServices().signIn;
+    onboarding_ = std::make_unique<Onboarding>(
+        env_.defaults,
+        OnboardingServices{
+            alerts, services_.loginItem(),
+            [signInForWelcome](const QString& toolId, std::function<void()> completion) {
+                signInForWelcome->startBrowserLogin(toolId, std::move(completion));
+            },
+            nullptr, &services_.appSignals(),
+            [this] {
+                services_.antigravity().keepAntigravityRunningIfWanted();
+            }});
 
     // 5. Services that only need to exist.
     updater_ = std::make_unique<Updater>(env_, services_.workspace(), services_.relauncher(),
@@ -99,6 +111,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     updateCheck_ = std::make_unique<UpdateCheckDialog>(*updater_);
     iconCache_ = std::make_unique<IconCache>(env_.defaults, IconCache::iconsDirectory(),
                                              env_.appGroupFolder);
+    // Tool icons everywhere show the cached favicons (unless a tool has its own image).
+    ToolIcon::useIconCache(iconCache_.get());
     iconCache_->start();
 
     // 6. Antigravity in the background, when wanted.
@@ -132,7 +146,7 @@ void AppDelegate::applicationDidFinishLaunching() {
                                [signIn](const QString& toolId, std::function<void()> completion) {
                                    signIn->startBrowserLogin(toolId, std::move(completion));
                                },
-                               [this] { showSettings(*store_); },
+                               [this] { showSettings(*store_, settingsServices()); },
                                [] {
                                    QCoreApplication::quit();
                                }});
@@ -249,4 +263,40 @@ void AppDelegate::openPanelRequested() {
     if (!popover_->isShown()) {
         toggle();
     }
+}
+
+SettingsServices AppDelegate::settingsServices() {
+    SignInServices* signIn = &services_.storeServices().signIn;
+    AntigravityLauncher* antigravity = &services_.antigravity();
+    SettingsServices settings;
+    settings.startBrowserLogin = [signIn](const QString& toolId, std::function<void()> done) {
+        signIn->startBrowserLogin(toolId, std::move(done));
+    };
+    settings.openAntigravity = [antigravity] {
+        antigravity->openAntigravity();
+    };
+    settings.keepAntigravityRunningIfWanted = [antigravity] {
+        antigravity->keepAntigravityRunningIfWanted();
+    };
+    settings.appSignals = &services_.appSignals();
+    settings.updater = updater_.get();
+    settings.workspace = &services_.workspace();
+    settings.alerts = &services_.alertManager();
+    settings.loginItem = &services_.loginItem();
+    settings.relauncher = &services_.relauncher();
+    // An AppImage starts anew from its image, not from the folder it was unpacked to.
+    const QString appImage = qEnvironmentVariable("APPIMAGE");
+    settings.relaunchProgram =
+        appImage.isEmpty() ? QCoreApplication::applicationFilePath() : appImage;
+    settings.showOnboarding = [this] {
+        onboarding_->showOnboarding(*store_);
+    };
+    settings.quit = [] {
+        QCoreApplication::quit();
+    };
+    settings.applyAppearance = [this] {
+        appearance_->applyAppearance();
+    };
+    settings.diagnostics = &services_.diagnostics();
+    return settings;
 }

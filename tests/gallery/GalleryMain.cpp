@@ -3,6 +3,9 @@
 // locale is English (United States), so the pictures come out the same on every run.
 #include "FakeClock.h"
 #include "PanelGallery.h"
+#include "SettingsGallery.h"
+#include "SettingsPagesGallery.h"
+#include "WelcomeGallery.h"
 #include "platform/Defaults.h"
 #include "platform/linux/TrayIcon.h"
 #include "store/UsageHistory.h"
@@ -359,5 +362,8 @@ int main(int argc, char* argv[]) {
     ok = symbols() && ok;
     ok = pace() && ok;
     ok = panelPictures(out) && ok;
+    ok = settingsPictures(out) && ok;
+    ok = settingsPagesPictures(out) && ok;
+    ok = welcomePictures(out) && ok;
     return ok ? 0 : 1;
 }

@@ -1,32 +1,35 @@
 #pragma once
 
+#include "ui/onboarding/OnboardingView.h"
+
 #include <QObject>
 #include <QPointer>
 
-class AlertService;
 class Defaults;
-class QWidget;
+class OnboardingWindow;
 class UsageStore;
 
-// The welcome shown on the first start. For now a single window with one button that finishes
-// the welcome; its steps come with the settings and onboarding work.
+// The welcome window's owner. There is at most one window: closing it only hides it (its step
+// and choices are kept for a later showOnboarding); finishing drops it, so the next
+// showOnboarding starts again at the first step.
 class Onboarding : public QObject {
     Q_OBJECT
 public:
-    Onboarding(Defaults& defaults, AlertService& alerts, QObject* parent = nullptr);
+    Onboarding(Defaults& defaults, OnboardingServices services, QObject* parent = nullptr);
     ~Onboarding() override;
 
-    // Opens (or brings forward) the welcome window for the store.
+    // Opens the welcome window for the store, or brings the existing one forward.
     void showOnboarding(UsageStore& store);
-    // Marks the welcome as done ("onboardingDone"), closes the window and asks for permission to
-    // post notifications.
+    // Marks the welcome as done ("onboardingDone"), closes and drops the window, registers the
+    // alert defaults and checks that notifications can be shown.
     void finishOnboarding();
 
-    // The welcome window while it is open.
-    QWidget* window() const { return window_; }
+    // The welcome window while there is one (also while it is hidden).
+    QWidget* window() const;
+    OnboardingView* view() const;
 
 private:
     Defaults& defaults_;
-    AlertService& alerts_;
-    QPointer<QWidget> window_;
+    OnboardingServices services_;
+    QPointer<OnboardingWindow> window_;
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "model/SettingsEnums.h"
+#include "ui/onboarding/RoundedBox.h"
+
+#include <functional>
+
+// One menu-bar look on the welcome window's look step: a radio mark, the look's name and a live
+// preview of the label in that look. A click anywhere on it chooses the look.
+class StyleOption : public RoundedBox {
+    Q_OBJECT
+public:
+    StyleOption(MenuBarStyle style, std::function<void(MenuBarStyle)> choose,
+                QWidget* parent = nullptr);
+
+    MenuBarStyle style() const { return style_; }
+    void setSelected(bool selected);
+    bool selected() const { return selected_; }
+
+protected:
+    // Taken here, so a click on the option never starts moving the window.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    MenuBarStyle style_;
+    std::function<void(MenuBarStyle)> choose_;
+    bool selected_ = false;
+    QWidget* mark_ = nullptr;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "model/LimitBar.h"
+#include "model/ProviderReport.h"
+#include "model/SettingsEnums.h"
+#include "model/ToolInfo.h"
+
+#include "ui/onboarding/RoundedBox.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class AntigravityGoogle;
+class AppSignals;
+class QLabel;
+class QStackedWidget;
+class UsageStore;
+struct Environment;
+
+// One tool on the welcome window's connection step: whether it delivers numbers, whether it was
+// found on this computer, and the button that starts the right sign-in. It keeps no state of its
+// own: everything is read again from the store and the Google sign-in whenever they change.
+class ToolSetupRow : public RoundedBox {
+    Q_OBJECT
+public:
+    // Starts a tool's sign-in; the completion runs on the main thread once it has succeeded.
+    using StartLogin = std::function<void(const QString& toolId, std::function<void()> done)>;
+
+    enum class Trailing { ring, googleProgress, googleLogIn, claudeChoice, logIn };
+
+    // What the row's line and button depend on, gathered from the store and the sign-ins.
+    struct Situation {
+        QString toolId;
+        bool detected = false;
+        std::optional<LimitBar> sessionBar;
+        std::optional<QString> via;
+        ClaudeSource claudeSource = ClaudeSource::automatic;
+        bool googleSigningIn = false;
+        std::optional<QString> antigravityVia;  // the stored "antigravityVia"
+    };
+
+    static inline const QString kAntigravityViaKey = QStringLiteral("antigravityVia");
+
+    // Whether the tool is on this computer: ".claude" or ".codex" (any kind of entry) in the
+    // home folder, Antigravity's traces for "gemini"; nothing on a simulated fresh install.
+    static bool isInstalled(const QString& toolId, const Environment& env);
+    // The bar named "five_hour" or "primary", else the first one; nothing without bars.
+    static std::optional<LimitBar> sessionBar(const std::optional<ProviderReport>& report);
+    // The host named after "Log in with "; nothing for a tool without a website login.
+    static std::optional<QString> loginSite(const QString& toolId);
+    static QString statusText(const Situation& situation);
+    static Trailing trailing(const Situation& situation);
+    // The ring's text: the whole percent used, "–%" when the value has none.
+    static QString percentText(double percent);
+
+    static Situation situation(const QString& toolId, const UsageStore& store, bool detected,
+                               const AntigravityGoogle* google);
+
+    // `google` and `appSignals` may be absent (no Google sign-in here; nobody announces one).
+    ToolSetupRow(const ToolInfo& tool, UsageStore& store, bool detected, AntigravityGoogle* google,
+                 AppSignals* appSignals, StartLogin startLogin, QWidget* parent = nullptr);
+
+    QString statusLine() const;
+    Trailing shownTrailing() const { return shown_; }
+
+    void startLogin();
+    void useClaudeCodeLogin();
+
+private:
+    void rebuild();
+    void googleChanged();
+
+    ToolInfo tool_;
+    QPointer<UsageStore> store_;
+    bool detected_;
+    QPointer<AntigravityGoogle> google_;
+    StartLogin startLogin_;
+    QLabel* status_ = nullptr;
+    QStackedWidget* trailing_ = nullptr;
+    class SessionRing* ring_ = nullptr;
+    Trailing shown_ = Trailing::logIn;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+// The welcome window's fixed texts, in one place so the views and their tests agree.
+namespace WelcomeTexts {
+
+inline const QString welcomeTitle = QStringLiteral("All your AI usage,\nin one place.");
+inline const QString welcomeBody = QStringLiteral(
+    "See Claude Code, Codex, Antigravity, Grok and Cursor limits at a glance — in your menu bar.");
+
+inline const QString connectTitle = QStringLiteral("Connect your AI tools");
+inline const QString connectSubtitle = QStringLiteral(
+    "Log in on each tool's website — your numbers appear right away. Logins stay on this "
+    "computer.");
+inline const QString connectNote =
+    QStringLiteral("Skip any you don't use — you can connect them later in Settings → Tools.");
+
+inline const QString lookTitle = QStringLiteral("Pick your menu bar look");
+inline const QString lookSubtitle =
+    QStringLiteral("You can change this any time in Settings → Menu Bar.");
+
+inline const QString doneTitle = QStringLiteral("You're all set");
+inline const QString settingsHeading = QStringLiteral("Settings");
+inline const QString keepAntigravity = QStringLiteral("Keep Antigravity updated");
+inline const QString keepAntigravityDetail = QStringLiteral("Opens it hidden when you log in");
+inline const QString launchAtLogin = QStringLiteral("Open Meterwick when I log in");
+inline const QString diagnosticsNote = QStringLiteral(
+    "Meterwick shares anonymous diagnostics (whether each tool worked, crash summaries) — never "
+    "usage numbers, logins or chats. Turn it off in Settings → Diagnostics.");
+
+inline const QString guideRing = QStringLiteral("**Ring** — current session");
+inline const QString guideViolet = QStringLiteral("**Violet ring** — this week");
+inline const QString guideRed = QStringLiteral("**Red** — almost at the limit");
+inline const QString guideClock = QStringLiteral("**Clock** — numbers are old");
+inline const QString guideScroll = QStringLiteral("**Scroll** — switch between your tools");
+
+inline const QString skip = QStringLiteral("Skip setup");
+inline const QString skipHelp =
+    QStringLiteral("Start with defaults — you can set things up later in Settings");
+inline const QString back = QStringLiteral("Back");
+inline const QString next = QStringLiteral("Continue");
+inline const QString start = QStringLiteral("Start using Meterwick");
+
+}  // namespace WelcomeTexts

@@ -1,0 +1,297 @@
+#include "FakeLoginItem.h"
+#include "FakeNotifier.h"
+#include "FakeWorkspace.h"
+#include "StoreTestKit.h"
+#include "app/AntigravityLauncher.h"
+#include "services/AlertManager.h"
+#include "ui/onboarding/Onboarding.h"
+#include "ui/onboarding/OnboardingView.h"
+#include "ui/onboarding/StepDots.h"
+#include "ui/onboarding/StyleOption.h"
+#include "ui/onboarding/ToolSetupRow.h"
+#include "ui/onboarding/WelcomeIconRow.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// Records the finish sequence as the alerts see it, with what the rest of the flow had done by
+// then.
+class FinishRecorder final : public AlertService {
+public:
+    void registerDefaults() override { log.append(state("registerDefaults")); }
+    void applyAuthorization(bool granted) override {
+        log.append(state(granted ? "granted" : "denied"));
+    }
+    void requestAuthorization() override { log.append(state("requestAuthorization")); }
+    void evaluate(const QList<ProviderReport>&) override {}
+
+    QString state(const QString& call) const {
+        return QStringLiteral("%1 done=%2 window=%3")
+            .arg(call, defaults->boolean("onboardingDone").value_or(false) ? "yes" : "no",
+                 onboarding && onboarding->window() ? "yes" : "no");
+    }
+
+    QStringList log;
+    Defaults* defaults = nullptr;
+    Onboarding* onboarding = nullptr;
+};
+
+// A welcome window over a store of fakes.
+struct Harness {
+    explicit Harness(AlertService* otherAlerts = nullptr, bool antigravityTraces = false) {
+        if (antigravityTraces) {
+            kit.world.writeHomeFile(".gemini/antigravity/daemon/x", "x");
+        }
+        store = &kit.open(antigravityTraces);
+        kit.defaults().setStringList(AntigravityLauncher::kCandidatesKey, {"antigravity.desktop"});
+        onboarding = std::make_unique<Onboarding>(
+            kit.defaults(), OnboardingServices{otherAlerts ? *otherAlerts : alerts, loginItem,
+                                               [this](const QString& id, std::function<void()>) {
+                                                   logins.append(id);
+                                               },
+                                               nullptr, nullptr,
+                                               [this] {
+                                                   launcher.keepAntigravityRunningIfWanted();
+                                               }});
+        alerts.defaults = &kit.defaults();
+        alerts.onboarding = onboarding.get();
+        QTRY_VERIFY(!store->refreshing());
+    }
+
+    OnboardingView& open() {
+        onboarding->showOnboarding(*store);
+        return *onboarding->view();
+    }
+
+    template <typename T = QPushButton>
+    T* find(const QString& name) const {
+        return onboarding->view()->findChild<T*>(name);
+    }
+
+    StoreTestKit kit;
+    UsageStore* store = nullptr;
+    FinishRecorder alerts;
+    FakeLoginItem loginItem;
+    FakeWorkspace workspace;
+    AntigravityLauncher launcher{workspace, kit.defaults(), false};
+    QStringList logins;
+    std::unique_ptr<Onboarding> onboarding;
+};
+
+}  // namespace
+
+class TestOnboarding : public QObject {
+    Q_OBJECT
+
+private slots:
+    void movingThroughTheSteps() {
+        Harness h;
+        OnboardingView& view = h.open();
+        QWidget* window = h.onboarding->window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->size(), QSize(560, 520));
+        QVERIFY(window->windowTitle().isEmpty());
+        QCOMPARE(view.dots()->targetWidths(), (QList<double>{18, 7, 7, 7}));
+        QVERIFY(view.skipButton()->isVisible());
+        QVERIFY(!view.skipButton()->toolTip().isEmpty());
+        QVERIFY(!view.backButton()->isVisible());
+        QCOMPARE(view.primaryButton()->text(), QString("Continue"));
+
+        view.primaryButton()->click();
+        QCOMPARE(view.step(), 1);
+        QCOMPARE(view.dots()->targetWidths(), (QList<double>{7, 18, 7, 7}));
+        QVERIFY(!view.skipButton()->isVisible());
+        QVERIFY(view.backButton()->isVisible());
+        QCOMPARE(view.stepContent()->findChildren<ToolSetupRow*>().size(), 5);
+
+        view.backButton()->click();
+        QCOMPARE(view.step(), 0);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(view.step(), 3);
+        QCOMPARE(view.primaryButton()->text(), QString("Start using Meterwick"));
+        QVERIFY(!h.kit.defaults().boolean("onboardingDone"));
+
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(h.kit.defaults().boolean("onboardingDone"), std::optional<bool>(true));
+        QVERIFY(!h.onboarding->window());
+    }
+
+    // Each step is made anew when it is shown: going back to the welcome brings its icons in
+    // again from nothing.
+    void welcomeIconsRevealAgain() {
+        Harness h;
+        OnboardingView& view = h.open();
+        FakeClock& clock = h.kit.world.clock;
+        auto* row = view.stepContent()->findChild<WelcomeIconRow*>();
+        QVERIFY(row);
+        clock.advance(0.45);
+        QCOMPARE(row->shown(), 5);
+        view.next();
+        view.back();
+        row = view.stepContent()->findChild<WelcomeIconRow*>();
+        QCOMPARE(row->shown(), 0);
+        clock.advance(0.45);
+        QCOMPARE(row->shown(), 5);
+    }
+
+    void finishOrder_data() {
+        QTest::addColumn<bool>("skip");
+        QTest::addColumn<bool>("launchAtLogin");
+        QTest::addColumn<bool>("alreadyEnabled");
+        QTest::addColumn<std::optional<QString>>("failure");
+        QTest::addColumn<int>("registered");
+        QTest::newRow("skipped on the first step")
+            << true << true << false << std::optional<QString>() << 1;
+        QTest::newRow("finished, login switched on")
+            << false << true << false << std::optional<QString>() << 1;
+        QTest::newRow("finished, login switched off")
+            << false << false << false << std::optional<QString>() << 0;
+        QTest::newRow("already registered")
+            << false << true << true << std::optional<QString>() << 0;
+        QTest::newRow("registration fails silently")
+            << false << true << false << std::optional<QString>("Permission denied") << 1;
+    }
+    void finishOrder() {
+        QFETCH(bool, skip);
+        QFETCH(bool, launchAtLogin);
+        QFETCH(bool, alreadyEnabled);
+        QFETCH(std::optional<QString>, failure);
+        QFETCH(int, registered);
+        Harness h;
+        h.loginItem.enabled = alreadyEnabled;
+        h.loginItem.failure = failure;
+        const auto style = h.kit.defaults().string("menuBarStyle");
+        OnboardingView& view = h.open();
+        if (skip) {
+            view.skipButton()->click();
+        } else {
+            for (int i = 0; i < 3; ++i) {
+                view.primaryButton()->click();
+            }
+            if (!launchAtLogin) {
+                h.find<QAbstractButton>("launchAtLogin")->click();
+            }
+            QCOMPARE(view.launchAtLogin(), launchAtLogin);
+            view.primaryButton()->click();
+        }
+        QCOMPARE(h.loginItem.registerCalls, registered);
+        QCOMPARE(h.loginItem.unregisterCalls, 0);
+        QCOMPARE(h.alerts.log, (QStringList{"registerDefaults done=yes window=no",
+                                            "requestAuthorization done=yes window=no"}));
+        QCOMPARE(h.kit.defaults().string("menuBarStyle"), style);
+        QCOMPARE(h.kit.defaults().boolean("keepAntigravityRunning"), std::optional<bool>());
+    }
+
+    // The notification "permission" on this desktop is whether a notification server answers.
+    void finishAsksTheNotifier() {
+        TestEnvironment world;
+        FakeNotifier notifier;
+        notifier.serverRuns = false;
+        AlertManager alerts(*world.defaults, world.clock, notifier);
+        Harness h(&alerts);
+        h.open();
+        h.onboarding->finishOnboarding();
+        QTRY_VERIFY(alerts.permissionDenied());
+        QCOMPARE(world.defaults->boolean("alertAt80"), std::optional<bool>(true));
+    }
+
+    void closingEarlyKeepsTheWindow() {
+        Harness h;
+        OnboardingView& view = h.open();
+        QWidget* window = h.onboarding->window();
+        view.next();
+        view.next();
+        view.next();
+        h.find<QAbstractButton>("launchAtLogin")->click();
+        window->close();
+        QVERIFY(!window->isVisible());
+        QVERIFY(!h.kit.defaults().boolean("onboardingDone"));
+
+        h.onboarding->showOnboarding(*h.store);
+        QCOMPARE(h.onboarding->window(), window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(h.onboarding->view()->step(), 3);
+        QVERIFY(!h.onboarding->view()->launchAtLogin());
+
+        h.onboarding->finishOnboarding();
+        QVERIFY(!h.onboarding->window());
+        QCOMPARE(h.loginItem.registerCalls, 0);
+        h.onboarding->showOnboarding(*h.store);
+        QCOMPARE(h.onboarding->view()->step(), 0);
+        QVERIFY(h.onboarding->view()->launchAtLogin());
+        QCOMPARE(h.alerts.log.count(), 2);
+    }
+
+    void chosenLookIsStoredAtTheClick() {
+        Harness h;
+        h.store->setMenuBarStyle(MenuBarStyle::ringsAndPercent);
+        OnboardingView& view = h.open();
+        view.next();
+        view.next();
+        QCOMPARE(view.stepContent()->findChildren<StyleOption*>().size(), 6);
+        auto* activity = h.find<StyleOption>("styleOption-Activity rings");
+        QVERIFY(!activity->selected());
+        QTest::mouseClick(activity, Qt::LeftButton);
+        QCOMPARE(h.store->menuBarStyle(), MenuBarStyle::activity);
+        QCOMPARE(h.kit.defaults().string("menuBarStyle"), std::optional<QString>("Activity rings"));
+        QVERIFY(activity->selected());
+        QVERIFY(!h.find<StyleOption>("styleOption-Rings + %")->selected());
+
+        h.onboarding->window()->close();
+        QCOMPARE(h.kit.defaults().string("menuBarStyle"), std::optional<QString>("Activity rings"));
+    }
+
+    void keepAntigravitySwitch_data() {
+        QTest::addColumn<bool>("traces");
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<int>("launches");
+        QTest::newRow("installed, not running") << true << false << 1;
+        QTest::newRow("installed, running") << true << true << 0;
+        QTest::newRow("not installed: no switch") << false << false << 0;
+    }
+    void keepAntigravitySwitch() {
+        QFETCH(bool, traces);
+        QFETCH(bool, running);
+        QFETCH(int, launches);
+        Harness h(nullptr, traces);
+        h.workspace.installed.insert("antigravity.desktop",
+                                     "/usr/share/applications/antigravity.desktop");
+        if (running) {
+            h.workspace.running = {"/usr/bin/antigravity"};
+        }
+        OnboardingView& view = h.open();
+        for (int i = 0; i < 3; ++i) {
+            view.next();
+        }
+        auto* keep = h.find<QAbstractButton>("keepAntigravity");
+        QCOMPARE(keep != nullptr, traces);
+        QVERIFY(h.workspace.launched.isEmpty());  // nothing happens on display
+        if (!keep) {
+            return;
+        }
+        QVERIFY(!keep->isChecked());
+        keep->click();
+        QCOMPARE(h.kit.defaults().boolean("keepAntigravityRunning"), std::optional<bool>(true));
+        QCOMPARE(h.workspace.launched.size(), launches);
+        if (launches) {
+            QCOMPARE(h.workspace.launched.first().second, false);  // in the background
+        }
+        keep->click();
+        QCOMPARE(h.kit.defaults().boolean("keepAntigravityRunning"), std::optional<bool>(false));
+        QCOMPARE(h.workspace.launched.size(), launches);
+
+        // A new window starts from the stored choice.
+        keep->click();
+        h.onboarding->finishOnboarding();
+        h.open();
+        QVERIFY(h.onboarding->view()->keepGemini());
+    }
+};
+
+QTEST_MAIN(TestOnboarding)
+#include "tst_onboarding.moc"

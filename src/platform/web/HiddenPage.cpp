@@ -33,8 +33,13 @@ void HiddenPage::makePage() {
         resumeWaiters();
     });
     // A stopped load counts as not loaded; the waiters need not wait for the engine to say so.
-    auto* deadline = new LoadDeadline(page_, profile_.clock());
-    connect(deadline, &LoadDeadline::expired, this, &HiddenPage::resumeWaiters);
+    deadline_ = new LoadDeadline(page_, profile_.clock());
+    connect(deadline_, &LoadDeadline::expired, this, &HiddenPage::resumeWaiters);
+}
+
+void HiddenPage::load() {
+    page_->load(home_);
+    deadline_->restart();
 }
 
 void HiddenPage::resumeWaiters() {
@@ -56,7 +61,7 @@ QCoro::Task<> HiddenPage::ensureLoaded() {
     if (page_->url().isEmpty() || !loadStarted_.isValid() ||
         loadStarted_.msecsTo(now) > static_cast<qint64>(kLoadWait * 1000)) {
         loadStarted_ = now;
-        page_->load(home_);
+        load();
     }
     auto waiter = std::make_shared<OneShot<bool>>();
     waiters_.append(waiter);
@@ -70,7 +75,7 @@ void HiddenPage::loadHome(bool restartClock) {
         loadStarted_ = profile_.clock().now();
     }
     if (page_) {
-        page_->load(home_);
+        load();
     }
 }
 

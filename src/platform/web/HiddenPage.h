@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class LoadDeadline;
 class WebProfile;
 class QWebEnginePage;
 
@@ -51,11 +52,13 @@ public:
 private:
     void makePage();
     void resumeWaiters();
+    void load();
 
     WebProfile& profile_;
     QUrl home_;
     QWebEnginePage* page_ = nullptr;
     ScriptBridge* bridge_ = nullptr;
+    LoadDeadline* deadline_ = nullptr;
     bool loaded_ = false;
     QDateTime loadStarted_;  // invalid: never
     QList<SharedOneShot<bool>> waiters_;

@@ -9,13 +9,18 @@ class QWebEnginePage;
 // Stops a page's load that has not finished within kLoadTimeout of its start, as a request
 // time-out would: the engine itself waits for minutes on a server that accepts the connection
 // and never answers, and until then the page counts as loading. The stopped load then finishes
-// as failed. Each new load (a reload, a redirect, a link) starts its own time.
+// as failed. A load the page starts from rest (a link, a redirect) starts the time by itself;
+// the engine does not report a load that replaces one still running, so whoever asks for such a
+// load calls restart().
 class LoadDeadline : public QObject {
     Q_OBJECT
 public:
     static constexpr double kLoadTimeout = 60.0;
 
     LoadDeadline(QWebEnginePage* page, Clock& clock);
+
+    // The page has just been asked to load something: it gets a full kLoadTimeout from now.
+    void restart();
 
 signals:
     // A load was stopped because it ran out of time.

@@ -628,7 +628,15 @@ private slots:
         reader("grok").reload();
         QVERIFY(requested("grok", "/"));
         QTRY_VERIFY(reader("grok").page().loading());
-        clock().advance(LoadDeadline::kLoadTimeout - 1);
+        // A load asked for halfway has a minute of its own, though the page never stopped
+        // loading in between.
+        clock().advance(LoadDeadline::kLoadTimeout / 2);
+        reader("grok").reload();
+        QTest::qWait(500);
+        clock().advance(LoadDeadline::kLoadTimeout / 2);
+        QTest::qWait(200);
+        QVERIFY(reader("grok").page().loading());
+        clock().advance(LoadDeadline::kLoadTimeout / 2 - 1);
         QTest::qWait(200);
         QVERIFY(reader("grok").page().loading());
         clock().advance(1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/LimitBar.h"
+#include "model/PlanTable.h"
 #include "model/ProviderReport.h"
 #include "model/SettingsEnums.h"
 #include "model/UsageProvider.h"
@@ -70,7 +71,7 @@ public:
     bool checking() const { return checking_; }
     int panelOpens() const { return panelOpens_; }
     const QMap<QString, QString>& lastError() const { return lastError_; }
-    const QMap<QString, QString>& plans() const { return plans_; }
+    const QMap<QString, QString>& plans() const { return plans_.labels(); }
     const QSet<QString>& justRefilled() const { return justRefilled_; }
     std::optional<QDateTime> lastChecked() const { return lastChecked_; }
     std::optional<QString> claudeVia() const { return claudeVia_; }
@@ -237,7 +238,7 @@ private:
     QStringList toolOrder_;
     QMap<QString, QDateTime> lastSuccess_;
     QMap<QString, QString> lastError_;
-    QMap<QString, QString> plans_;
+    PlanTable plans_;
     QSet<QString> justRefilled_;
     QSet<QString> pausedTools_;
     std::optional<QDateTime> lastChecked_;

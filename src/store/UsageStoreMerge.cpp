@@ -2,7 +2,6 @@
 
 #include "model/SiteLabels.h"
 #include "model/ToolInfo.h"
-#include "readers/PlanTable.h"
 #include "readers/WebsiteReader.h"
 #include "services/AlertService.h"
 #include "services/Diagnostics.h"
@@ -69,7 +68,7 @@ void UsageStore::applyLoginState(const ToolReadResult& claude, const ToolReadRes
         }
         emptyLimits(toolId);
         forgetSavedLimits(toolId);
-        PlanTable::shared().remove(toolId);
+        plans_.remove(toolId);
     };
 
     claudeVia_ = claude.via;
@@ -118,8 +117,6 @@ void UsageStore::buildReports(const ToolReadResult& claude, const ToolReadResult
             fetchedAt_.insert(it.key(), fetchTimes.value(it.key()).value_or(now));
         }
     }
-
-    plans_ = PlanTable::shared().copy();
 
     const QMap<QString, std::optional<QString>> errorsByTool{{ToolIds::codex, codex.error},
                                                              {ToolIds::grok, grok.error},

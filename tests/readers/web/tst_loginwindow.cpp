@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "TestRun.h"
 #include "platform/web/WebProfile.h"
+#include "readers/DownloadedReaders.h"
 #include "readers/web/ClaudeWebUsage.h"
 #include "readers/web/WebReaders.h"
 #include "readers/web/WebUsage.h"
@@ -32,6 +33,7 @@ class TestLoginWindow : public QObject {
 
     std::unique_ptr<TestEnvironment> world_;
     std::unique_ptr<FakeSites> sites_;
+    DownloadedReaders downloaded_;
     std::unique_ptr<WebReaders> readers_;
 
 private slots:
@@ -40,7 +42,7 @@ private slots:
         sites_ = std::make_unique<FakeSites>();
         sites_->pointAt(*world_->defaults);
         world_->reopenDefaults();
-        readers_ = std::make_unique<WebReaders>(*world_->env);
+        readers_ = std::make_unique<WebReaders>(*world_->env, downloaded_);
     }
     void cleanupTestCase() {
         readers_.reset();

@@ -5,6 +5,7 @@
 #include "platform/Relauncher.h"
 #include "platform/RestCloudDatabase.h"
 #include "platform/Workspace.h"
+#include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/LinuxNotifier.h"
 #include "platform/linux/LinuxPowerMonitor.h"
 #include "platform/linux/LinuxSecretStore.h"
@@ -40,12 +41,16 @@ public:
     UsageStore::Providers providers() const;
 
     AlertService& alerts() { return alerts_; }
+    // The same, for the Alerts page, which also asks whether notifications can be shown.
+    AlertManager& alertManager() { return alerts_; }
     Notifier& notifier() { return notifier_; }
     // The in-process announcements (shortcut changed, Google sign-in stored, look applied).
     AppSignals& appSignals() { return appSignals_; }
     MacDiagnostics& diagnostics() { return diagnostics_; }
     Workspace& workspace() { return *workspace_; }
     AntigravityLauncher& antigravity() { return antigravity_; }
+    // Whether Meterwick starts when the user logs in (the XDG autostart entry).
+    LoginItem& loginItem() { return loginItem_; }
     // Starts the application anew once its event loop has ended (main() runs what is pending).
     ProcessRelauncher& relauncher() { return relauncher_; }
 
@@ -75,4 +80,6 @@ private:
     SharedContainer sync_;
     LinuxPowerMonitor power_;
     ProcessRelauncher relauncher_;
+    AutostartLoginItem loginItem_{AutostartLoginItem::defaultFolder(),
+                                  AutostartLoginItem::currentProgram()};
 };

@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "platform/Environment.h"
+#include "readers/DownloadedReaders.h"
 #include "readers/LogFiles.h"
 #include "readers/claude/ClaudeProvider.h"
 #include "readers/codex/CodexProvider.h"
@@ -140,10 +141,11 @@ void codexPass(const QString& home) {
     Defaults groupDefaults;
     QNetworkAccessManager network;
     Environment env{clock, defaults, groupDefaults, network, home, QString(), false, QString()};
-    CodexProvider codex(env);
+    DownloadedReaders noDownloads;
+    CodexProvider codex(env, noDownloads);
     const double cpuBefore = cpuMs();
     const auto start = std::chrono::steady_clock::now();
-    const QList<LimitBar> bars = codex.localLimits(QDateTime::currentDateTimeUtc());
+    const QList<LimitBar> bars = codex.localLimits(QDateTime::currentDateTimeUtc()).bars;
     const std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - start;
     std::printf(
         "{\"pass\":\"codex-logs\",\"ms\":%.3f,\"bars\":%lld,\"cpuMs\":%.3f,\"peakMb\":%.1f}\n",

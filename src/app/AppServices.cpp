@@ -15,13 +15,13 @@ AppServices::AppServices(Environment& env, std::unique_ptr<Workspace> workspace,
                          std::unique_ptr<ToolReaders> readers)
     : env_(env),
       workspace_(workspace ? std::move(workspace) : std::make_unique<LinuxWorkspace>()),
-      readers_(readers ? std::move(readers) : std::make_unique<LiveToolReaders>(env)),
+      readers_(readers ? std::move(readers) : std::make_unique<LiveToolReaders>(env, downloaded_)),
       antigravity_(*workspace_, env.defaults, env.simulateFreshInstall),
       loginAlert_([this](const QString& toolId, std::function<void()> completion) {
           return openLoginWindow(toolId, std::move(completion));
       }),
       signIns_(
-          BrowserSignIn::Context{env, secrets_, *workspace_, loginAlert_},
+          BrowserSignIn::Context{env, secrets_, *workspace_, loginAlert_, downloaded_},
           [this](const QString& toolId, std::function<void()> completion) {
               return openLoginWindow(toolId, std::move(completion));
           },
@@ -30,7 +30,8 @@ AppServices::AppServices(Environment& env, std::unique_ptr<Workspace> workspace,
       alerts_(env.defaults, env.clock, notifier_),
       cloud_(env.defaults, secrets_, env.network, env.clock),
       diagnostics_(env.defaults, env.clock, &cloud_),
-      remoteRules_(env.defaults, env.clock, &cloud_, installReaders),
+      remoteRules_(env.defaults, env.clock, &cloud_,
+                   [this](const QMap<QString, QString>& texts) { downloaded_.install(texts); }),
       sync_(env.appGroupFolder, QDBusConnection::sessionBus(), &cloud_),
       power_(QDBusConnection::systemBus()) {}
 
@@ -54,7 +55,7 @@ UsageStore::Providers AppServices::providers() const {
     // Antigravity keeps no logs we read; its limits come through the readers.
     const bool antigravityInstalled = isAntigravityInstalled(env_);
     return UsageStore::defaultProviders(
-        std::make_shared<ClaudeProvider>(env_), std::make_shared<CodexProvider>(env_),
+        std::make_shared<ClaudeProvider>(env_), std::make_shared<CodexProvider>(env_, downloaded_),
         std::make_shared<NoLogsProvider>(QStringLiteral("gemini"), QStringLiteral("Antigravity")),
         antigravityInstalled);
 }

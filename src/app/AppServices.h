@@ -9,6 +9,7 @@
 #include "platform/linux/LinuxNotifier.h"
 #include "platform/linux/LinuxPowerMonitor.h"
 #include "platform/linux/LinuxSecretStore.h"
+#include "readers/DownloadedReaders.h"
 #include "services/AlertManager.h"
 #include "services/MacDiagnostics.h"
 #include "services/MacRemoteRules.h"
@@ -62,6 +63,8 @@ private:
     bool openLoginWindow(const QString& toolId, std::function<void()> completion);
 
     Environment& env_;
+    // Before every reader that looks into it.
+    DownloadedReaders downloaded_;
     AppSignals appSignals_;
     std::unique_ptr<Workspace> workspace_;
     std::unique_ptr<ToolReaders> readers_;

@@ -12,13 +12,13 @@
 #include "readers/web/WebUsage.h"
 #include "signin/NotConnectedAntigravityGoogle.h"
 
-LiveToolReaders::LiveToolReaders(Environment& env)
+LiveToolReaders::LiveToolReaders(Environment& env, const DownloadedReaders& downloaded)
     : secrets_(std::make_unique<LinuxSecretStore>()),
       processes_(std::make_unique<LinuxProcessRunner>(env.clock)),
       google_(std::make_unique<NotConnectedAntigravityGoogle>()),
-      claudeOfficial_(std::make_unique<ClaudeOfficialUsage>(env, *secrets_)),
-      web_(std::make_unique<WebReaders>(env)),
-      codex_(std::make_unique<CodexProvider>(env)),
+      claudeOfficial_(std::make_unique<ClaudeOfficialUsage>(env, *secrets_, downloaded)),
+      web_(std::make_unique<WebReaders>(env, downloaded)),
+      codex_(std::make_unique<CodexProvider>(env, downloaded)),
       gemini_(std::make_unique<GeminiProvider>(env, *processes_, *google_)) {}
 
 LiveToolReaders::~LiveToolReaders() = default;
@@ -39,7 +39,7 @@ WebsiteReader* LiveToolReaders::website(const QString& toolId) {
     return web_->instance(toolId);
 }
 
-QCoro::Task<QList<LimitBar>> LiveToolReaders::fetchCodexLocal() {
+QCoro::Task<LimitsResult> LiveToolReaders::fetchCodexLocal() {
     return codex_->fetchLimits();
 }
 

@@ -8,6 +8,7 @@ struct Environment;
 class AntigravityGoogle;
 class ClaudeOfficialUsage;
 class CodexProvider;
+class DownloadedReaders;
 class GeminiProvider;
 class ProcessRunner;
 class SecretStore;
@@ -16,14 +17,14 @@ class WebReaders;
 // The readers the application reads limits with, made once at start and kept until exit.
 class LiveToolReaders final : public ToolReaders {
 public:
-    explicit LiveToolReaders(Environment& env);
+    LiveToolReaders(Environment& env, const DownloadedReaders& downloaded);
     ~LiveToolReaders() override;
 
     QCoro::Task<LimitsResult> fetchClaudeOfficial(bool silent) override;
     std::optional<QDateTime> claudeOfficialFetchedAt() const override;
     WebsiteReader& claudeWebsite() override;
     WebsiteReader* website(const QString& toolId) override;
-    QCoro::Task<QList<LimitBar>> fetchCodexLocal() override;
+    QCoro::Task<LimitsResult> fetchCodexLocal() override;
     QCoro::Task<LimitsResult> fetchAntigravity() override;
 
 private:

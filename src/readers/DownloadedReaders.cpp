@@ -1,6 +1,7 @@
 #include "readers/DownloadedReaders.h"
 
 #include <QJsonDocument>
+#include <QMutexLocker>
 
 QMap<QString, RemoteReader> decodeReaders(const QMap<QString, QString>& texts) {
     QMap<QString, RemoteReader> readers;
@@ -17,6 +18,26 @@ QMap<QString, RemoteReader> decodeReaders(const QMap<QString, QString>& texts) {
     return readers;
 }
 
-void installReaders(const QMap<QString, QString>& texts) {
-    RemoteReader::replaceReaders(decodeReaders(texts));
+std::optional<RemoteReader> DownloadedReaders::enabled(const QString& toolId) const {
+    std::optional<RemoteReader> reader;
+    {
+        QMutexLocker locker(&lock_);
+        const auto it = readers_.constFind(toolId);
+        if (it != readers_.constEnd()) {
+            reader = *it;
+        }
+    }
+    if (!reader || !reader->enabled) {
+        return std::nullopt;
+    }
+    return reader;
+}
+
+void DownloadedReaders::replace(const QMap<QString, RemoteReader>& readers) {
+    QMutexLocker locker(&lock_);
+    readers_ = readers;
+}
+
+void DownloadedReaders::install(const QMap<QString, QString>& texts) {
+    replace(decodeReaders(texts));
 }

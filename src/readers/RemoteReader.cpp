@@ -4,28 +4,13 @@
 #include "platform/JsonNumbers.h"
 #include "readers/DecimalNumber.h"
 #include "readers/InternetDate.h"
-#include "readers/PlanTable.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <cmath>
 
 namespace {
-
-// The process-wide reader table. Readers look it up from concurrent reads while the remote
-// rules may replace it, so every access holds the lock; lookups hand out copies.
-QMutex& readersLock() {
-    static QMutex lock;
-    return lock;
-}
-
-QMap<QString, RemoteReader>& readersTable() {
-    static QMap<QString, RemoteReader> table;
-    return table;
-}
 
 // Decoding a delivered reader: a required key must be there with its kind; an optional key may
 // be missing or null, and is otherwise held to its kind too. Any mismatch rejects the reader.
@@ -275,26 +260,6 @@ std::optional<RemoteReader::Output> RemoteReader::apply(const QJsonValue& answer
     return output;
 }
 
-std::optional<RemoteReader> RemoteReader::enabledReader(const QString& toolId) {
-    std::optional<RemoteReader> reader;
-    {
-        QMutexLocker locker(&readersLock());
-        const auto it = readersTable().constFind(toolId);
-        if (it != readersTable().constEnd()) {
-            reader = *it;
-        }
-    }
-    if (!reader || !reader->enabled) {
-        return std::nullopt;
-    }
-    return reader;
-}
-
-void RemoteReader::replaceReaders(const QMap<QString, RemoteReader>& readers) {
-    QMutexLocker locker(&readersLock());
-    readersTable() = readers;
-}
-
 std::optional<QJsonValue> jsonValue(const QJsonValue& root, const QString& path) {
     QJsonValue current = root;
     const QStringList pieces = path.split(QLatin1Char('.'), Qt::SkipEmptyParts);
@@ -335,51 +300,4 @@ std::optional<QDateTime> remoteDate(const std::optional<QJsonValue>& value) {
         return InternetDate::parse(value->toString(), InternetDate::Fraction::either);
     }
     return std::nullopt;
-}
-
-QString planDisplayName(const QString& raw) {
-    static const std::pair<QLatin1String, QLatin1String> kNames[] = {
-        {QLatin1String("max"), QLatin1String("Max")},
-        {QLatin1String("pro"), QLatin1String("Pro")},
-        {QLatin1String("team"), QLatin1String("Team")},
-        {QLatin1String("enterprise"), QLatin1String("Enterprise")},
-        {QLatin1String("business"), QLatin1String("Business")},
-        {QLatin1String("plus"), QLatin1String("Plus")},
-        {QLatin1String("edu"), QLatin1String("Edu")},
-        {QLatin1String("free"), QLatin1String("Free")},
-    };
-    const QString lower = raw.toLower();
-    for (const auto& [word, label] : kNames) {
-        if (lower.contains(word)) {
-            return label;
-        }
-    }
-    // Words are separated by white space only, so "gemini_ultra" stays one word.
-    QString capitalised;
-    capitalised.reserve(raw.size());
-    bool wordStart = true;
-    for (qsizetype i = 0; i < raw.size();) {
-        const qsizetype length = raw[i].isHighSurrogate() && i + 1 < raw.size() ? 2 : 1;
-        const QString character = raw.mid(i, length);
-        if (character.front().isSpace()) {
-            capitalised += character;
-            wordStart = true;
-        } else {
-            capitalised += wordStart ? character.toUpper() : character.toLower();
-            wordStart = false;
-        }
-        i += length;
-    }
-    return capitalised;
-}
-
-void recordPlan(const QString& toolId, const std::optional<QString>& raw) {
-    if (!raw) {
-        return;
-    }
-    if (raw->isEmpty()) {
-        PlanTable::shared().remove(toolId);
-        return;
-    }
-    PlanTable::shared().set(toolId, planDisplayName(*raw));
 }

@@ -47,11 +47,6 @@ struct RemoteReader {
     // The bars (at least one, in the order of `bars`) and plan read from `answer`, or nothing.
     // `now` is what `resetIn` counts from.
     std::optional<Output> apply(const QJsonValue& answer, const QDateTime& now) const;
-
-    // The process-wide table, guarded by a lock and replaced only as a whole; safe from any
-    // thread. A lookup returns a copy of the tool's reader when it is enabled.
-    static std::optional<RemoteReader> enabledReader(const QString& toolId);
-    static void replaceReaders(const QMap<QString, RemoteReader>& readers);
 };
 
 // The value at a dot path ("a.0.b"), or nothing; JSON null counts as nothing.
@@ -60,10 +55,3 @@ std::optional<QJsonValue> jsonValue(const QJsonValue& root, const QString& path)
 std::optional<double> remoteNumber(const std::optional<QJsonValue>& value);
 // Epoch seconds (milliseconds above 1e10) or an ISO 8601 internet date-time text.
 std::optional<QDateTime> remoteDate(const std::optional<QJsonValue>& value);
-
-// "Max", "Pro", ... by the first word of the plan-name table found anywhere in the lower-cased
-// raw text; otherwise the raw text with each white-space separated word capitalised.
-QString planDisplayName(const QString& raw);
-// Records what a reader learned of the tool's plan: an absent plan changes nothing, an empty
-// one removes the tool's entry, any other sets it to its display name. Safe from any thread.
-void recordPlan(const QString& toolId, const std::optional<QString>& raw);

@@ -1,7 +1,7 @@
 #include "signin/BrowserSignIn.h"
 
-#include "platform/DateCoding.h"
 #include "platform/Clock.h"
+#include "platform/DateCoding.h"
 #include "platform/Environment.h"
 #include "platform/Workspace.h"
 #include "signin/LoginFailureAlert.h"
@@ -260,6 +260,7 @@ QCoro::Task<LimitsResult> BrowserSignIn::fetchNow() {
     }
 
     const QDateTime now = env().clock.now();
+    LimitsResult result = failure(usage.error);
     switch (usage.outcome) {
         case UsageAnswer::Outcome::bars:
             if (current()) {
@@ -267,20 +268,22 @@ QCoro::Task<LimitsResult> BrowserSignIn::fetchNow() {
                 fetchedAt_ = now;
                 nextAllowed_ = secondsFrom(now, kReuseAfterSuccess);
             }
-            co_return LimitsResult::success(usage.bars);
+            result = LimitsResult::success(usage.bars);
+            break;
         case UsageAnswer::Outcome::rateLimited:
             if (current()) {
                 nextAllowed_ = secondsFrom(now, backOffSeconds(usage.wait));
                 if (bars_) {
-                    co_return LimitsResult::success(*bars_);
+                    result = LimitsResult::success(*bars_);
                 }
             }
-            co_return failure(usage.error);
+            break;
         case UsageAnswer::Outcome::refused:
         case UsageAnswer::Outcome::failed:
             break;
     }
-    co_return failure(usage.error);
+    result.plan = usage.plan;
+    co_return result;
 }
 
 QCoro::Task<BrowserSignIn::TokenAnswer> BrowserSignIn::refresh(OAuthLogin login,

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "model/LimitBar.h"
-#include "platform/HttpFetch.h"
 #include "model/LimitsResult.h"
-#include "model/ServiceAddresses.h"
 #include "model/ReadError.h"
+#include "model/ServiceAddresses.h"
+#include "platform/HttpFetch.h"
 #include "signin/AsyncQueue.h"
 #include "signin/LoopbackListener.h"
 #include "signin/OAuthLogin.h"
@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 
+class DownloadedReaders;
 class LoginFailureAlert;
 class SecretStore;
 class Workspace;
@@ -53,6 +54,8 @@ public:
         SecretStore& secrets;
         Workspace& workspace;
         LoginFailureAlert& alert;
+        // May override how the usage answers are read.
+        const DownloadedReaders& downloaded;
     };
 
     static constexpr double kListenerTimeout = 600;
@@ -90,11 +93,13 @@ protected:
         enum class Outcome { bars, refused, rateLimited, failed };
         Outcome outcome = Outcome::failed;
         QList<LimitBar> bars;
-        double wait = 0;  // rateLimited: seconds
-        ReadError error;  // its text, for every outcome but bars
+        double wait = 0;              // rateLimited: seconds
+        ReadError error;              // its text, for every outcome but bars
+        std::optional<QString> plan;  // see LimitsResult::plan
     };
 
     const Environment& env() const { return context_.env; }
+    const DownloadedReaders& downloaded() const { return context_.downloaded; }
     ServiceAddresses addresses() const;
 
     // Empty when the build has no client id.

@@ -3,8 +3,8 @@
 #include "model/SiteLabels.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
+#include "readers/DownloadedReaders.h"
 #include "readers/InternetDate.h"
-#include "readers/RemoteReader.h"
 #include "readers/codex/CodexLogParsing.h"
 #include "readers/web/WebUsageError.h"
 #include "signin/Pkce.h"
@@ -117,8 +117,7 @@ QMap<QString, QString> ChatGPTSignIn::refreshFields(const OAuthLogin& login) con
 
 QCoro::Task<BrowserSignIn::TokenAnswer> ChatGPTSignIn::requestToken(
     QMap<QString, QString> fields, std::optional<OAuthLogin> previous) {
-    QNetworkRequest request(
-        addresses().url(Service::openaiAuth, QStringLiteral("/oauth/token")));
+    QNetworkRequest request(addresses().url(Service::openaiAuth, QStringLiteral("/oauth/token")));
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));
     const HttpResponse response =
@@ -180,47 +179,55 @@ QCoro::Task<BrowserSignIn::UsageAnswer> ChatGPTSignIn::requestUsage(OAuthLogin l
     const HttpResponse response = co_await httpFetch(
         env().network, request, env().clock, HttpFetchOptions{"GET", {}, 15, kLargestAnswer});
     if (const QString failed = transportFailureText(response); !failed.isEmpty()) {
-        co_return UsageAnswer{Outcome::failed, {}, 0, ReadError::other(failed)};
+        co_return UsageAnswer{Outcome::failed, {}, 0, ReadError::other(failed), {}};
     }
     if (response.outcome == HttpResponse::Outcome::tooLarge) {
-        co_return UsageAnswer{
-            Outcome::failed, {}, 0, ReadError::other(webError(WebUsageError::badResponse(site)))};
+        co_return UsageAnswer{Outcome::failed,
+                              {},
+                              0,
+                              ReadError::other(webError(WebUsageError::badResponse(site))),
+                              {}};
     }
     const int status = response.status;
     if (status == 401 || status == 403) {
-        co_return UsageAnswer{Outcome::refused, {}, 0, ReadError::notLoggedIn(notLoggedInText())};
+        co_return UsageAnswer{
+            Outcome::refused, {}, 0, ReadError::notLoggedIn(notLoggedInText()), {}};
     }
     if (status == 429) {
         co_return UsageAnswer{Outcome::rateLimited,
                               {},
                               kRateLimitWait,
-                              ReadError::other(webError(WebUsageError::rateLimited(site)))};
+                              ReadError::other(webError(WebUsageError::rateLimited(site))),
+                              {}};
     }
     if (status != 200) {
-        co_return UsageAnswer{
-            Outcome::failed, {}, 0, ReadError::other(webError(WebUsageError::http(site, status)))};
+        co_return UsageAnswer{Outcome::failed,
+                              {},
+                              0,
+                              ReadError::other(webError(WebUsageError::http(site, status))),
+                              {}};
     }
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        co_return UsageAnswer{Outcome::failed, {}, 0, ReadError::other(notJsonText())};
+        co_return UsageAnswer{Outcome::failed, {}, 0, ReadError::other(notJsonText()), {}};
     }
     if (!document.isObject()) {
         co_return UsageAnswer{
-            Outcome::failed, {}, 0, ReadError::other(webError(WebUsageError::http(site, 200)))};
+            Outcome::failed, {}, 0, ReadError::other(webError(WebUsageError::http(site, 200))), {}};
     }
     const QJsonObject answer = document.object();
     const QDateTime now = env().clock.now();
     const QJsonValue planType = answer.value(QLatin1String("plan_type"));
     const std::optional<QString> answerPlan =
         planType.isString() ? std::optional(planType.toString()) : std::nullopt;
-    if (const auto reader = RemoteReader::enabledReader(kCodex)) {
+    const std::optional<QString> plan = answerPlan ? answerPlan : login.plan;
+    if (const auto reader = downloaded().enabled(kCodex)) {
         if (auto output = reader->apply(answer, now)) {
-            recordPlan(kCodex, output->plan ? output->plan : answerPlan ? answerPlan : login.plan);
-            co_return UsageAnswer{Outcome::bars, output->bars, 0, {}};
+            co_return UsageAnswer{
+                Outcome::bars, output->bars, 0, {}, output->plan ? output->plan : plan};
         }
     }
-    recordPlan(kCodex, answerPlan ? answerPlan : login.plan);
     const QJsonObject rateLimit = answer.value(QLatin1String("rate_limit")).toObject();
     QList<LimitBar> bars;
     const QList<std::pair<QString, QString>> windows{
@@ -241,8 +248,11 @@ QCoro::Task<BrowserSignIn::UsageAnswer> ChatGPTSignIn::requestUsage(OAuthLogin l
         }
     }
     if (bars.isEmpty()) {
-        co_return UsageAnswer{
-            Outcome::failed, {}, 0, ReadError::other(webError(WebUsageError::badResponse(site)))};
+        co_return UsageAnswer{Outcome::failed,
+                              {},
+                              0,
+                              ReadError::other(webError(WebUsageError::badResponse(site))),
+                              plan};
     }
-    co_return UsageAnswer{Outcome::bars, bars, 0, {}};
+    co_return UsageAnswer{Outcome::bars, bars, 0, {}, plan};
 }

@@ -38,17 +38,16 @@ QString ClaudeSignIn::notLoggedInText() const {
 }
 
 QUrl ClaudeSignIn::authorizeUrl(const QString& challenge, const QString& state) const {
-    return withQuery(
-        addresses().url(Service::claudeWebsite, QStringLiteral("/oauth/authorize")),
-        {
-            {QStringLiteral("client_id"), clientId_},
-            {QStringLiteral("code_challenge"), challenge},
-            {QStringLiteral("code_challenge_method"), QStringLiteral("S256")},
-            {QStringLiteral("redirect_uri"), redirectUri()},
-            {QStringLiteral("response_type"), QStringLiteral("code")},
-            {QStringLiteral("scope"), QStringLiteral("user:profile")},
-            {QStringLiteral("state"), state},
-        });
+    return withQuery(addresses().url(Service::claudeWebsite, QStringLiteral("/oauth/authorize")),
+                     {
+                         {QStringLiteral("client_id"), clientId_},
+                         {QStringLiteral("code_challenge"), challenge},
+                         {QStringLiteral("code_challenge_method"), QStringLiteral("S256")},
+                         {QStringLiteral("redirect_uri"), redirectUri()},
+                         {QStringLiteral("response_type"), QStringLiteral("code")},
+                         {QStringLiteral("scope"), QStringLiteral("user:profile")},
+                         {QStringLiteral("state"), state},
+                     });
 }
 
 QMap<QString, QString> ClaudeSignIn::codeFields(const QString& code, const QString& verifier,
@@ -129,44 +128,50 @@ QCoro::Task<BrowserSignIn::UsageAnswer> ClaudeSignIn::requestUsage(OAuthLogin lo
     const HttpResponse response = co_await httpFetch(
         env().network, request, env().clock, HttpFetchOptions{"GET", {}, 15, kLargestAnswer});
     if (const QString failed = transportFailureText(response); !failed.isEmpty()) {
-        co_return UsageAnswer{Outcome::failed, {}, 0, ReadError::other(failed)};
+        co_return UsageAnswer{Outcome::failed, {}, 0, ReadError::other(failed), {}};
     }
     if (response.outcome == HttpResponse::Outcome::tooLarge) {
         co_return UsageAnswer{Outcome::failed,
                               {},
                               0,
-                              ReadError::other(OfficialUsageError::badResponse().description())};
+                              ReadError::other(OfficialUsageError::badResponse().description()),
+                              {}};
     }
     const int status = response.status;
     if (status == 401) {
-        co_return UsageAnswer{Outcome::refused, {}, 0, ReadError::notLoggedIn(notLoggedInText())};
+        co_return UsageAnswer{
+            Outcome::refused, {}, 0, ReadError::notLoggedIn(notLoggedInText()), {}};
     }
     if (status == 429) {
         const double wait = OfficialUsageError::retryAfterSeconds(response.header("Retry-After"));
-        co_return UsageAnswer{
-            Outcome::rateLimited,
-            {},
-            wait,
-            ReadError::other(OfficialUsageError::rateLimited(wait).description())};
+        co_return UsageAnswer{Outcome::rateLimited,
+                              {},
+                              wait,
+                              ReadError::other(OfficialUsageError::rateLimited(wait).description()),
+                              {}};
     }
     if (status != 200) {
         co_return UsageAnswer{Outcome::failed,
                               {},
                               0,
-                              ReadError::other(OfficialUsageError::http(status).description())};
+                              ReadError::other(OfficialUsageError::http(status).description()),
+                              {}};
     }
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
-        co_return UsageAnswer{Outcome::failed, {}, 0, ReadError::other(notJsonText())};
+        co_return UsageAnswer{Outcome::failed, {}, 0, ReadError::other(notJsonText()), {}};
     }
     if (!document.isObject()) {
-        co_return UsageAnswer{
-            Outcome::failed, {}, 0, ReadError::other(OfficialUsageError::http(200).description())};
+        co_return UsageAnswer{Outcome::failed,
+                              {},
+                              0,
+                              ReadError::other(OfficialUsageError::http(200).description()),
+                              {}};
     }
-    LimitsResult mapped = parseClaudeUsage(document.object(), env().clock.now());
+    LimitsResult mapped = parseClaudeUsage(document.object(), env().clock.now(), downloaded());
     if (!mapped.ok()) {
-        co_return UsageAnswer{Outcome::failed, {}, 0, *mapped.error};
+        co_return UsageAnswer{Outcome::failed, {}, 0, *mapped.error, {}};
     }
-    co_return UsageAnswer{Outcome::bars, std::move(mapped.bars), 0, {}};
+    co_return UsageAnswer{Outcome::bars, std::move(mapped.bars), 0, {}, {}};
 }

@@ -33,9 +33,9 @@ public:
     // The hidden page of "codex" (ChatGPT), "grok" or "cursor"; nullptr for any other id.
     virtual WebsiteReader* website(const QString& toolId) = 0;
 
-    // Codex's limits read on this machine (its own sign-in and session logs). Never fails; may
-    // return no bars.
-    virtual QCoro::Task<QList<LimitBar>> fetchCodexLocal() = 0;
+    // Codex's limits read on this machine (its own sign-in and session logs), and the plan they
+    // name. Never fails; may return no bars.
+    virtual QCoro::Task<LimitsResult> fetchCodexLocal() = 0;
 
     // Antigravity's quotas (local language server or the Google account, by its own setting).
     virtual QCoro::Task<LimitsResult> fetchAntigravity() = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/LimitBar.h"
+#include "model/PlanTable.h"
 #include "model/ProviderReport.h"
 #include "model/SettingsEnums.h"
 #include "model/UsageProvider.h"
@@ -77,7 +78,7 @@ public:
     bool checking() const { return checking_; }
     int panelOpens() const { return panelOpens_; }
     const QMap<QString, QString>& lastError() const { return lastError_; }
-    const QMap<QString, QString>& plans() const { return plans_; }
+    const QMap<QString, QString>& plans() const { return plans_.labels(); }
     const QSet<QString>& justRefilled() const;
     std::optional<QDateTime> lastChecked() const { return lastChecked_; }
     std::optional<QString> claudeVia() const { return claudeVia_; }
@@ -250,7 +251,7 @@ private:
     QSet<QString> hadNumbers_;
     QStringList toolOrder_;
     QMap<QString, QString> lastError_;
-    QMap<QString, QString> plans_;
+    PlanTable plans_;
     QSet<QString> pausedTools_;
     std::optional<QDateTime> lastChecked_;
     RefreshSpeed refreshSpeed_ = RefreshSpeed::fast;

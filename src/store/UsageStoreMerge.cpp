@@ -2,7 +2,6 @@
 
 #include "model/SiteLabels.h"
 #include "model/ToolInfo.h"
-#include "readers/PlanTable.h"
 #include "readers/WebsiteReader.h"
 #include "services/AlertService.h"
 #include "services/Diagnostics.h"
@@ -71,7 +70,7 @@ void UsageStore::applyLoginState(const ToolReadResult& claude, const ToolReadRes
         }
         emptyLimits(toolId);
         forgetSavedLimits(toolId);
-        PlanTable::shared().remove(toolId);
+        plans_.remove(toolId);
     };
 
     // A read that lost its right to land says nothing about the login either.
@@ -122,16 +121,6 @@ void UsageStore::buildReports(const ToolReadResult& claude, const ToolReadResult
     for (auto it = barsByTool.cbegin(); it != barsByTool.cend(); ++it) {
         if (!it->isEmpty()) {
             fetchedAt_.insert(it.key(), fetchTimes.value(it.key()).value_or(now));
-        }
-    }
-
-    const QMap<QString, QString> earlierPlans = plans_;
-    plans_ = PlanTable::shared().copy();
-    for (const QString& toolId : dropped) {
-        if (earlierPlans.contains(toolId)) {
-            plans_.insert(toolId, earlierPlans.value(toolId));
-        } else {
-            plans_.remove(toolId);
         }
     }
 

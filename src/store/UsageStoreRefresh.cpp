@@ -32,9 +32,9 @@ const QString kExtraUsageBar = QStringLiteral("extra_usage");
 QCoro::Task<ToolReadResult> readAntigravity(ToolReaders& readers) {
     const LimitsResult result = co_await readers.fetchAntigravity();
     if (result.ok()) {
-        co_return ToolReadResult{result.bars, std::nullopt, std::nullopt, false};
+        co_return ToolReadResult{result.bars, std::nullopt, std::nullopt, false, result.plan};
     }
-    co_return ToolReadResult{{}, result.error->text, std::nullopt, false};
+    co_return ToolReadResult{{}, result.error->text, std::nullopt, false, result.plan};
 }
 
 // Runs on the thread pool: touches nothing but its arguments.
@@ -107,6 +107,17 @@ QCoro::Task<> UsageStore::refreshAll(Providers providers) {
         return dropped.contains(toolId) ? QList<LimitBar>() : result.bars;
     };
 
+    // Before the login state: a tool found logged out loses the plan its read may have named.
+    const QList<std::pair<QString, const ToolReadResult*>> plans{{ToolIds::claude, &claude},
+                                                                 {ToolIds::codex, &codex},
+                                                                 {ToolIds::grok, &grok},
+                                                                 {ToolIds::cursor, &cursor},
+                                                                 {ToolIds::gemini, &gemini}};
+    for (const auto& [toolId, result] : plans) {
+        if (!dropped.contains(toolId)) {
+            plans_.record(toolId, result->plan);
+        }
+    }
     applyLoginState(claude, codex, grok, cursor, dropped);
 
     // Read here, on the main thread: the settings suite is not shared with the pool.
@@ -159,29 +170,30 @@ QCoro::Task<ToolReadResult> UsageStore::refreshClaude(ClaudeSource source) {
         case ClaudeSource::claudeCode: {
             const LimitsResult official = co_await readers.fetchClaudeOfficial(false);
             if (official.ok()) {
-                co_return ToolReadResult{official.bars, std::nullopt, kClaudeCodeVia, false};
+                co_return ToolReadResult{official.bars, std::nullopt, kClaudeCodeVia, false,
+                                         official.plan};
             }
-            co_return ToolReadResult{{}, official.error->text, kClaudeCodeVia, false};
+            co_return ToolReadResult{
+                {}, official.error->text, kClaudeCodeVia, false, official.plan};
         }
         case ClaudeSource::automatic:
             break;
     }
 
-    const ToolReadResult website = co_await readClaudeWebsite();
+    ToolReadResult website = co_await readClaudeWebsite();
     if (!website.bars.isEmpty()) {
         co_return website;
     }
     // Silent: the automatic source must never make the keyring ask for a password.
     const LimitsResult official = co_await readers.fetchClaudeOfficial(true);
+    const std::optional<QString> plan = laterPlan(website.plan, official.plan);
     if (official.ok()) {
-        co_return ToolReadResult{official.bars, std::nullopt, kClaudeCodeVia, false};
+        co_return ToolReadResult{official.bars, std::nullopt, kClaudeCodeVia, false, plan};
     }
-    if (official.error->kind == ReadError::Kind::noLogin) {
-        co_return website;
+    if (official.error->kind != ReadError::Kind::noLogin && website.needsLogin) {
+        co_return ToolReadResult{{}, official.error->text, kClaudeCodeVia, false, plan};
     }
-    if (website.needsLogin) {
-        co_return ToolReadResult{{}, official.error->text, kClaudeCodeVia, false};
-    }
+    website.plan = plan;
     co_return website;
 }
 
@@ -190,6 +202,7 @@ QCoro::Task<ToolReadResult> UsageStore::readWebsiteTool(QString toolId, ToolSour
     ToolReaders& readers = services_.readers;
     SignInServices& signIn = services_.signIn;
     std::optional<QString> savedError;
+    std::optional<QString> plan;
     bool savedNeedsLogin = false;
     bool websiteNext = source != ToolSource::local;
 
@@ -198,8 +211,9 @@ QCoro::Task<ToolReadResult> UsageStore::readWebsiteTool(QString toolId, ToolSour
     }
     if (toolId == ToolIds::codex && source != ToolSource::local && signIn.hasCodexLogin()) {
         const LimitsResult own = co_await signIn.fetchCodexLoginLimits();
+        plan = own.plan;
         if (own.ok()) {
-            co_return ToolReadResult{own.bars, std::nullopt, SiteLabels::chatgpt, false};
+            co_return ToolReadResult{own.bars, std::nullopt, SiteLabels::chatgpt, false, plan};
         }
         if (own.error->kind == ReadError::Kind::notLoggedIn) {
             // The service no longer accepts the stored sign-in: drop it and read the website.
@@ -207,7 +221,7 @@ QCoro::Task<ToolReadResult> UsageStore::readWebsiteTool(QString toolId, ToolSour
         } else {
             savedError = own.error->text;
             if (source == ToolSource::website) {
-                co_return ToolReadResult{{}, savedError, std::nullopt, false};
+                co_return ToolReadResult{{}, savedError, std::nullopt, false, plan};
             }
             websiteNext = false;
         }
@@ -217,12 +231,13 @@ QCoro::Task<ToolReadResult> UsageStore::readWebsiteTool(QString toolId, ToolSour
         WebsiteReader* reader = readers.website(toolId);
         if (reader == nullptr) {
             if (source == ToolSource::website) {
-                co_return ToolReadResult::empty();
+                co_return ToolReadResult{{}, std::nullopt, std::nullopt, false, plan};
             }
         } else {
             const LimitsResult web = co_await reader->fetch();
+            plan = laterPlan(plan, web.plan);
             if (web.ok()) {
-                co_return ToolReadResult{web.bars, std::nullopt, reader->site(), false};
+                co_return ToolReadResult{web.bars, std::nullopt, reader->site(), false, plan};
             }
             if (web.error->kind == ReadError::Kind::notLoggedIn) {
                 savedError = std::nullopt;
@@ -232,16 +247,17 @@ QCoro::Task<ToolReadResult> UsageStore::readWebsiteTool(QString toolId, ToolSour
                 savedNeedsLogin = false;
             }
             if (source == ToolSource::website) {
-                co_return ToolReadResult{{}, savedError, std::nullopt, savedNeedsLogin};
+                co_return ToolReadResult{{}, savedError, std::nullopt, savedNeedsLogin, plan};
             }
         }
     }
 
     if (appLabel) {
-        QList<LimitBar> local = co_await readers.fetchCodexLocal();
-        if (!local.isEmpty()) {
-            co_return ToolReadResult{std::move(local), std::nullopt, appLabel, false};
+        LimitsResult local = co_await readers.fetchCodexLocal();
+        plan = laterPlan(plan, local.plan);
+        if (!local.bars.isEmpty()) {
+            co_return ToolReadResult{std::move(local.bars), std::nullopt, appLabel, false, plan};
         }
     }
-    co_return ToolReadResult{{}, savedError, std::nullopt, savedNeedsLogin};
+    co_return ToolReadResult{{}, savedError, std::nullopt, savedNeedsLogin, plan};
 }

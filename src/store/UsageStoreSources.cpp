@@ -2,7 +2,6 @@
 
 #include "model/SiteLabels.h"
 #include "model/ToolInfo.h"
-#include "readers/PlanTable.h"
 #include "readers/WebsiteReader.h"
 #include "signin/SignInServices.h"
 #include "store/ToolReaders.h"
@@ -141,7 +140,6 @@ QCoro::Task<> UsageStore::logOut(QString toolId) {
     generations_.advance(toolId);
     loggedOutStrikes_.remove(toolId);
     forgetSavedLimits(toolId);
-    PlanTable::shared().remove(toolId);
     plans_.remove(toolId);
     notify();
     emptyLimits(toolId);
@@ -153,26 +151,29 @@ QCoro::Task<ToolReadResult> UsageStore::readClaudeWebsite() {
     SignInServices& signIn = services_.signIn;
     const QString& site = SiteLabels::claude;
 
+    std::optional<QString> plan;
     co_await signIn.loadStoredLogins();
     if (signIn.hasClaudeLogin()) {
         const LimitsResult own = co_await signIn.fetchClaudeLoginLimits();
         if (own.ok()) {
-            co_return ToolReadResult{own.bars, std::nullopt, site, false};
+            co_return ToolReadResult{own.bars, std::nullopt, site, false, own.plan};
         }
         if (own.error->kind != ReadError::Kind::notLoggedIn) {
-            co_return ToolReadResult{{}, own.error->text, site, false};
+            co_return ToolReadResult{{}, own.error->text, site, false, own.plan};
         }
         // The server rejects the stored sign-in: drop it and try the hidden page instead.
         signIn.signOutClaudeLogin();
+        plan = own.plan;
     }
 
     const LimitsResult web = co_await readers.claudeWebsite().fetch();
+    plan = laterPlan(plan, web.plan);
     if (web.ok()) {
-        co_return ToolReadResult{web.bars, std::nullopt, site, false};
+        co_return ToolReadResult{web.bars, std::nullopt, site, false, plan};
     }
     if (web.error->kind == ReadError::Kind::notLoggedIn) {
         // A missing login is a state, not an error text.
-        co_return ToolReadResult{{}, std::nullopt, std::nullopt, true};
+        co_return ToolReadResult{{}, std::nullopt, std::nullopt, true, plan};
     }
-    co_return ToolReadResult{{}, web.error->text, site, false};
+    co_return ToolReadResult{{}, web.error->text, site, false, plan};
 }

@@ -41,9 +41,9 @@ public:
             return &cursor_;
         return nullptr;
     }
-    QCoro::Task<QList<LimitBar>> fetchCodexLocal() override {
+    QCoro::Task<LimitsResult> fetchCodexLocal() override {
         ++reads;
-        co_return QList<LimitBar>{};
+        co_return LimitsResult::success({});
     }
     QCoro::Task<LimitsResult> fetchAntigravity() override {
         ++reads;

@@ -1,5 +1,6 @@
 // The usage answers of the Claude endpoint and the Antigravity language server and cloud.
 
+#include "readers/DownloadedReaders.h"
 #include "readers/antigravity/QuotaParsing.h"
 #include "readers/claude/ClaudeUsageMapping.h"
 
@@ -13,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
     const QJsonObject object = document.object();
     const QJsonValue value = document.isArray() ? QJsonValue(document.array()) : QJsonValue(object);
-    parseClaudeUsage(object, QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC));
+    parseClaudeUsage(object, QDateTime::fromSecsSinceEpoch(1800000000, Qt::UTC),
+                     DownloadedReaders());
     parseCloudQuota(object);
     parseUserStatusQuota(value);
     parseGeminiPlan(value);

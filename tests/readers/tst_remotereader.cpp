@@ -1,4 +1,4 @@
-#include "readers/PlanTable.h"
+#include "readers/DownloadedReaders.h"
 #include "readers/RemoteReader.h"
 
 #include <QJsonArray>
@@ -37,11 +37,6 @@ class TestRemoteReader : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() {
-        RemoteReader::replaceReaders({});
-        PlanTable::shared().clear();
-    }
-
     void followsDotPaths_data() {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("path");
@@ -287,64 +282,16 @@ private slots:
         RemoteReader off = readerWith({{"a", "A", "p", {}, {}, {}, {}}});
         off.enabled = false;
         const RemoteReader on = readerWith({{"b", "B", "p", {}, {}, {}, {}}});
-        RemoteReader::replaceReaders({{"claude", on}, {"codex", off}});
-        QCOMPARE(RemoteReader::enabledReader("claude"), on);
-        QVERIFY(!RemoteReader::enabledReader("codex"));
-        QVERIFY(!RemoteReader::enabledReader("grok"));
-        RemoteReader::replaceReaders({{"grok", on}});
-        QVERIFY(!RemoteReader::enabledReader("claude"));
-        QCOMPARE(RemoteReader::enabledReader("grok"), on);
-    }
-
-    void namesPlans_data() {
-        QTest::addColumn<QString>("raw");
-        QTest::addColumn<QString>("label");
-        QTest::newRow("claude_max") << "claude_max"
-                                    << "Max";
-        QTest::newRow("first row wins") << "max_pro"
-                                        << "Max";
-        QTest::newRow("word inside") << "professional"
-                                     << "Pro";
-        QTest::newRow("chatgpt_pro") << "chatgpt_pro"
-                                     << "Pro";
-        QTest::newRow("upper case") << "Team Max"
-                                    << "Max";
-        QTest::newRow("teams") << "teams"
-                               << "Team";
-        QTest::newRow("enterprise") << "enterprise"
-                                    << "Enterprise";
-        QTest::newRow("business") << "business"
-                                  << "Business";
-        QTest::newRow("plus") << "plus"
-                              << "Plus";
-        QTest::newRow("education") << "education"
-                                   << "Edu";
-        QTest::newRow("free") << "free"
-                              << "Free";
-        QTest::newRow("unknown") << "ultra"
-                                 << "Ultra";
-        QTest::newRow("unknown words") << "GEMINI ULTRA"
-                                       << "Gemini Ultra";
-        QTest::newRow("underscore joins words") << "gemini_ultra"
-                                                << "Gemini_ultra";
-        QTest::newRow("white space kept") << " ultra\ttier"
-                                          << " Ultra\tTier";
-        QTest::newRow("empty") << ""
-                               << "";
-    }
-    void namesPlans() {
-        QFETCH(QString, raw);
-        QFETCH(QString, label);
-        QCOMPARE(planDisplayName(raw), label);
-    }
-
-    void recordsPlans() {
-        recordPlan("codex", QStringLiteral("pro"));
-        QCOMPARE(PlanTable::shared().copy().value("codex"), QStringLiteral("Pro"));
-        recordPlan("codex", std::nullopt);
-        QCOMPARE(PlanTable::shared().copy().value("codex"), QStringLiteral("Pro"));
-        recordPlan("codex", QString(""));
-        QVERIFY(!PlanTable::shared().copy().contains("codex"));
+        DownloadedReaders table;
+        table.replace({{"claude", on}, {"codex", off}});
+        QCOMPARE(table.enabled("claude"), on);
+        QVERIFY(!table.enabled("codex"));
+        QVERIFY(!table.enabled("grok"));
+        table.replace({{"grok", on}});
+        QVERIFY(!table.enabled("claude"));
+        QCOMPARE(table.enabled("grok"), on);
+        // Each table is its own: another one made beside it starts empty.
+        QVERIFY(!DownloadedReaders().enabled("grok"));
     }
 };
 

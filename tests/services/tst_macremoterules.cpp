@@ -16,12 +16,14 @@ const QString kReader = R"({"enabled":true,"bars":[{"id":"s","label":"S","percen
 
 // The rules over a fake cloud service that holds `record` as "current" (none when empty).
 struct World : CloudWorld {
+    DownloadedReaders downloaded;
     std::unique_ptr<MacRemoteRules> rules;
 
     World() : CloudWorld(false) {}
     MacRemoteRules& start() {
-        rules =
-            std::make_unique<MacRemoteRules>(*env.defaults, env.clock, &database, installReaders);
+        rules = std::make_unique<MacRemoteRules>(
+            *env.defaults, env.clock, &database,
+            [this](const QMap<QString, QString>& texts) { downloaded.install(texts); });
         return *rules;
     }
     void publish(const QMap<QString, CloudValue>& fields) {
@@ -166,30 +168,30 @@ private slots:
         world.publish({{"codexReader", QString(kReader)}, {"grokReader", "  " + kReader}});
         MacRemoteRules& rules = world.start();
         runTask(rules.check(false));
-        QVERIFY(RemoteReader::enabledReader("codex"));
-        QVERIFY(RemoteReader::enabledReader("grok"));
+        QVERIFY(world.downloaded.enabled("codex"));
+        QVERIFY(world.downloaded.enabled("grok"));
         QCOMPARE(world.env.defaults->stringMap("remoteRulesMac.readers")->value("grok"), kReader);
 
         // The same texts: the table is not touched (an emptied table stays empty).
-        RemoteReader::replaceReaders({});
+        world.downloaded.replace({});
         runTask(rules.check(true));
-        QVERIFY(!RemoteReader::enabledReader("codex"));
+        QVERIFY(!world.downloaded.enabled("codex"));
 
         // One character differs: the whole table is replaced.
         QString changed = kReader;
         changed.replace("\"S\"", "\"T\"");
         world.publish({{"codexReader", QString(kReader)}, {"grokReader", changed}});
         runTask(rules.check(true));
-        QCOMPARE(RemoteReader::enabledReader("grok")->bars.value(0).label, QStringLiteral("T"));
-        QVERIFY(RemoteReader::enabledReader("codex"));
+        QCOMPARE(world.downloaded.enabled("grok")->bars.value(0).label, QStringLiteral("T"));
+        QVERIFY(world.downloaded.enabled("codex"));
 
         // No reader field at all: cache and table emptied.
         world.publish({{"notice", QStringLiteral("x")}});
         runTask(rules.check(true));
         QCOMPARE(world.env.defaults->stringMap("remoteRulesMac.readers"),
                  (QMap<QString, QString>{}));
-        QVERIFY(!RemoteReader::enabledReader("codex"));
-        QVERIFY(!RemoteReader::enabledReader("grok"));
+        QVERIFY(!world.downloaded.enabled("codex"));
+        QVERIFY(!world.downloaded.enabled("grok"));
     }
 
     // Start-up applies the cache: a reader that no longer decodes is left out but stays cached,
@@ -204,8 +206,8 @@ private slots:
         d.setString("remoteRulesMac.notice", "   ");
         world.env.defaults->remove(RestCloudDatabase::kAddressKey);
         MacRemoteRules& rules = world.start();
-        QVERIFY(RemoteReader::enabledReader("codex"));
-        QVERIFY(!RemoteReader::enabledReader("grok"));
+        QVERIFY(world.downloaded.enabled("codex"));
+        QVERIFY(!world.downloaded.enabled("grok"));
         QCOMPARE(d.stringMap("remoteRulesMac.readers")->size(), 2);
         QVERIFY(rules.messages().isEmpty());
         QCOMPARE(rules.off(), QSet<QString>{"cursor"});
@@ -255,7 +257,7 @@ private slots:
         QCOMPARE(rules.notice().isEmpty(), cleared);
         QCOMPARE(rules.off().isEmpty(), cleared);
         QCOMPARE(rules.messages().isEmpty(), cleared);
-        QCOMPARE(RemoteReader::enabledReader("codex").has_value(), !cleared);
+        QCOMPARE(world.downloaded.enabled("codex").has_value(), !cleared);
         QCOMPARE(d.contains("remoteRulesMac.notice"), !cleared);
         QCOMPARE(d.contains("remoteRulesMac.readers"), !cleared);
         QCOMPARE(d.stringList("remoteRulesMac.off")->isEmpty(), cleared);

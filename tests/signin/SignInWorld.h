@@ -1,13 +1,14 @@
 #pragma once
 
-#include "model/ServiceAddresses.h"
-#include "FakeWorkspace.h"
 #include "FakeHttpServer.h"
 #include "FakeLoginFailureAlert.h"
 #include "FakeSecretStore.h"
+#include "FakeWorkspace.h"
 #include "LoopbackClient.h"
 #include "TestEnvironment.h"
 #include "TestRun.h"
+#include "model/ServiceAddresses.h"
+#include "readers/DownloadedReaders.h"
 #include "signin/OAuthLoginKeyring.h"
 #include "signin/SignInDispatcher.h"
 
@@ -26,7 +27,7 @@ public:
 
     explicit SignInWorld(SignInDispatcher::Settings settings = testSettings())
         : signIns(
-              {*world.env, secrets, workspace, alert},
+              {*world.env, secrets, workspace, alert, downloaded},
               [this](const QString& toolId, std::function<void()> completion) {
                   if (toolId != QStringLiteral("claude") && toolId != QStringLiteral("codex") &&
                       toolId != QStringLiteral("grok") && toolId != QStringLiteral("cursor")) {
@@ -173,6 +174,7 @@ public:
     FakeSecretStore secrets;
     FakeWorkspace workspace;
     FakeLoginFailureAlert alert;
+    DownloadedReaders downloaded;
     QStringList inApp;
     std::function<void()> inAppCompletion;
     SignInDispatcher signIns;

@@ -1,5 +1,5 @@
 #include "SignInWorld.h"
-#include "readers/PlanTable.h"
+#include "model/PlanTable.h"
 
 #include <QTest>
 
@@ -422,7 +422,7 @@ private slots:
                 QCOMPARE(result.bars[i].resetsAt->toSecsSinceEpoch(), resets[i]);
             }
         }
-        QCOMPARE(PlanTable::shared().copy().value(kCodex), plan);
+        QCOMPARE(planDisplayName(result.plan.value_or(QString())), plan);
     }
 };
 

@@ -1,7 +1,6 @@
 #include "StoreHarness.h"
 
 #include "model/UsageProvider.h"
-#include "readers/PlanTable.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -9,12 +8,10 @@
 StoreHarness::StoreHarness(bool withAntigravity)
     : clock(world.clock), fakes(world.clock), withAntigravity_(withAntigravity) {
     fakes.sync.cloud = true;
-    PlanTable::shared().clear();
 }
 
 StoreHarness::~StoreHarness() {
     store.reset();
-    PlanTable::shared().clear();
 }
 
 void StoreHarness::start(UsageStore::Providers providers) {

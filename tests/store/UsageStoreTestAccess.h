@@ -27,7 +27,7 @@ public:
         store.fetchedAt_ = std::move(times);
     }
     static void setPlans(UsageStore& store, QMap<QString, QString> plans) {
-        store.plans_ = std::move(plans);
+        store.plans_ = PlanTable(std::move(plans));
     }
     static void setUpdated(UsageStore& store, QDateTime updated) {
         store.updated_ = std::move(updated);

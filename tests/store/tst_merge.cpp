@@ -1,6 +1,5 @@
 #include "StoreHarness.h"
 #include "model/UsageProvider.h"
-#include "readers/PlanTable.h"
 
 #include <QSemaphore>
 #include <QThreadPool>
@@ -237,8 +236,10 @@ private slots:
         QFETCH(int, reloads);
         StoreHarness h;
         h.start();
+        pageOf(h, tool).fetches.answer(
+            LimitsResult::success({fakeBar("primary", 5)}, QStringLiteral("pro")));
         h.refreshAndSettle();
-        PlanTable::shared().set(tool, QStringLiteral("Pro"));
+        QCOMPARE(h->plans().value(tool), QStringLiteral("Pro"));
         const QList<LimitBar> bars = h->report(tool)->limits;
         QVERIFY(!bars.isEmpty());
         h.clearRecords();
@@ -259,7 +260,6 @@ private slots:
         if (needsLogin) {
             QCOMPARE(h->report(tool)->limits, QList<LimitBar>{});
             QCOMPARE(h->lastError().value(tool), QStringLiteral("Not logged in"));
-            QVERIFY(!PlanTable::shared().copy().contains(tool));
             QVERIFY(!h->plans().contains(tool));
             QCOMPARE(h.fakes.diagnostics.outcomes.filter(tool).last(),
                      tool + QStringLiteral(" login"));
@@ -354,7 +354,7 @@ private slots:
             h.fakes.readers.officialFetchedAt = then;
         } else if (path == QStringLiteral("app")) {
             h->setToolSources({{"codex", "App on this Mac"}});
-            h.fakes.readers.codexLocal.setDefault(bars.bars);
+            h.fakes.readers.codexLocal.setDefault(bars);
         } else if (tool != QStringLiteral("gemini")) {
             pageOf(h, tool).fetchedAtValue = then;
         }

@@ -23,6 +23,18 @@ LimitsResult answerFrom(const QString& code) {
     return LimitsResult::failure(ReadError::other(code.mid(6)));
 }
 
+// answerFrom(code) naming the plan given after an "@" ("@" alone: no plan); without an "@" the
+// answer learned nothing of the plan.
+LimitsResult answerWithPlan(const QString& code) {
+    const qsizetype at = code.indexOf(QLatin1Char('@'));
+    if (at < 0) {
+        return answerFrom(code);
+    }
+    LimitsResult answer = answerFrom(code.left(at));
+    answer.plan = code.mid(at + 1);
+    return answer;
+}
+
 // "<bar ids> | <error> | <via> | <needs login>", "-" for absent parts.
 QString describe(const ToolReadResult& result) {
     QStringList ids;
@@ -473,8 +485,9 @@ private slots:
         } else {
             h.fakes.readers.web(tool).fetches.answer(answerFrom(website));
         }
-        h.fakes.readers.codexLocal.answer(local.isEmpty() ? QList<LimitBar>{}
-                                                          : answerFrom(local).bars);
+        h.fakes.readers.codexLocal.answer(local.isEmpty()
+                                              ? LimitsResult::success({})
+                                              : LimitsResult::success(answerFrom(local).bars));
 
         const std::optional<QString> appLabel =
             tool == QStringLiteral("codex") ? std::optional<QString>(QStringLiteral("Codex app"))
@@ -485,6 +498,82 @@ private slots:
         QCOMPARE(h.fakes.log, calls);
     }
 
+    // Each read of a tool may learn the plan, failed ones included; the last one that learned
+    // something has the last word, and one that learned nothing leaves the plan as it was.
+    void aRefreshKeepsWhatItsReadsLearnedOfThePlan_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("website");   // answerWithPlan code
+        QTest::addColumn<QString>("second");    // Claude Code's or the Codex app's; empty: not set
+        QTest::addColumn<QString>("expected");  // after "Old"; "-": none
+        QTest::newRow("codex: the failed page names it, the app does not") << "codex"
+                                                                           << "error:x@plus"
+                                                                           << "bars:primary"
+                                                                           << "Plus";
+        QTest::newRow("codex: the app read last") << "codex"
+                                                  << "error:x@plus"
+                                                  << "bars:primary@pro"
+                                                  << "Pro";
+        QTest::newRow("codex: nobody learned anything") << "codex"
+                                                        << "error:x"
+                                                        << "bars:primary"
+                                                        << "Old";
+        QTest::newRow("codex: the page says there is none") << "codex"
+                                                            << "bars:primary@"
+                                                            << ""
+                                                            << "-";
+        QTest::newRow("claude: Claude Code's login names it") << "claude"
+                                                              << "error:x"
+                                                              << "bars:five_hour@max"
+                                                              << "Max";
+        QTest::newRow("claude: the page named it, Claude Code did not") << "claude"
+                                                                        << "error:x@pro"
+                                                                        << "bars:five_hour"
+                                                                        << "Pro";
+        QTest::newRow("grok") << "grok"
+                              << "bars:primary@team"
+                              << ""
+                              << "Team";
+    }
+    void aRefreshKeepsWhatItsReadsLearnedOfThePlan() {
+        QFETCH(QString, tool);
+        QFETCH(QString, website);
+        QFETCH(QString, second);
+        QFETCH(QString, expected);
+        StoreHarness h;
+        h.start();
+        // Automatic: the page first, then Claude Code's login.
+        h->setClaudeSource(ClaudeSource::automatic);
+        h.settle();
+        FakeWebsiteReader& page =
+            tool == QStringLiteral("claude") ? h.fakes.readers.claude : h.fakes.readers.web(tool);
+        page.fetches.answer(answerWithPlan(QStringLiteral("bars:primary@old")));
+        h.refreshAndSettle();
+        QCOMPARE(h->plans().value(tool), QStringLiteral("Old"));
+
+        page.fetches.answer(answerWithPlan(website));
+        if (!second.isEmpty()) {
+            (tool == QStringLiteral("claude") ? h.fakes.readers.official
+                                              : h.fakes.readers.codexLocal)
+                .answer(answerWithPlan(second));
+        }
+        h.refreshAndSettle();
+        QCOMPARE(h->plans().value(tool, QStringLiteral("-")), expected);
+    }
+
+    // The plans are the store's own: nothing one store learns reaches another.
+    void twoStoresSideBySideKeepTheirOwnPlans() {
+        StoreHarness first;
+        StoreHarness second;
+        first.start();
+        second.start();
+        first.fakes.readers.web("grok").fetches.answer(answerWithPlan("bars:primary@team"));
+        second.fakes.readers.web("grok").fetches.answer(answerWithPlan("bars:primary@free"));
+        first.refreshAndSettle();
+        second.refreshAndSettle();
+        QCOMPARE(first->plans(), (QMap<QString, QString>{{"grok", "Team"}}));
+        QCOMPARE(second->plans(), (QMap<QString, QString>{{"grok", "Free"}}));
+    }
+
     void aRefreshReadsEachToolBySettingsTakenAtItsStart() {
         StoreHarness h;
         h.start();
@@ -493,7 +582,7 @@ private slots:
         h.settle();
         h.clearRecords();
         h.fakes.readers.official.setDefault(LimitsResult::success({fakeBar("five_hour", 5)}));
-        h.fakes.readers.codexLocal.setDefault({fakeBar("primary", 6)});
+        h.fakes.readers.codexLocal.setDefault(LimitsResult::success({fakeBar("primary", 6)}));
 
         h.refreshAndSettle();
         QStringList reads = h.fakes.log.filter(

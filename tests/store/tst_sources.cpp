@@ -1,6 +1,5 @@
 #include "StoreHarness.h"
 #include "TestRun.h"
-#include "readers/PlanTable.h"
 
 #include <QtTest>
 
@@ -126,7 +125,8 @@ private slots:
         QFETCH(QStringList, calls);
         StoreHarness h;
         h.start();
-        PlanTable::shared().set(tool, QStringLiteral("Plus"));
+        pageOf(h, tool).fetches.answer(
+            LimitsResult::success({fakeBar("primary", 5)}, QStringLiteral("plus")));
         h.refreshAndSettle();
         QVERIFY(h->plans().contains(tool));
         h.fakes.signIn.claudeStored = h.fakes.signIn.codexStored = true;
@@ -146,7 +146,6 @@ private slots:
         QCOMPARE(h->report(tool)->limits, QList<LimitBar>{});
         QVERIFY(!h->loadSavedLimits().contains(tool));
         QVERIFY(!h->plans().contains(tool));
-        QVERIFY(!PlanTable::shared().copy().contains(tool));
         QVERIFY(h->checking());
         h.settle();
     }

@@ -3,9 +3,9 @@
 #include "model/SiteLabels.h"
 
 FakeToolReaders::FakeToolReaders(Clock& clock, QStringList& log)
-    : official(clock, LimitsResult{{},
-                                   ReadError{ReadError::Kind::noLogin,
-                                             QStringLiteral("Claude Code isn't signed in")}}),
+    : official(clock,
+               LimitsResult::failure(ReadError{ReadError::Kind::noLogin,
+                                               QStringLiteral("Claude Code isn't signed in")})),
       claude(QStringLiteral("claude"), SiteLabels::claude, clock, log),
       codexLocal(clock, {}),
       antigravity(clock, LimitsResult::success({fakeBar(QStringLiteral("gemini-session"), 30)})),
@@ -47,7 +47,7 @@ void FakeToolReaders::setDefaults(const LimitsResult& result) {
     antigravity.setDefault(result);
 }
 
-QCoro::Task<QList<LimitBar>> FakeToolReaders::fetchCodexLocal() {
+QCoro::Task<LimitsResult> FakeToolReaders::fetchCodexLocal() {
     log_.append(QStringLiteral("codex local"));
     return codexLocal.call();
 }

@@ -23,7 +23,7 @@ public:
     std::optional<QDateTime> claudeOfficialFetchedAt() const override { return officialFetchedAt; }
     WebsiteReader& claudeWebsite() override { return claude; }
     WebsiteReader* website(const QString& toolId) override;
-    QCoro::Task<QList<LimitBar>> fetchCodexLocal() override;
+    QCoro::Task<LimitsResult> fetchCodexLocal() override;
     QCoro::Task<LimitsResult> fetchAntigravity() override;
 
     // The page of "codex", "grok" or "cursor".
@@ -36,7 +36,7 @@ public:
     ScriptedCall<LimitsResult> official;
     std::optional<QDateTime> officialFetchedAt;
     FakeWebsiteReader claude;
-    ScriptedCall<QList<LimitBar>> codexLocal;
+    ScriptedCall<LimitsResult> codexLocal;
     ScriptedCall<LimitsResult> antigravity;
 
 private:

@@ -1,9 +1,9 @@
 #include "readers/antigravity/GeminiProvider.h"
 
+#include "model/PlanTable.h"
 #include "platform/Defaults.h"
 #include "platform/Environment.h"
 #include "platform/ProcessRunner.h"
-#include "readers/PlanTable.h"
 #include "readers/antigravity/AntigravityGoogle.h"
 #include "readers/antigravity/GeminiError.h"
 #include "readers/antigravity/LanguageServerCall.h"
@@ -74,7 +74,9 @@ QCoro::Task<LimitsResult> GeminiProvider::fetchLimits() {
     if (source == QStringLiteral("app") || !google_.connected()) {
         co_return local;
     }
-    co_return co_await fetchGoogle(read);
+    LimitsResult google = co_await fetchGoogle(read);
+    google.plan = laterPlan(local.plan, google.plan);
+    co_return google;
 }
 
 QCoro::Task<LimitsResult> GeminiProvider::fetchLocalLimits() {
@@ -86,9 +88,10 @@ QCoro::Task<LimitsResult> GeminiProvider::fetchLocal(quint64 read) {
     if (!candidates || candidates->baseUrls.isEmpty()) {
         co_return LimitsResult::failure(GeminiError::notRunning().readError());
     }
-    const ServerRead result = co_await readLanguageServer(*candidates);
+    ServerRead result = co_await readLanguageServer(*candidates);
     if (result.planKnown && isLatest(read)) {
-        PlanTable::shared().set(kToolId, result.plan);
+        // No plan named is news too: the entry goes.
+        result.limits.plan = result.plan.value_or(QString());
     }
     co_return result.limits;
 }
@@ -101,11 +104,11 @@ QCoro::Task<LimitsResult> GeminiProvider::fetchGoogle(quint64 read) {
     if (!quota.ok()) {
         co_return LimitsResult::failure(*quota.error);
     }
-    if (isLatest(read)) {
-        PlanTable::shared().set(kToolId, quota.plan);
-        env_.defaults.setString(kAntigravityViaKey, kAntigravityViaGoogle);
+    if (!isLatest(read)) {
+        co_return LimitsResult::success(quota.bars);
     }
-    co_return LimitsResult::success(quota.bars);
+    env_.defaults.setString(kAntigravityViaKey, kAntigravityViaGoogle);
+    co_return LimitsResult::success(quota.bars, quota.plan.value_or(QString()));
 }
 
 QCoro::Task<GeminiProvider::ServerRead> GeminiProvider::readLanguageServer(

@@ -34,8 +34,8 @@ class ProcessRunner;
 // in). Keeps no local logs, so the report never carries token counts.
 //
 // Every fetch reads the setting, finds the server and asks it afresh; nothing is cached. After a
-// successful fetch `antigravityVia` names the source that answered, and the "gemini" entry of the
-// plan table holds "Ultra", "Pro" or nothing.
+// successful fetch `antigravityVia` names the source that answered, and the result names the plan
+// ("Ultra", "Pro", or empty for none) whenever the source told it.
 //
 // All calls on the main thread; nothing blocks it (the helper programs are waited for on the
 // event loop, the information files are read on the thread pool). The provider must outlive its

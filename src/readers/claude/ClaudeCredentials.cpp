@@ -3,7 +3,6 @@
 #include "platform/Environment.h"
 #include "platform/HomeFile.h"
 #include "platform/SecretStore.h"
-#include "readers/RemoteReader.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -21,10 +20,9 @@ QCoro::Task<std::optional<QByteArray>> readKeychainCredentials(SecretStore& secr
     co_return data;
 }
 
-QCoro::Task<std::optional<QString>> readAccessToken(const Environment& env, SecretStore& secrets,
-                                                    bool silent) {
+QCoro::Task<Login> readLogin(const Environment& env, SecretStore& secrets, bool silent) {
     if (env.simulateFreshInstall) {
-        co_return std::nullopt;
+        co_return Login{};
     }
     auto keychain = readKeychainCredentials(secrets, silent);
     std::optional<QByteArray> data = co_await std::move(keychain);
@@ -36,24 +34,24 @@ QCoro::Task<std::optional<QString>> readAccessToken(const Environment& env, Secr
         data = co_await reading;
     }
     if (!data) {
-        co_return std::nullopt;
+        co_return Login{};
     }
     const QJsonDocument document = QJsonDocument::fromJson(*data);
     const QJsonValue oauth = document.object().value(QStringLiteral("claudeAiOauth"));
     if (!document.isObject() || !oauth.isObject()) {
-        co_return std::nullopt;
+        co_return Login{};
     }
     const QJsonValue token = oauth.toObject().value(QStringLiteral("accessToken"));
     if (!token.isString()) {
-        co_return std::nullopt;
+        co_return Login{};
     }
-    const QJsonValue plan = oauth.toObject().value(QStringLiteral("subscriptionType"));
-    recordPlan(QStringLiteral("claude"),
-               plan.isString() ? std::optional<QString>(plan.toString()) : std::nullopt);
+    const QJsonValue planValue = oauth.toObject().value(QStringLiteral("subscriptionType"));
+    const std::optional<QString> plan =
+        planValue.isString() ? std::optional<QString>(planValue.toString()) : std::nullopt;
     if (token.toString().isEmpty()) {
-        co_return std::nullopt;
+        co_return Login{std::nullopt, plan};
     }
-    co_return token.toString();
+    co_return Login{token.toString(), plan};
 }
 
 }  // namespace ClaudeCredentials

@@ -23,11 +23,16 @@ inline const QString kFileBelowHome = QStringLiteral(".claude/.credentials.json"
 // nothing is ever shown to the user.
 QCoro::Task<std::optional<QByteArray>> readKeychainCredentials(SecretStore& secrets, bool silent);
 
-// The access token, or nothing when there is no usable login (none stored, unreadable, not the
-// expected JSON, or an empty token; always nothing when simulating a fresh install). The store
-// item is tried first; the file only when the store gave nothing. Records Claude's plan from
-// `claudeAiOauth.subscriptionType` as a side effect. Starts and ends on the main thread.
-QCoro::Task<std::optional<QString>> readAccessToken(const Environment& env, SecretStore& secrets,
-                                                    bool silent);
+struct Login {
+    // Nothing when there is no usable login (none stored, unreadable, not the expected JSON, or
+    // an empty token; always nothing when simulating a fresh install).
+    std::optional<QString> token;
+    // `claudeAiOauth.subscriptionType` when the login names it (see LimitsResult::plan).
+    std::optional<QString> plan;
+};
+
+// The access token and plan. The store item is tried first; the file only when the store gave
+// nothing. Starts and ends on the main thread.
+QCoro::Task<Login> readLogin(const Environment& env, SecretStore& secrets, bool silent);
 
 }  // namespace ClaudeCredentials

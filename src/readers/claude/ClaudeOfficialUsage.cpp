@@ -1,11 +1,13 @@
 #include "readers/claude/ClaudeOfficialUsage.h"
 
+#include "model/PlanTable.h"
 #include "model/ServiceAddresses.h"
 #include "platform/Clock.h"
 #include "platform/DateCoding.h"
 #include "platform/Environment.h"
 #include "platform/HttpFetch.h"
 #include "platform/WithTimeout.h"
+#include "readers/DownloadedReaders.h"
 #include "readers/claude/ClaudeCredentials.h"
 #include "readers/claude/ClaudeUsageMapping.h"
 
@@ -63,8 +65,12 @@ private:
     std::vector<std::coroutine_handle<>> waiters_;
 };
 
-ClaudeOfficialUsage::ClaudeOfficialUsage(const Environment& env, SecretStore& secrets)
-    : env_(env), secrets_(secrets), nextAllowed_(DateCoding::distantPast()) {}
+ClaudeOfficialUsage::ClaudeOfficialUsage(const Environment& env, SecretStore& secrets,
+                                         const DownloadedReaders& downloaded)
+    : env_(env),
+      secrets_(secrets),
+      downloaded_(downloaded),
+      nextAllowed_(DateCoding::distantPast()) {}
 
 ClaudeOfficialUsage::~ClaudeOfficialUsage() = default;
 
@@ -88,16 +94,24 @@ QCoro::Task<LimitsResult> ClaudeOfficialUsage::fetchOfficialLimits(bool silent) 
 QCoro::Task<std::optional<QString>> ClaudeOfficialUsage::readToken(bool silent) {
     // A keyring that never answers (an unlock prompt left open, a hung daemon) would otherwise
     // hold this fetch, and every fetch that joins it, for the rest of the process.
-    auto reading = ClaudeCredentials::readAccessToken(env_, secrets_, silent);
-    co_return co_await withTimeout(env_.clock, kCredentialsTimeout, std::optional<QString>(),
-                                   std::move(reading));
+    auto reading = ClaudeCredentials::readLogin(env_, secrets_, silent);
+    const ClaudeCredentials::Login login = co_await withTimeout(
+        env_.clock, kCredentialsTimeout, ClaudeCredentials::Login{}, std::move(reading));
+    token_ = login.token;
+    co_return login.plan;
 }
 
 QCoro::Task<LimitsResult> ClaudeOfficialUsage::fetchNow(bool silent) {
+    // The plan comes with the login, so only a fetch that reads the login learns it.
+    std::optional<QString> plan;
+    const auto withPlan = [&plan](LimitsResult result) {
+        result.plan = plan;
+        return result;
+    };
     if (!token_) {
-        token_ = co_await readToken(silent);
+        plan = co_await readToken(silent);
         if (!token_) {
-            co_return fail(OfficialUsageError::noLogin());
+            co_return withPlan(fail(OfficialUsageError::noLogin()));
         }
     }
     Answer answer = co_await request(*token_);
@@ -105,17 +119,17 @@ QCoro::Task<LimitsResult> ClaudeOfficialUsage::fetchNow(bool silent) {
     if (error && error->kind == OfficialUsageError::Kind::expired && token_) {
         // The token may have been renewed by Claude Code since we read it: read once more.
         token_.reset();
-        token_ = co_await readToken(silent);
+        plan = laterPlan(plan, co_await readToken(silent));
         if (!token_) {
-            co_return fail(OfficialUsageError::noLogin());
+            co_return withPlan(fail(OfficialUsageError::noLogin()));
         }
         answer = co_await request(*token_);
         error = std::get_if<OfficialUsageError>(&answer);
     }
     if (error) {
-        co_return fail(*error);
+        co_return withPlan(fail(*error));
     }
-    co_return succeed(std::get<QList<LimitBar>>(std::move(answer)));
+    co_return withPlan(succeed(std::get<QList<LimitBar>>(std::move(answer))));
 }
 
 LimitsResult ClaudeOfficialUsage::succeed(QList<LimitBar> bars) {
@@ -179,7 +193,7 @@ QCoro::Task<ClaudeOfficialUsage::Answer> ClaudeOfficialUsage::request(QString to
     if (!document.isObject()) {
         co_return OfficialUsageError::badResponse();
     }
-    LimitsResult mapped = parseClaudeUsage(document.object(), env_.clock.now());
+    LimitsResult mapped = parseClaudeUsage(document.object(), env_.clock.now(), downloaded_);
     if (!mapped.ok()) {
         co_return OfficialUsageError::badResponse();
     }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <variant>
 
+class DownloadedReaders;
 class SecretStore;
 struct Environment;
 
@@ -42,7 +43,8 @@ public:
     // Answers longer than this are not usage answers.
     static constexpr qint64 kLargestAnswer = 1024 * 1024;
 
-    ClaudeOfficialUsage(const Environment& env, SecretStore& secrets);
+    ClaudeOfficialUsage(const Environment& env, SecretStore& secrets,
+                        const DownloadedReaders& downloaded);
     ~ClaudeOfficialUsage();
     ClaudeOfficialUsage(const ClaudeOfficialUsage&) = delete;
     ClaudeOfficialUsage& operator=(const ClaudeOfficialUsage&) = delete;
@@ -60,6 +62,7 @@ private:
     using Answer = std::variant<QList<LimitBar>, OfficialUsageError>;
 
     QCoro::Task<LimitsResult> fetchNow(bool silent);
+    // Reads the login into `token_`; returns the plan it names.
     QCoro::Task<std::optional<QString>> readToken(bool silent);
     QCoro::Task<Answer> request(QString token);
     LimitsResult succeed(QList<LimitBar> bars);
@@ -67,6 +70,7 @@ private:
 
     const Environment& env_;
     SecretStore& secrets_;
+    const DownloadedReaders& downloaded_;
 
     std::optional<QString> token_;
     std::optional<QList<LimitBar>> bars_;

@@ -1,7 +1,7 @@
 #include "readers/claude/ClaudeUsageMapping.h"
 
+#include "readers/DownloadedReaders.h"
 #include "readers/InternetDate.h"
-#include "readers/RemoteReader.h"
 #include "readers/claude/OfficialUsageError.h"
 
 #include <algorithm>
@@ -53,8 +53,9 @@ int claudeLimitOrder(const QString& key) {
     return 99;
 }
 
-LimitsResult parseClaudeUsage(const QJsonObject& usage, const QDateTime& now) {
-    if (const auto reader = RemoteReader::enabledReader(QStringLiteral("claude"))) {
+LimitsResult parseClaudeUsage(const QJsonObject& usage, const QDateTime& now,
+                              const DownloadedReaders& downloaded) {
+    if (const auto reader = downloaded.enabled(QStringLiteral("claude"))) {
         if (auto output = reader->apply(usage, now)) {
             return LimitsResult::success(std::move(output->bars));
         }

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QString>
 
+class DownloadedReaders;
+
 // Turns a Claude usage answer (the endpoint's, the website's usage object, or one fetched with the
 // application's own sign-in) into bars: an enabled downloaded reader for "claude" first (its
 // bars as they stand, its plan ignored), else the built-in mapping below. Fails with
@@ -16,7 +18,8 @@
 // order whatever the order of the answer, each only when it is an object whose "utilization"
 // is a number (the percent, passed on unscaled and unclamped). "resets_at" gives the reset time,
 // rounded to the nearest whole minute; any other key, "extra_usage" included, is ignored.
-LimitsResult parseClaudeUsage(const QJsonObject& usage, const QDateTime& now);
+LimitsResult parseClaudeUsage(const QJsonObject& usage, const QDateTime& now,
+                              const DownloadedReaders& downloaded);
 
 // The label of a usage answer's key ("Current session" for "five_hour"), empty when unmapped.
 QString claudeLimitLabel(const QString& key);

@@ -6,10 +6,10 @@
 #include "platform/Environment.h"
 #include "platform/HomeFile.h"
 #include "platform/HttpFetch.h"
+#include "readers/DownloadedReaders.h"
 #include "readers/FileCache.h"
 #include "readers/LineScan.h"
 #include "readers/LogFiles.h"
-#include "readers/RemoteReader.h"
 #include "readers/codex/CodexLogParsing.h"
 
 #include <QDir>
@@ -62,7 +62,8 @@ std::optional<QJsonObject> lastRateLimits(const QString& path) {
 
 }  // namespace
 
-CodexProvider::CodexProvider(Environment& env) : env_(env) {}
+CodexProvider::CodexProvider(Environment& env, const DownloadedReaders& downloaded)
+    : env_(env), downloaded_(downloaded) {}
 
 QString CodexProvider::codexHome() const {
     if (env_.simulateFreshInstall) {
@@ -95,7 +96,7 @@ QList<CodexProvider::SessionFile> CodexProvider::sessionFiles() const {
     return files;
 }
 
-QList<LimitBar> CodexProvider::localLimits(const QDateTime& now) const {
+LimitsResult CodexProvider::localLimits(const QDateTime& now) const {
     const QList<SessionFile> files = sessionFiles();
     for (int i = 0; i < files.size() && i < kLocalFileLimit; ++i) {
         const auto rateLimits = lastRateLimits(files[i].path);
@@ -103,19 +104,19 @@ QList<LimitBar> CodexProvider::localLimits(const QDateTime& now) const {
             continue;
         }
         const QJsonValue plan = rateLimits->value(QLatin1String("plan_type"));
-        recordPlan(id(), plan.isString() ? std::optional(plan.toString()) : std::nullopt);
         QList<LimitBar> bars;
         for (const QString& windowId : {QStringLiteral("primary"), QStringLiteral("secondary")}) {
             if (auto bar = parseCodexSessionWindow(windowId, rateLimits->value(windowId), now)) {
                 bars.append(*bar);
             }
         }
-        return bars;
+        return LimitsResult::success(
+            bars, plan.isString() ? std::optional(plan.toString()) : std::nullopt);
     }
     return {};
 }
 
-QCoro::Task<std::optional<QList<LimitBar>>> CodexProvider::fetchRemoteLimits(QDateTime now) {
+QCoro::Task<std::optional<LimitsResult>> CodexProvider::fetchRemoteLimits(QDateTime now) {
     QFuture<std::optional<QByteArray>> reading =
         HomeFile::readLater(codexHome() + QStringLiteral("/auth.json"), HomeFile::kLoginLimit);
     const std::optional<QByteArray> authBytes = co_await reading;
@@ -130,7 +131,7 @@ QCoro::Task<std::optional<QList<LimitBar>>> CodexProvider::fetchRemoteLimits(QDa
     const QJsonValue accessToken = tokens.toObject().value(QLatin1String("access_token"));
     if (!auth.isObject() || !tokens.isObject() || !accessToken.isString() ||
         accessToken.toString().isEmpty()) {
-        co_return QList<LimitBar>{};
+        co_return LimitsResult{};
     }
 
     QNetworkRequest request(ServiceAddresses(env_.defaults)
@@ -147,19 +148,19 @@ QCoro::Task<std::optional<QList<LimitBar>>> CodexProvider::fetchRemoteLimits(QDa
         co_return std::nullopt;
     }
     if (response.status != 200) {
-        co_return QList<LimitBar>{};
+        co_return LimitsResult{};
     }
     const QJsonDocument answer = QJsonDocument::fromJson(response.body);
     if (answer.isNull()) {
         co_return std::nullopt;
     }
     if (!answer.isObject()) {
-        co_return QList<LimitBar>{};
+        co_return LimitsResult{};
     }
     const QJsonObject object = answer.object();
-    if (const auto reader = RemoteReader::enabledReader(id())) {
+    if (const auto reader = downloaded_.enabled(id())) {
         if (auto output = reader->apply(object, now)) {
-            co_return output->bars;
+            co_return LimitsResult::success(output->bars);
         }
     }
     const QJsonValue rateLimitValue =
@@ -177,18 +178,18 @@ QCoro::Task<std::optional<QList<LimitBar>>> CodexProvider::fetchRemoteLimits(QDa
         bars.append(*bar);
     }
     if (bars.isEmpty()) {
-        co_return bars;
+        co_return LimitsResult{};
     }
     const QJsonValue plan =
         codexValueByPresence(object, QStringLiteral("plan_type"), QStringLiteral("planType"));
-    recordPlan(id(), plan.isString() ? std::optional(plan.toString()) : std::nullopt);
-    co_return bars;
+    co_return LimitsResult::success(
+        bars, plan.isString() ? std::optional(plan.toString()) : std::nullopt);
 }
 
-QCoro::Task<QList<LimitBar>> CodexProvider::fetchLimits() {
+QCoro::Task<LimitsResult> CodexProvider::fetchLimits() {
     const QDateTime now = env_.clock.now();
     const auto remote = co_await fetchRemoteLimits(now);
-    if (remote && !remote->isEmpty()) {
+    if (remote && !remote->bars.isEmpty()) {
         co_return *remote;
     }
     // Reading up to twenty logs in full must not stall the main thread.

@@ -3,7 +3,6 @@
 #include "model/ServiceAddresses.h"
 #include "model/SiteLabels.h"
 #include "platform/web/CookieRecord.h"
-#include "readers/RemoteReader.h"
 #include "readers/claude/ClaudeExtraUsage.h"
 #include "readers/claude/ClaudeUsageMapping.h"
 #include "readers/web/WebScripts.h"
@@ -15,11 +14,12 @@ constexpr auto kService = ServiceAddresses::Service::claudeWebsite;
 }  // namespace
 
 ClaudeWebUsage::ClaudeWebUsage(WebProfile& profile, const ServiceAddresses& addresses,
-                               QObject* parent)
+                               const DownloadedReaders& downloaded, QObject* parent)
     : HiddenPageReader(profile, QStringLiteral("claude"), SiteLabels::claude,
                        addresses.url(kService, QStringLiteral("/")), parent),
       host_(addresses.base(kService).host()),
-      login_(addresses.url(kService, QStringLiteral("/login"))) {}
+      login_(addresses.url(kService, QStringLiteral("/login"))),
+      downloaded_(downloaded) {}
 
 bool ClaudeWebUsage::isClaudeLoggedInURL(const QUrl& url, const QString& claudeHost) {
     if (url.host().compare(claudeHost, Qt::CaseInsensitive) != 0 || claudeHost.isEmpty()) {
@@ -46,10 +46,10 @@ LimitsResult ClaudeWebUsage::readAnswer(const QJsonObject& answer, const QDateTi
         return LimitsResult::failure(error(WebUsageError::Kind::badResponse).toReadError());
     }
     const QJsonValue plan = answer.value(QStringLiteral("plan"));
+    LimitsResult mapped = parseClaudeUsage(usage.toObject(), now, downloaded_);
     if (plan.isString()) {
-        recordPlan(toolId(), plan.toString());
+        mapped.plan = plan.toString();
     }
-    LimitsResult mapped = parseClaudeUsage(usage.toObject(), now);
     if (!mapped.ok()) {
         return mapped;
     }

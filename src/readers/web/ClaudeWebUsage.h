@@ -2,6 +2,7 @@
 
 #include "readers/web/HiddenPageReader.h"
 
+class DownloadedReaders;
 class ServiceAddresses;
 
 // Claude's limits read from the Claude website in a hidden page, with the user's own sign-in to
@@ -10,7 +11,7 @@ class ClaudeWebUsage final : public HiddenPageReader {
     Q_OBJECT
 public:
     ClaudeWebUsage(WebProfile& profile, const ServiceAddresses& addresses,
-                   QObject* parent = nullptr);
+                   const DownloadedReaders& downloaded, QObject* parent = nullptr);
 
     // Whether an address of the login window belongs to a signed-in user: the Claude website
     // itself (no subdomain) at its root or one of the app's own pages.
@@ -28,4 +29,5 @@ protected:
 private:
     QString host_;
     QUrl login_;
+    const DownloadedReaders& downloaded_;
 };

@@ -6,8 +6,8 @@
 #include "readers/web/ClaudeWebUsage.h"
 #include "readers/web/WebUsage.h"
 
-WebReaders::WebReaders(const Environment& env, QObject* parent)
-    : QObject(parent), env_(env), profile_(new WebProfile(env, this)) {}
+WebReaders::WebReaders(const Environment& env, const DownloadedReaders& downloaded, QObject* parent)
+    : QObject(parent), env_(env), downloaded_(downloaded), profile_(new WebProfile(env, this)) {}
 
 WebReaders::~WebReaders() {
     // Pages first: the profile warns (and leaks) when it goes while pages still use it.
@@ -18,7 +18,7 @@ WebReaders::~WebReaders() {
 
 ClaudeWebUsage& WebReaders::claude() {
     if (!claude_) {
-        claude_ = new ClaudeWebUsage(*profile_, ServiceAddresses(env_.defaults));
+        claude_ = new ClaudeWebUsage(*profile_, ServiceAddresses(env_.defaults), downloaded_);
     }
     return *claude_;
 }
@@ -39,7 +39,7 @@ WebUsage* WebReaders::instance(const QString& toolId) {
     if (provider == providers().constEnd()) {
         return nullptr;
     }
-    auto* reader = new WebUsage(*profile_, *provider);
+    auto* reader = new WebUsage(*profile_, *provider, downloaded_);
     readers_.insert(toolId, reader);
     return reader;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 class ClaudeWebUsage;
+class DownloadedReaders;
 class WebProfile;
 class WebUsage;
 struct Environment;
@@ -19,7 +20,8 @@ struct Environment;
 class WebReaders : public QObject {
     Q_OBJECT
 public:
-    explicit WebReaders(const Environment& env, QObject* parent = nullptr);
+    WebReaders(const Environment& env, const DownloadedReaders& downloaded,
+               QObject* parent = nullptr);
     ~WebReaders() override;
 
     WebProfile& profile() { return *profile_; }
@@ -33,6 +35,7 @@ public:
 
 private:
     const Environment& env_;
+    const DownloadedReaders& downloaded_;
     WebProfile* profile_;
     ClaudeWebUsage* claude_ = nullptr;
     QMap<QString, WebUsage*> readers_;

@@ -2,8 +2,8 @@
 
 #include "platform/Clock.h"
 #include "platform/web/WebProfile.h"
+#include "readers/DownloadedReaders.h"
 #include "readers/InternetDate.h"
-#include "readers/RemoteReader.h"
 
 #include <QJsonArray>
 
@@ -18,9 +18,11 @@ constexpr double kLatest = 253402300799.0;
 
 }  // namespace
 
-WebUsage::WebUsage(WebProfile& profile, WebProvider provider, QObject* parent)
+WebUsage::WebUsage(WebProfile& profile, WebProvider provider, const DownloadedReaders& downloaded,
+                   QObject* parent)
     : HiddenPageReader(profile, provider.id, provider.site, provider.home, parent),
-      provider_(std::move(provider)) {}
+      provider_(std::move(provider)),
+      downloaded_(downloaded) {}
 
 bool WebUsage::hasAuthCookie() {
     const QDateTime now = clock().now();
@@ -78,15 +80,13 @@ LimitsResult WebUsage::readAnswer(const QJsonObject& answer, const QDateTime& no
         plan.isString() ? std::optional<QString>(plan.toString()) : std::nullopt;
 
     if (answer.contains(QStringLiteral("raw"))) {
-        if (const std::optional<RemoteReader> reader = RemoteReader::enabledReader(toolId())) {
+        if (const std::optional<RemoteReader> reader = downloaded_.enabled(toolId())) {
             if (const auto read = reader->apply(answer.value(QStringLiteral("raw")), now)) {
-                recordPlan(toolId(), read->plan ? read->plan : answeredPlan);
-                return LimitsResult::success(read->bars);
+                return LimitsResult::success(read->bars, read->plan ? read->plan : answeredPlan);
             }
         }
     }
 
-    recordPlan(toolId(), answeredPlan);
     // A list with anything but objects in it counts as no list at all.
     QJsonArray items = answer.value(QStringLiteral("bars")).toArray();
     if (!std::all_of(items.begin(), items.end(),
@@ -100,9 +100,10 @@ LimitsResult WebUsage::readAnswer(const QJsonObject& answer, const QDateTime& no
         }
     }
     if (bars.isEmpty()) {
-        return LimitsResult::failure(error(WebUsageError::Kind::badResponse).toReadError());
+        return LimitsResult::failure(error(WebUsageError::Kind::badResponse).toReadError(),
+                                     answeredPlan);
     }
-    return LimitsResult::success(bars);
+    return LimitsResult::success(bars, answeredPlan);
 }
 
 bool WebUsage::ownsCookieDomain(const QString& domain) const {

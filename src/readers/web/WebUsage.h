@@ -5,13 +5,16 @@
 
 #include <QJsonValue>
 
+class DownloadedReaders;
+
 // A tool's limits read from the tool's website in a hidden page, driven by a WebProvider: its
 // script answers {bars, plan, raw} or {error, status}. A downloaded reader for the tool, when
 // one applies to `raw`, wins over the script's own bars.
 class WebUsage final : public HiddenPageReader {
     Q_OBJECT
 public:
-    WebUsage(WebProfile& profile, WebProvider provider, QObject* parent = nullptr);
+    WebUsage(WebProfile& profile, WebProvider provider, const DownloadedReaders& downloaded,
+             QObject* parent = nullptr);
 
     const WebProvider& provider() const { return provider_; }
 
@@ -33,4 +36,5 @@ protected:
 
 private:
     WebProvider provider_;
+    const DownloadedReaders& downloaded_;
 };

@@ -3,7 +3,7 @@
 #include "SelfSignedCertificate.h"
 #include "TestEnvironment.h"
 #include "TestRun.h"
-#include "readers/PlanTable.h"
+#include "model/PlanTable.h"
 #include "readers/antigravity/GeminiError.h"
 #include "readers/antigravity/GeminiProvider.h"
 #include "readers/antigravity/LocalhostSession.h"
@@ -86,9 +86,14 @@ void serve(FakeHttpServer& server, const Script& script) {
               FakeHttpServer::Response::json(script.statusBody, script.statusStatus));
 }
 
-std::optional<QString> geminiPlan() {
-    const auto plans = PlanTable::shared().copy();
-    return plans.contains("gemini") ? std::optional(plans.value("gemini")) : std::nullopt;
+// The "gemini" entry of a table that held `before` once it records what the read learned.
+std::optional<QString> geminiPlan(const LimitsResult& result,
+                                  const std::optional<QString>& before = std::nullopt) {
+    PlanTable plans;
+    plans.record(QStringLiteral("gemini"), before);
+    plans.record(QStringLiteral("gemini"), result.plan);
+    return plans.contains(QStringLiteral("gemini")) ? std::optional(plans.value("gemini"))
+                                                    : std::nullopt;
 }
 
 }  // namespace
@@ -109,8 +114,6 @@ class TestAntigravityReader : public QObject {
     }
 
 private slots:
-    void init() { PlanTable::shared().clear(); }
-
     void requestsAreConnectCallsWithTheToken() {
         TestEnvironment test;
         FakeProcessRunner runner;
@@ -413,13 +416,12 @@ private slots:
             test.defaults->setString("antigravitySource", source);
         }
         test.defaults->setString("antigravityVia", "earlier");
-        PlanTable::shared().set("gemini", QStringLiteral("Old"));
         GeminiProvider provider(*test.env, runner, google);
 
         const LimitsResult result = runTask(provider.fetchLimits());
         QCOMPARE(outcome(result), expected);
         QCOMPARE(test.defaults->string("antigravityVia"), std::optional(via));
-        QCOMPARE(geminiPlan().value_or(QString()), plan);
+        QCOMPARE(geminiPlan(result, QStringLiteral("Old")).value_or(QString()), plan);
         QCOMPARE(languageServer.requests().isEmpty(), !serverAsked);
         QCOMPARE(google.calls, googleCalls);
     }
@@ -431,10 +433,10 @@ private slots:
         google.isConnected = true;
         google.answer = {{{"gemini-session", "Session limit", 5, {}, {}}}, std::nullopt, {}};
         test.defaults->setString("antigravitySource", "google");
-        PlanTable::shared().set("gemini", QStringLiteral("Old"));
         GeminiProvider provider(*test.env, runner, google);
-        QVERIFY(runTask(provider.fetchLimits()).ok());
-        QCOMPARE(geminiPlan(), std::nullopt);
+        const LimitsResult result = runTask(provider.fetchLimits());
+        QVERIFY(result.ok());
+        QCOMPARE(geminiPlan(result, QStringLiteral("Old")), std::nullopt);
         QVERIFY(runner.calls().isEmpty());
     }
 
@@ -447,8 +449,9 @@ private slots:
         advertise(test, server.port(), "tok");
         test.defaults->setString("antigravitySource", "app");
         GeminiProvider provider(*test.env, runner, google);
-        QCOMPARE(outcome(runTask(provider.fetchLimits())), kBadResponse);
-        QCOMPARE(geminiPlan(), std::optional<QString>("Ultra"));
+        const LimitsResult result = runTask(provider.fetchLimits());
+        QCOMPARE(outcome(result), kBadResponse);
+        QCOMPARE(geminiPlan(result), std::optional<QString>("Ultra"));
         QVERIFY(!test.defaults->contains("antigravityVia"));
     }
 
@@ -475,13 +478,15 @@ private slots:
 
         auto abandoned = provider.fetchLimits();
         QTRY_COMPARE(summaries, 1);
-        QVERIFY(runTask(provider.fetchLimits()).ok());
-        QCOMPARE(geminiPlan(), std::optional<QString>("Pro"));
+        const LimitsResult newer = runTask(provider.fetchLimits());
+        QVERIFY(newer.ok());
+        QCOMPARE(geminiPlan(newer), std::optional<QString>("Pro"));
 
         test.clock.advance(5);
-        QVERIFY(runTask(std::move(abandoned)).ok());
+        const LimitsResult late = runTask(std::move(abandoned));
+        QVERIFY(late.ok());
         QCOMPARE(statuses, 2);
-        QCOMPARE(geminiPlan(), std::optional<QString>("Pro"));
+        QCOMPARE(geminiPlan(late, QStringLiteral("Pro")), std::optional<QString>("Pro"));
     }
 
     void notConnectedGoogleStandIn() {

@@ -2,8 +2,9 @@
 #include "FakeSecretStore.h"
 #include "TestEnvironment.h"
 #include "TestRun.h"
+#include "model/PlanTable.h"
 #include "model/ServiceAddresses.h"
-#include "readers/PlanTable.h"
+#include "readers/DownloadedReaders.h"
 #include "readers/RemoteReader.h"
 #include "readers/claude/ClaudeOfficialUsage.h"
 
@@ -53,6 +54,7 @@ struct World {
     TestEnvironment t;
     FakeHttpServer server;
     FakeSecretStore secrets;
+    DownloadedReaders downloaded;
     std::unique_ptr<ClaudeOfficialUsage> reader;
 
     World() {
@@ -64,7 +66,7 @@ struct World {
     void start() {
         t.defaults->setString(ServiceAddresses::settingKey(ServiceAddresses::Service::anthropicApi),
                               server.baseUrl().toString());
-        reader = std::make_unique<ClaudeOfficialUsage>(*t.env, secrets);
+        reader = std::make_unique<ClaudeOfficialUsage>(*t.env, secrets, downloaded);
     }
 
     LimitsResult fetch(bool silent = false) { return runTask(reader->fetchOfficialLimits(silent)); }
@@ -82,11 +84,6 @@ class TestClaudeOfficialUsage : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        RemoteReader::replaceReaders({});
-        PlanTable::shared().clear();
-    }
-
     void readsTheEndpointWithClaudeCodesToken() {
         World world;
         world.server.on("GET", kPath, FakeHttpServer::Response::json(fixture("oauth-usage.json")));
@@ -149,7 +146,9 @@ private slots:
         world.server.on("GET", kPath, usage());
 
         const LimitsResult result = world.fetch();
-        QCOMPARE(PlanTable::shared().copy().value("claude"), plan);
+        PlanTable plans;
+        plans.record(QStringLiteral("claude"), result.plan);
+        QCOMPARE(plans.value(QStringLiteral("claude")), plan);
         if (token.isEmpty()) {
             QCOMPARE(errorText(result), QStringLiteral("Not logged in to Claude Code"));
             QCOMPARE(result.error->kind, ReadError::Kind::noLogin);
@@ -428,7 +427,7 @@ private slots:
                                     R"("percent":"seven_day.utilization","scale":2}]})")
                 .object());
         QVERIFY(reader);
-        RemoteReader::replaceReaders({{"claude", *reader}});
+        world.downloaded.replace({{"claude", *reader}});
         world.server.on("GET", kPath, usage());
         const LimitsResult result = world.fetch();
         QCOMPARE(result.bars, (QList<LimitBar>{{"weekly", "Weekly", 14, std::nullopt, {}}}));

@@ -1,4 +1,5 @@
 #include "platform/Defaults.h"
+#include "readers/DownloadedReaders.h"
 #include "readers/RemoteReader.h"
 #include "readers/claude/ClaudeExtraUsage.h"
 #include "readers/claude/ClaudeUsageMapping.h"
@@ -42,11 +43,14 @@ QStringList ids(const QList<LimitBar>& bars) {
 class TestClaudeUsage : public QObject {
     Q_OBJECT
 
+    DownloadedReaders downloaded_;
+
 private slots:
-    void cleanup() { RemoteReader::replaceReaders({}); }
+    void cleanup() { downloaded_.replace({}); }
 
     void mapsAUsageAnswer() {
-        const LimitsResult result = parseClaudeUsage(fixture("oauth-usage.json"), kNow);
+        const LimitsResult result =
+            parseClaudeUsage(fixture("oauth-usage.json"), kNow, downloaded_);
         QVERIFY(result.ok());
         QCOMPARE(result.bars.size(), 3);
         QCOMPARE(result.bars[0], (LimitBar{"five_hour", "Current session", 42.0,
@@ -90,7 +94,7 @@ private slots:
     void keepsTheDisplayOrderAndSkipsUnusableLimits() {
         QFETCH(QByteArray, answer);
         QFETCH(QStringList, expected);
-        const LimitsResult result = parseClaudeUsage(object(answer), kNow);
+        const LimitsResult result = parseClaudeUsage(object(answer), kNow, downloaded_);
         if (expected.isEmpty()) {
             QVERIFY(!result.ok());
             QCOMPARE(result.error->text, QStringLiteral("Unexpected response"));
@@ -119,7 +123,7 @@ private slots:
         QFETCH(QDateTime, expected);
         const QJsonObject answer{
             {"five_hour", QJsonObject{{"utilization", 150.5}, {"resets_at", resetsAt}}}};
-        const LimitsResult result = parseClaudeUsage(answer, kNow);
+        const LimitsResult result = parseClaudeUsage(answer, kNow, downloaded_);
         QVERIFY(result.ok());
         QCOMPARE(result.bars[0].percent, 150.5);  // passed on unclamped
         QCOMPARE(result.bars[0].resetsAt.value_or(QDateTime()), expected);
@@ -131,24 +135,24 @@ private slots:
             object(R"({"enabled":true,"plan":"tier","bars":[{"id":"weekly","label":"Week",)"
                    R"("percent":"seven_day.utilization","resetIn":"seven_day.utilization"}]})"));
         QVERIFY(reader);
-        RemoteReader::replaceReaders({{"claude", *reader}});
-        LimitsResult result = parseClaudeUsage(answer, kNow);
+        downloaded_.replace({{"claude", *reader}});
+        LimitsResult result = parseClaudeUsage(answer, kNow, downloaded_);
         QCOMPARE(result.bars, (QList<LimitBar>{{"weekly", "Week", 7, kNow.addSecs(7), {}}}));
 
         // A reader that finds nothing hands over to the built-in mapping.
         reader->bars[0].percent = QStringLiteral("no.such.path");
-        RemoteReader::replaceReaders({{"claude", *reader}});
-        QCOMPARE(ids(parseClaudeUsage(answer, kNow).bars),
+        downloaded_.replace({{"claude", *reader}});
+        QCOMPARE(ids(parseClaudeUsage(answer, kNow, downloaded_).bars),
                  (QStringList{"five_hour", "seven_day", "seven_day_sonnet"}));
 
         // So does one that is switched off, or one for another tool.
         reader->bars[0].percent = QStringLiteral("seven_day.utilization");
         reader->enabled = false;
-        RemoteReader::replaceReaders({{"claude", *reader}});
-        QCOMPARE(parseClaudeUsage(answer, kNow).bars.size(), 3);
+        downloaded_.replace({{"claude", *reader}});
+        QCOMPARE(parseClaudeUsage(answer, kNow, downloaded_).bars.size(), 3);
         reader->enabled = true;
-        RemoteReader::replaceReaders({{"codex", *reader}});
-        QCOMPARE(parseClaudeUsage(answer, kNow).bars.size(), 3);
+        downloaded_.replace({{"codex", *reader}});
+        QCOMPARE(parseClaudeUsage(answer, kNow, downloaded_).bars.size(), 3);
     }
 
     void buildsTheExtraUsageBar_data() {

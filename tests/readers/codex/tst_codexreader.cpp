@@ -2,7 +2,7 @@
 #include "TestEnvironment.h"
 #include "TestRun.h"
 #include "platform/DateCoding.h"
-#include "readers/PlanTable.h"
+#include "readers/DownloadedReaders.h"
 #include "readers/RemoteReader.h"
 #include "readers/codex/CodexLogParsing.h"
 #include "readers/codex/CodexProvider.h"
@@ -33,9 +33,9 @@ void setModified(const QString& path, const QDateTime& when) {
 class TestCodexReader : public QObject {
     Q_OBJECT
 
-private slots:
-    void init() { PlanTable::shared().clear(); }
+    DownloadedReaders none_;
 
+private slots:
     void parseLine_data() {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<bool>("parses");
@@ -88,7 +88,7 @@ private slots:
 
     void entriesComeFromRecentLogsOnly() {
         TestEnvironment t;
-        CodexProvider provider(*t.env);
+        CodexProvider provider(*t.env, none_);
         QVERIFY(!provider.entries(t.clock.now().addDays(-7)).has_value());
 
         const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -179,7 +179,7 @@ private slots:
 
     void localLimitsUseTheNewestSnapshot() {
         TestEnvironment t;
-        CodexProvider provider(*t.env);
+        CodexProvider provider(*t.env, none_);
         const QDateTime now = t.clock.now();
         const QByteArray reset = QByteArray::number(DateCoding::toUnixSeconds(now) + 3600, 'f', 0);
         const QString older = t.writeHomeFile(
@@ -197,17 +197,18 @@ private slots:
         setModified(older, now.addSecs(-7200));
         setModified(newer, now.addSecs(-60));
 
-        const QList<LimitBar> bars = provider.localLimits(now);
+        const LimitsResult local = provider.localLimits(now);
+        const QList<LimitBar>& bars = local.bars;
         QCOMPARE(bars.size(), 2);
         QCOMPARE(bars[0].percent, 20.0);
         QCOMPARE(bars[0].label, QString("Current session"));
         QCOMPARE(bars[1].id, QString("secondary"));
-        QCOMPARE(PlanTable::shared().copy().value("codex"), QString("Pro"));
+        QCOMPARE(local.plan, std::optional<QString>("pro"));
     }
 
     void localLimitsStopAtTheFirstSnapshot() {
         TestEnvironment t;
-        CodexProvider provider(*t.env);
+        CodexProvider provider(*t.env, none_);
         const QDateTime now = t.clock.now();
         const QString oldest = t.writeHomeFile(".codex/sessions/old.jsonl",
                                                snapshotLine(R"({"primary":{"used_percent":40}})"));
@@ -216,13 +217,14 @@ private slots:
             ".codex/sessions/new.jsonl",
             snapshotLine(R"({"plan_type":"plus","primary":null,"secondary":null})"));
         setModified(newest, now.addSecs(-5));
-        QVERIFY(provider.localLimits(now).isEmpty());
-        QVERIFY(PlanTable::shared().copy().contains("codex"));
+        const LimitsResult local = provider.localLimits(now);
+        QVERIFY(local.bars.isEmpty());
+        QCOMPARE(local.plan, std::optional<QString>("plus"));
     }
 
     void onlyTheTwentyNewestFilesAreSearched() {
         TestEnvironment t;
-        CodexProvider provider(*t.env);
+        CodexProvider provider(*t.env, none_);
         const QDateTime now = t.clock.now();
         setModified(t.writeHomeFile(".codex/sessions/oldest.jsonl",
                                     snapshotLine(R"({"primary":{"used_percent":40}})")),
@@ -231,14 +233,14 @@ private slots:
             setModified(t.writeHomeFile(QString(".codex/sessions/f%1.jsonl").arg(i), "{}\n"),
                         now.addSecs(-60 * (i + 1)));
         }
-        QVERIFY(provider.localLimits(now).isEmpty());
+        QVERIFY(provider.localLimits(now).bars.isEmpty());
         QFile::remove(t.home() + "/.codex/sessions/f19.jsonl");
-        QCOMPARE(provider.localLimits(now).size(), 1);
+        QCOMPARE(provider.localLimits(now).bars.size(), 1);
     }
 
     void codexHomeFollowsTheEnvironment() {
         TestEnvironment t;
-        CodexProvider provider(*t.env);
+        CodexProvider provider(*t.env, none_);
         QCOMPARE(provider.codexHome(), t.home() + "/.codex");
         t.env->codexHome = "";
         QCOMPARE(provider.codexHome(), t.home() + "/.codex");
@@ -253,36 +255,41 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<QList<double>>("percents");
+        QTest::addColumn<QString>("plan");  // empty: none reported
         QTest::newRow("snake case, clamped")
             << QByteArray(
                    R"({"plan_type":"team","rate_limit":{"primary_window":{"used_percent":150},"secondary_window":{"used_percent":-5}}})")
-            << QStringList{"primary", "secondary"} << QList<double>{100, 0};
+            << QStringList{"primary", "secondary"} << QList<double>{100, 0} << "team";
         QTest::newRow("camel case")
-            << QByteArray(R"({"rateLimit":{"secondaryWindow":{"usedPercent":42.5}}})")
-            << QStringList{"secondary"} << QList<double>{42.5};
+            << QByteArray(
+                   R"({"planType":"plus","rateLimit":{"secondaryWindow":{"usedPercent":42.5}}})")
+            << QStringList{"secondary"} << QList<double>{42.5} << "plus";
         QTest::newRow("present null wins over camel twin")
             << QByteArray(R"({"rate_limit":null,"rateLimit":{"primaryWindow":{"usedPercent":1}}})")
-            << QStringList{} << QList<double>{};
-        QTest::newRow("text percent")
-            << QByteArray(R"({"rate_limit":{"primary_window":{"used_percent":"7"}}})")
-            << QStringList{} << QList<double>{};
+            << QStringList{} << QList<double>{} << "";
+        QTest::newRow("text percent: no bars, so no plan")
+            << QByteArray(
+                   R"({"plan_type":"pro","rate_limit":{"primary_window":{"used_percent":"7"}}})")
+            << QStringList{} << QList<double>{} << "";
     }
     void endpointMapping() {
         QFETCH(QByteArray, answer);
         QFETCH(QStringList, ids);
         QFETCH(QList<double>, percents);
+        QFETCH(QString, plan);
         TestEnvironment t;
         FakeHttpServer server;
         t.defaults->setString("serviceAddress.chatgptWebsite", server.baseUrl().toString());
         t.writeHomeFile(".codex/auth.json",
                         R"({"tokens":{"access_token":"tok","account_id":"acc-1"}})");
         server.on("GET", "/backend-api/wham/usage", FakeHttpServer::Response::json(answer));
-        CodexProvider provider(*t.env);
-        const auto bars = runTask(provider.fetchRemoteLimits(t.clock.now()));
-        QVERIFY(bars.has_value());
+        CodexProvider provider(*t.env, none_);
+        const auto read = runTask(provider.fetchRemoteLimits(t.clock.now()));
+        QVERIFY(read.has_value());
+        QCOMPARE(read->plan.value_or(QString()), plan);
         QStringList gotIds;
         QList<double> gotPercents;
-        for (const LimitBar& bar : *bars) {
+        for (const LimitBar& bar : read->bars) {
             gotIds << bar.id;
             gotPercents << bar.percent;
         }
@@ -303,11 +310,11 @@ private slots:
             "GET", "/backend-api/wham/usage",
             FakeHttpServer::Response::json(
                 R"({"rate_limit":{"primary_window":{"used_percent":5,"reset_after_seconds":3600},"secondary_window":{"used_percent":6,"reset_at":1000,"reset_after_seconds":3600}}})"));
-        CodexProvider provider(*t.env);
+        CodexProvider provider(*t.env, none_);
         const QDateTime now = t.clock.now();
-        const auto bars = runTask(provider.fetchRemoteLimits(now));
-        QCOMPARE(bars->at(0).resetsAt, now.addSecs(3600));
-        QCOMPARE(bars->at(1).resetsAt, DateCoding::fromUnixSeconds(1000));
+        const QList<LimitBar> bars = runTask(provider.fetchRemoteLimits(now))->bars;
+        QCOMPARE(bars.at(0).resetsAt, now.addSecs(3600));
+        QCOMPARE(bars.at(1).resetsAt, DateCoding::fromUnixSeconds(1000));
         // A numeric account id is not text: no account header.
         QVERIFY(server.requests().value(0).header("chatgpt-account-id").isEmpty());
     }
@@ -343,12 +350,13 @@ private slots:
         t.writeHomeFile(".codex/sessions/a.jsonl",
                         snapshotLine(R"({"primary":{"used_percent":33,"window_minutes":300}})"));
         server.on("GET", "/backend-api/wham/usage", FakeHttpServer::Response::json(body, status));
-        CodexProvider provider(*t.env);
-        const QList<LimitBar> bars = runTask(provider.fetchLimits());
-        QCOMPARE(bars.size(), 1);
-        QCOMPARE(bars[0].percent, 33.0);
+        CodexProvider provider(*t.env, none_);
+        const LimitsResult result = runTask(provider.fetchLimits());
+        QCOMPARE(result.bars.size(), 1);
+        QCOMPARE(result.bars[0].percent, 33.0);
         QCOMPARE(server.requests().size(), requests);
-        QVERIFY(!PlanTable::shared().copy().contains("codex"));
+        // The log names no plan, and a failed endpoint's plan is not the one these bars have.
+        QVERIFY(!result.plan);
     }
 
     void downloadedReaderTakesPrecedence() {
@@ -365,15 +373,15 @@ private slots:
                 R"({"enabled":true,"bars":[{"id":"primary","label":"Now","percent":"moved.used"}],"plan":"moved.plan"})")
                 .object());
         QVERIFY(reader);
-        RemoteReader::replaceReaders({{"codex", *reader}});
-        CodexProvider provider(*t.env);
-        const QList<LimitBar> bars = runTask(provider.fetchLimits());
-        RemoteReader::replaceReaders({});
-        QCOMPARE(bars.size(), 1);
-        QCOMPARE(bars[0].label, QString("Now"));
-        QCOMPARE(bars[0].percent, 61.0);
-        // Neither the reader's plan nor plan_type is recorded on this path.
-        QVERIFY(!PlanTable::shared().copy().contains("codex"));
+        DownloadedReaders downloaded;
+        downloaded.replace({{"codex", *reader}});
+        CodexProvider provider(*t.env, downloaded);
+        const LimitsResult result = runTask(provider.fetchLimits());
+        QCOMPARE(result.bars.size(), 1);
+        QCOMPARE(result.bars[0].label, QString("Now"));
+        QCOMPARE(result.bars[0].percent, 61.0);
+        // Neither the reader's plan nor plan_type is reported on this path.
+        QVERIFY(!result.plan);
     }
 
     // Where a login or a log should be, a FIFO or a device blocks a plain open or read for good;
@@ -401,8 +409,8 @@ private slots:
         } else {
             QVERIFY(QFile::link(linkTarget, path));
         }
-        CodexProvider provider(*t.env);
-        const QList<LimitBar> bars = runTask(provider.fetchLimits());
+        CodexProvider provider(*t.env, none_);
+        const QList<LimitBar> bars = runTask(provider.fetchLimits()).bars;
         QCOMPARE(bars.size(), 1);
         QCOMPARE(bars[0].percent, 33.0);
         QVERIFY(provider.entries(now.addDays(-1)).has_value());
@@ -416,8 +424,8 @@ private slots:
         t.writeHomeFile(".codex/sessions/a.jsonl",
                         snapshotLine(R"({"secondary":{"used_percent":8}})"));
         server.on("GET", "/backend-api/wham/usage", FakeHttpServer::Response::never());
-        CodexProvider provider(*t.env);
-        std::optional<QList<LimitBar>> result;
+        CodexProvider provider(*t.env, none_);
+        std::optional<LimitsResult> result;
         // Named, so the lambda outlives the coroutine that reads its captures.
         auto fetch = [&]() -> QCoro::Task<> {
             result = co_await provider.fetchLimits();
@@ -428,7 +436,7 @@ private slots:
         QVERIFY(!result);
         t.clock.advance(0.2);
         QTRY_VERIFY(result.has_value());
-        QCOMPARE(result->value(0).id, QString("secondary"));
+        QCOMPARE(result->bars.value(0).id, QString("secondary"));
     }
 };
 

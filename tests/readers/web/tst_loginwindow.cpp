@@ -6,6 +6,7 @@
 #include "TestRun.h"
 #include "platform/web/LoadDeadline.h"
 #include "platform/web/WebProfile.h"
+#include "readers/DownloadedReaders.h"
 #include "readers/web/ClaudeWebUsage.h"
 #include "readers/web/WebReaders.h"
 #include "readers/web/WebUsage.h"
@@ -34,6 +35,7 @@ class TestLoginWindow : public QObject {
 
     std::unique_ptr<TestEnvironment> world_;
     std::unique_ptr<FakeSites> sites_;
+    DownloadedReaders downloaded_;
     std::unique_ptr<WebReaders> readers_;
 
 private slots:
@@ -42,7 +44,7 @@ private slots:
         sites_ = std::make_unique<FakeSites>();
         sites_->pointAt(*world_->defaults);
         world_->reopenDefaults();
-        readers_ = std::make_unique<WebReaders>(*world_->env);
+        readers_ = std::make_unique<WebReaders>(*world_->env, downloaded_);
     }
     void cleanupTestCase() {
         readers_.reset();

@@ -4,9 +4,10 @@
 #include "FakeSites.h"
 #include "TestEnvironment.h"
 #include "TestRun.h"
+#include "model/PlanTable.h"
 #include "platform/web/LoadDeadline.h"
 #include "platform/web/WebProfile.h"
-#include "readers/PlanTable.h"
+#include "readers/DownloadedReaders.h"
 #include "readers/RemoteReader.h"
 #include "readers/claude/ClaudeUsageMapping.h"
 #include "readers/web/ClaudeWebUsage.h"
@@ -48,6 +49,14 @@ QString expectedPlan(const QString& raw) {
     return raw.isEmpty() ? QString() : planDisplayName(raw);
 }
 
+// The plan a table shows after recording what the read learned, starting from `before`.
+QString planAfter(const LimitsResult& result, const std::optional<QString>& before = {}) {
+    PlanTable plans;
+    plans.record(QStringLiteral("tool"), before);
+    plans.record(QStringLiteral("tool"), result.plan);
+    return plans.value(QStringLiteral("tool"));
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Routes)
@@ -57,6 +66,7 @@ class TestWebsiteReaders : public QObject {
 
     std::unique_ptr<TestEnvironment> world_;
     std::unique_ptr<FakeSites> sites_;
+    DownloadedReaders downloaded_;
     std::unique_ptr<WebReaders> readers_;
 
     FakeHttpServer& server(const QString& tool) {
@@ -108,7 +118,6 @@ class TestWebsiteReaders : public QObject {
         reader(tool).reset();
         runTask(reader(tool).ensureLoaded());
         server(tool).clearRequests();
-        PlanTable::shared().clear();
     }
     LimitsResult fetch(const QString& tool) { return runTask(reader(tool).fetch()); }
     static QString errorText(const LimitsResult& result) {
@@ -116,7 +125,7 @@ class TestWebsiteReaders : public QObject {
     }
     static bool claudeMappingBuilt() {
         const QJsonObject usage{{"five_hour", QJsonObject{{"utilization", 10}}}};
-        return parseClaudeUsage(usage, QDateTime::currentDateTimeUtc()).ok();
+        return parseClaudeUsage(usage, QDateTime::currentDateTimeUtc(), DownloadedReaders()).ok();
     }
     // Waits (in real time, for the browser) until the site has seen a request for `path`.
     bool requested(const QString& tool, const QString& path, int count = 1) {
@@ -134,7 +143,7 @@ private slots:
         sites_ = std::make_unique<FakeSites>();
         sites_->pointAt(*world_->defaults);
         world_->reopenDefaults();
-        readers_ = std::make_unique<WebReaders>(*world_->env);
+        readers_ = std::make_unique<WebReaders>(*world_->env, downloaded_);
         // The engine takes cookies only once it runs, that is once a page exists.
         runTask(reader("codex").ensureLoaded());
         signIn();
@@ -314,7 +323,7 @@ private slots:
         const LimitsResult result = fetch(tool);
         QCOMPARE(errorText(result), error);
         QCOMPARE(describe(result.bars), bars);
-        QCOMPARE(PlanTable::shared().copy().value(tool), expectedPlan(plan));
+        QCOMPARE(planAfter(result), expectedPlan(plan));
         if (result.ok()) {
             QCOMPARE(reader(tool).fetchedAt(), clock().now());
         }
@@ -338,7 +347,7 @@ private slots:
         // The page's own clock places the reset an hour on, to the minute.
         QVERIFY(result.bars[0].resetsAt.has_value());
         QVERIFY(qAbs(before.addSecs(3600).secsTo(*result.bars[0].resetsAt)) <= 90);
-        QCOMPARE(PlanTable::shared().copy().value("codex"), QString());
+        QCOMPARE(planAfter(result), QString());
     }
 
     void grokAndCursorRequests() {
@@ -379,7 +388,7 @@ private slots:
         // Both optional answers are asked for, whatever they answer.
         QCOMPARE(sites_->claude.requests("/api/organizations/o2/overage_spend_limit").size(), 1);
         QCOMPARE(sites_->claude.requests("/api/organizations/o2/prepaid/credits").size(), 1);
-        QCOMPARE(PlanTable::shared().copy().value("claude"), planDisplayName("max"));
+        QCOMPARE(planAfter(result), planDisplayName("max"));
         if (!claudeMappingBuilt()) {
             QCOMPARE(errorText(result), "Unexpected response");
             QSKIP("the Claude usage mapping is not built yet");
@@ -409,11 +418,9 @@ private slots:
         QFETCH(QString, organisation);
         QFETCH(QString, plan);
         fresh("claude");
-        PlanTable::shared().set("claude", QString("Old"));
         route("claude", {get("/api/organizations", "[" + organisation.toUtf8() + "]"),
                          get("/api/organizations/o/usage", "{}")});
-        fetch("claude");
-        QCOMPARE(PlanTable::shared().copy().value("claude"), expectedPlan(plan));
+        QCOMPARE(planAfter(fetch("claude"), QStringLiteral("Old")), expectedPlan(plan));
     }
 
     void callLimits() {
@@ -537,7 +544,7 @@ private slots:
         QFETCH(bool, signedIn);
 
         WebProvider grok = WebProvider::all(ServiceAddresses(Defaults()))["grok"];
-        WebUsage reader(readers_->profile(), grok);
+        WebUsage reader(readers_->profile(), grok, downloaded_);
         const auto forget = [&] {
             runTask(readers_->profile().removeCookies(
                 [](const QString& d) { return !d.contains("127.0.0.1"); }));
@@ -689,15 +696,15 @@ private slots:
         if (!decoded) {
             QSKIP("downloaded readers are not built yet");
         }
-        RemoteReader::replaceReaders({{"grok", *decoded}});
+        downloaded_.replace({{"grok", *decoded}});
         fresh("grok");
         route("grok", {{"POST", "/rest/rate-limits",
                         Response::json(R"({"totalQueries":4,"remainingQueries":1,
                                            "used":33,"tier":"team"})")}});
         const LimitsResult result = fetch("grok");
-        RemoteReader::replaceReaders({});
+        downloaded_.replace({});
         QCOMPARE(describe(result.bars), QStringList{"r|Remote|33"});
-        QCOMPARE(PlanTable::shared().copy().value("grok"), planDisplayName("team"));
+        QCOMPARE(planAfter(result), planDisplayName("team"));
 
         // Without a reader that reads it, an answer with only `raw` is a changed site.
         fresh("grok");

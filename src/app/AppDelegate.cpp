@@ -19,6 +19,7 @@
 #include "services/Updater.h"
 #include "store/UsageStore.h"
 #include "ui/kit/ReducedMotion.h"
+#include "ui/kit/ToolIcon.h"
 #include "ui/menubar/ScrollGesture.h"
 #include "ui/menubar/StatusHostingView.h"
 #include "ui/onboarding/Onboarding.h"
@@ -110,6 +111,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     updateCheck_ = std::make_unique<UpdateCheckDialog>(*updater_);
     iconCache_ = std::make_unique<IconCache>(env_.defaults, IconCache::iconsDirectory(),
                                              env_.appGroupFolder);
+    // Tool icons everywhere show the cached favicons (unless a tool has its own image).
+    ToolIcon::useIconCache(iconCache_.get());
     iconCache_->start();
 
     // 6. Antigravity in the background, when wanted.
@@ -278,5 +281,22 @@ SettingsServices AppDelegate::settingsServices() {
     settings.appSignals = &services_.appSignals();
     settings.updater = updater_.get();
     settings.workspace = &services_.workspace();
+    settings.alerts = &services_.alertManager();
+    settings.loginItem = &services_.loginItem();
+    settings.relauncher = &services_.relauncher();
+    // An AppImage starts anew from its image, not from the folder it was unpacked to.
+    const QString appImage = qEnvironmentVariable("APPIMAGE");
+    settings.relaunchProgram =
+        appImage.isEmpty() ? QCoreApplication::applicationFilePath() : appImage;
+    settings.showOnboarding = [this] {
+        onboarding_->showOnboarding(*store_);
+    };
+    settings.quit = [] {
+        QCoreApplication::quit();
+    };
+    settings.applyAppearance = [this] {
+        appearance_->applyAppearance();
+    };
+    settings.diagnostics = &services_.diagnostics();
     return settings;
 }

@@ -40,6 +40,8 @@ public:
     UsageStore::Providers providers() const;
 
     AlertService& alerts() { return alerts_; }
+    // The same, for the Alerts page, which also asks whether notifications can be shown.
+    AlertManager& alertManager() { return alerts_; }
     Notifier& notifier() { return notifier_; }
     // The in-process announcements (shortcut changed, Google sign-in stored, look applied).
     AppSignals& appSignals() { return appSignals_; }

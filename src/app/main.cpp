@@ -2,6 +2,7 @@
 #include "app/AppEnvironment.h"
 #include "app/AppServices.h"
 #include "platform/BuildSettings.h"
+#include "platform/linux/QuietConsole.h"
 #include "platform/linux/ShutdownSignals.h"
 #include "platform/linux/SingleInstance.h"
 #include "ui/panel/PanelWindow.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[]) {
                        "qt.webenginecontext.debug=false\n"
                        "qt.webenginecontext.info=false\n"
                        "js=false"));
+    QuietConsole::install();
 
     PanelWindow::preferPlaceableWindows();
     QApplication app(argc, argv);

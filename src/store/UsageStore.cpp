@@ -1,8 +1,9 @@
 #include "store/UsageStore.h"
 
 #include "model/ToolInfo.h"
-#include "platform/DateCoding.h"
 #include "platform/Defaults.h"
+#include "store/RefreshSchedule.h"
+#include "store/SavedNumbers.h"
 #include "store/UsageHistory.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@ const QString kToolMetrics = QStringLiteral("toolMetrics");
 const QString kMenuShowsWeek = QStringLiteral("menuShowsWeek");
 const QString kFocusedTool = QStringLiteral("menuFocusedTool");
 const QString kToolOrder = QStringLiteral("toolOrder");
-const QString kLastSuccess = QStringLiteral("lastSuccess");
 const QString kPausedTools = QStringLiteral("pausedTools");
 const QString kRefreshSpeed = QStringLiteral("refreshSpeed");
 const QString kToolSources = QStringLiteral("toolSources");
@@ -94,7 +94,9 @@ UsageStore::UsageStore(Environment& env, StoreServices services, Providers provi
     : QObject(parent),
       env_(env),
       services_(services),
-      history_(std::make_unique<UsageHistory>(env.defaults, env.clock)) {
+      history_(std::make_unique<UsageHistory>(env.defaults, env.clock)),
+      saved_(std::make_unique<SavedNumbers>(env.defaults, env.clock)) {
+    connect(saved_.get(), &SavedNumbers::changed, this, &UsageStore::notify);
     Defaults& defaults = env_.defaults;
 
     updated_ = env_.clock.now();
@@ -109,14 +111,12 @@ UsageStore::UsageStore(Environment& env, StoreServices services, Providers provi
     menuShowsWeek_ = defaults.boolean(kMenuShowsWeek).value_or(false);
     focusedTool_ = defaults.string(kFocusedTool);
     toolOrder_ = defaults.stringList(kToolOrder).value_or(ToolIds::all());
-    lastSuccess_ = defaults.dateMap(kLastSuccess).value_or(QMap<QString, QDateTime>());
     pausedTools_ = toSet(defaults.stringList(kPausedTools).value_or(QStringList()));
     refreshSpeed_ = loadRefreshSpeed(defaults);
 
     toolSources_ = defaults.stringMap(kToolSources).value_or(QMap<QString, QString>());
 
-    lastPushTime_ = DateCoding::distantPast();
-    lastWidgetReload_ = DateCoding::distantPast();
+    startPush();
 
     // The first reports show the last known numbers at once. A paused tool shows none: pausing
     // emptied its report, and the refresh leaves paused tools alone, so its saved numbers would
@@ -137,8 +137,7 @@ UsageStore::UsageStore(Environment& env, StoreServices services, Providers provi
     reports_ = initial;
 
     refresh();
-    scheduleTimer();
-    installObservers();
+    startSchedule();
 }
 
 UsageStore::~UsageStore() = default;
@@ -188,6 +187,9 @@ void UsageStore::emptyLimits(const QString& toolId) {
 // only one that outlives the process, and repeating a write is harmless.
 
 void UsageStore::setClaudeSource(ClaudeSource source) {
+    if (source != claudeSource_) {
+        generations_.advance(ToolIds::claude);
+    }
     claudeSource_ = source;
     env_.defaults.setString(kClaudeSource, SettingsEnums::rawValue(source));
     notify();
@@ -238,13 +240,11 @@ void UsageStore::setToolOrder(const QStringList& order) {
     reloadWidgetsIfNeeded();
 }
 
-void UsageStore::setLastSuccess(const QMap<QString, QDateTime>& times) {
-    lastSuccess_ = times;
-    env_.defaults.setDateMap(kLastSuccess, times);
-    notify();
-}
-
 void UsageStore::setPausedTools(const QSet<QString>& tools) {
+    // Paused or resumed: a read that started before is of no use either way.
+    for (const QString& toolId : (tools - pausedTools_) + (pausedTools_ - tools)) {
+        generations_.advance(toolId);
+    }
     pausedTools_ = tools;
     env_.defaults.setStringList(kPausedTools, sortedList(tools));
     notify();
@@ -267,10 +267,17 @@ void UsageStore::setRefreshSpeed(RefreshSpeed speed) {
     refreshSpeed_ = speed;
     env_.defaults.setInteger(kRefreshSpeed, SettingsEnums::seconds(speed));
     notify();
-    scheduleTimer();
+    schedule_->setSpeed(speed);
 }
 
 void UsageStore::setToolSources(const QMap<QString, QString>& sources) {
+    QSet<QString> tools(sources.keyBegin(), sources.keyEnd());
+    tools.unite(QSet<QString>(toolSources_.keyBegin(), toolSources_.keyEnd()));
+    for (const QString& toolId : tools) {
+        if (sources.value(toolId) != toolSources_.value(toolId)) {
+            generations_.advance(toolId);
+        }
+    }
     toolSources_ = sources;
     env_.defaults.setStringMap(kToolSources, sources);
     notify();

@@ -7,8 +7,10 @@
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "services/SyncedUsage.h"
+#include "store/ReadGenerations.h"
 #include "store/StoreServices.h"
 #include "store/ToolReadResult.h"
+#include "store/WidgetPush.h"
 
 #include <QDateTime>
 #include <QList>
@@ -21,21 +23,26 @@
 #include <memory>
 #include <optional>
 
+class RefreshSchedule;
+class SavedNumbers;
 class UsageHistory;
 
 // The one store of the application: every setting, every number shown and all refresh
 // bookkeeping, on the main thread. Views observe `changed()`, emitted after every assignment
 // of a published field. Settings are written to the standard suite on every assignment.
 //
-// The implementation is split by concern:
+// State with a life of its own sits in classes the store owns: UsageHistory (samples),
+// SavedNumbers (saved bars, success times, refill marks), RefreshSchedule (timers, sleep and
+// power) and WidgetPush (widget file, widget reload, cloud copy). The store's own code is split
+// by concern:
 //   UsageStore.cpp           construction, settings and their writes, migrations
-//   UsageStoreSchedule.cpp   refresh timer, reset watch, sleep/wake/power, refresh-if-stale
+//   UsageStoreSchedule.cpp   the schedule's hooks, reset marking of the shown bars
 //   UsageStoreSources.cpp    tool sources, login states, log-in/log-out, the Claude website read
 //   UsageStoreRefresh.cpp    the single flight and the five concurrent reads
 //   UsageStoreMerge.cpp      the merge, the after-effects, the token count
-//   UsageStoreSaved.cpp      saved numbers, reset marking, refill mark, success times
+//   UsageStoreSaved.cpp      the saved numbers as the views ask for them
 //   UsageStoreSelection.cpp  what the menu bar and the panel show
-//   UsageStorePush.cpp       the widget file and the cloud copy
+//   UsageStorePush.cpp       what the widget file and the cloud copy are given
 class UsageStore : public QObject {
     Q_OBJECT
 
@@ -71,14 +78,14 @@ public:
     int panelOpens() const { return panelOpens_; }
     const QMap<QString, QString>& lastError() const { return lastError_; }
     const QMap<QString, QString>& plans() const { return plans_; }
-    const QSet<QString>& justRefilled() const { return justRefilled_; }
+    const QSet<QString>& justRefilled() const;
     std::optional<QDateTime> lastChecked() const { return lastChecked_; }
     std::optional<QString> claudeVia() const { return claudeVia_; }
     const QMap<QString, QString>& sourceVia() const { return sourceVia_; }
     const QSet<QString>& webNeedsLogin() const { return webNeedsLogin_; }
     bool claudeNeedsLogin() const { return claudeNeedsLogin_; }
     std::optional<QString> syncStatus() const { return syncStatus_; }
-    const QMap<QString, QDateTime>& lastSuccess() const { return lastSuccess_; }
+    const QMap<QString, QDateTime>& lastSuccess() const;
     const QSet<QString>& hadNumbers() const { return hadNumbers_; }
     // Whether numbers show as the share left (`dashShowLeft` in the suite shared with the
     // widgets).
@@ -135,7 +142,7 @@ public:
     QCoro::Task<ToolReadResult> readWebsiteTool(QString toolId, ToolSource source,
                                                 std::optional<QString> appLabel);
     // The widget reload runs when the next check happens (set by the refresh notification).
-    void setForceWidgetReload(bool force) { forceWidgetReload_ = force; }
+    void setForceWidgetReload(bool force);
 
     // The after-effects of a merge, in the order they run.
     enum class AfterEffect { saveLimits, pushToCloud, alerts, history, widgets, diagnosticsUpload };
@@ -197,33 +204,40 @@ private:
     QCoro::Task<> refreshAll(Providers providers);
     QCoro::Task<ToolReadResult> fetchTool(QString toolId, QSet<QString> paused, ToolSource source,
                                           ClaudeSource claudeSource, bool readGemini);
+    // `dropped`: tools whose read lost its right to land while it ran (see ReadGenerations).
     void applyLoginState(const ToolReadResult& claude, const ToolReadResult& codex,
-                         const ToolReadResult& grok, const ToolReadResult& cursor);
+                         const ToolReadResult& grok, const ToolReadResult& cursor,
+                         const QSet<QString>& dropped);
     void buildReports(const ToolReadResult& claude, const ToolReadResult& codex,
                       const ToolReadResult& grok, const ToolReadResult& cursor,
                       const ToolReadResult& gemini,
-                      const QMap<QString, QList<LimitBar>>& barsByTool,
-                      const QSet<QString>& paused);
+                      const QMap<QString, QList<LimitBar>>& barsByTool, const QSet<QString>& paused,
+                      const QSet<QString>& dropped);
     void endSingleFlight();
     void runAfterEffects(const QMap<QString, QList<LimitBar>>& bars);
     void countTokens(Providers providers);
     void applyReports(const QList<ProviderReport>& counted);
-    void resetWatchTick();
-    void installObservers();
-    // Every refresh the schedule asks for goes through here (timer, reset watch, wake,
-    // folder activity), so they can be counted.
-    void requestScheduledRefresh();
+    void startSchedule();
+    void startPush();
+    WidgetPush::Tool pushedTool(const QString& toolId, const QString& name,
+                                const QList<LimitBar>& bars,
+                                const std::optional<QString>& claudeVia) const;
+    QString providerName(const QString& toolId) const;
+    // The reset watch's tick: bars whose reset time has come show as reset, and a refresh
+    // fetches the new numbers.
+    void markResetReports();
     void emptyLimits(const QString& toolId);
     void notify() { emit changed(); }
 
     Environment& env_;
     StoreServices services_;
     std::unique_ptr<UsageHistory> history_;
+    std::unique_ptr<SavedNumbers> saved_;
+    std::unique_ptr<WidgetPush> push_;
 
     QList<ProviderReport> reports_;
     QDateTime updated_;
     Providers providers_;
-    std::unique_ptr<Clock::Repeating> timer_;
     bool refreshing_ = false;
     bool checking_ = false;
     ClaudeSource claudeSource_ = ClaudeSource::website;
@@ -235,15 +249,11 @@ private:
     std::optional<QString> focusedTool_;
     QSet<QString> hadNumbers_;
     QStringList toolOrder_;
-    QMap<QString, QDateTime> lastSuccess_;
     QMap<QString, QString> lastError_;
     QMap<QString, QString> plans_;
-    QSet<QString> justRefilled_;
     QSet<QString> pausedTools_;
     std::optional<QDateTime> lastChecked_;
     RefreshSpeed refreshSpeed_ = RefreshSpeed::fast;
-    bool asleep_ = false;
-    std::unique_ptr<Clock::Repeating> resetWatch_;
     std::optional<QString> claudeVia_;
     QMap<QString, QString> sourceVia_;
     QSet<QString> webNeedsLogin_;
@@ -251,14 +261,11 @@ private:
     bool claudeNeedsLogin_ = false;
     std::optional<QString> syncStatus_;
     QMap<QString, QDateTime> fetchedAt_;
-    QMap<QString, QList<LimitBar>> lastPushed_;
-    QDateTime lastPushTime_;
-    std::optional<QByteArray> lastWidgetData_;
-    bool forceWidgetReload_ = false;
-    QDateTime lastWidgetReload_;
     QMap<QString, int> loggedOutStrikes_;
     bool counting_ = false;
     bool refreshAgain_ = false;
     AfterEffectProbe afterEffectProbe_;
-    int scheduledRefreshes_ = 0;
+    ReadGenerations generations_;
+    // Last: its timers call back into the fields above, so it goes first when the store ends.
+    std::unique_ptr<RefreshSchedule> schedule_;
 };

@@ -8,6 +8,7 @@
 #include "services/Diagnostics.h"
 #include "services/RemoteRules.h"
 #include "signin/SignInServices.h"
+#include "store/SavedNumbers.h"
 #include "store/ToolReaders.h"
 #include "store/UsageHistory.h"
 
@@ -60,7 +61,8 @@ std::optional<QDateTime> codexFetchTime(ToolReaders& readers, SignInServices& si
 }  // namespace
 
 void UsageStore::applyLoginState(const ToolReadResult& claude, const ToolReadResult& codex,
-                                 const ToolReadResult& grok, const ToolReadResult& cursor) {
+                                 const ToolReadResult& grok, const ToolReadResult& cursor,
+                                 const QSet<QString>& dropped) {
     // A confirmed logged-out tool loses its numbers everywhere, not just on screen: its saved
     // bars and plan would otherwise come back at the next start.
     const auto dropNumbers = [this](const QString& toolId) {
@@ -72,14 +74,18 @@ void UsageStore::applyLoginState(const ToolReadResult& claude, const ToolReadRes
         PlanTable::shared().remove(toolId);
     };
 
-    claudeVia_ = claude.via;
-    claudeNeedsLogin_ = confirmLoggedOut(ToolIds::claude, claude.needsLogin);
-    if (claudeNeedsLogin_) {
-        dropNumbers(ToolIds::claude);
+    // A read that lost its right to land says nothing about the login either.
+    if (!dropped.contains(ToolIds::claude)) {
+        claudeVia_ = claude.via;
+        claudeNeedsLogin_ = confirmLoggedOut(ToolIds::claude, claude.needsLogin);
+        if (claudeNeedsLogin_) {
+            dropNumbers(ToolIds::claude);
+        }
     }
 
-    const QList<std::pair<QString, const ToolReadResult*>> web{
+    QList<std::pair<QString, const ToolReadResult*>> web{
         {ToolIds::codex, &codex}, {ToolIds::grok, &grok}, {ToolIds::cursor, &cursor}};
+    web.removeIf([&dropped](const auto& entry) { return dropped.contains(entry.first); });
     for (const auto& [toolId, result] : web) {
         if (result->via) {
             sourceVia_.insert(toolId, *result->via);
@@ -102,7 +108,7 @@ void UsageStore::buildReports(const ToolReadResult& claude, const ToolReadResult
                               const ToolReadResult& grok, const ToolReadResult& cursor,
                               const ToolReadResult& gemini,
                               const QMap<QString, QList<LimitBar>>& barsByTool,
-                              const QSet<QString>& paused) {
+                              const QSet<QString>& paused, const QSet<QString>& dropped) {
     ToolReaders& readers = services_.readers;
     SignInServices& signIn = services_.signIn;
     const QDateTime now = env_.clock.now();
@@ -119,18 +125,31 @@ void UsageStore::buildReports(const ToolReadResult& claude, const ToolReadResult
         }
     }
 
+    const QMap<QString, QString> earlierPlans = plans_;
     plans_ = PlanTable::shared().copy();
+    for (const QString& toolId : dropped) {
+        if (earlierPlans.contains(toolId)) {
+            plans_.insert(toolId, earlierPlans.value(toolId));
+        } else {
+            plans_.remove(toolId);
+        }
+    }
 
     const QMap<QString, std::optional<QString>> errorsByTool{{ToolIds::codex, codex.error},
                                                              {ToolIds::grok, grok.error},
                                                              {ToolIds::cursor, cursor.error}};
     const QSet<QString> off = services_.remoteRules.off();
-    QMap<QString, QDateTime> successes = lastSuccess_;
+    QMap<QString, QDateTime> successes = saved_->lastSuccess();
     bool succeeded = false;
 
     QList<ProviderReport> reports = reports_;
     for (ProviderReport& report : reports) {
         const QString& id = report.id;
+        // Its bars are already left out; its error, success and diagnostics are too. Only a
+        // remote off switch still applies.
+        if (dropped.contains(id) && !off.contains(id)) {
+            continue;
+        }
         const QList<LimitBar> fresh = barsByTool.value(id);
         if (!fresh.isEmpty()) {
             hadNumbers_.insert(id);
@@ -221,7 +240,7 @@ void UsageStore::runAfterEffects(const QMap<QString, QList<LimitBar>>& bars) {
     probe(AfterEffect::widgets);
     reloadWidgetsIfNeeded();
 
-    const QMap<QString, QDateTime> recent = recentSuccesses(lastSuccess_);
+    const QMap<QString, QDateTime> recent = recentSuccesses(saved_->lastSuccess());
     const QSet<QString> connected(recent.keyBegin(), recent.keyEnd());
     probe(AfterEffect::diagnosticsUpload);
     // Not awaited: the upload reports nothing back and must not hold up the merge.

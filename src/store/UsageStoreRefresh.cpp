@@ -83,6 +83,7 @@ QCoro::Task<> UsageStore::refreshAll(Providers providers) {
     const bool hasGemini = std::any_of(providers.cbegin(), providers.cend(),
                                        [](const auto& p) { return p->id() == ToolIds::gemini; });
     const bool readGemini = hasGemini && !paused.contains(ToolIds::gemini);
+    const ReadGenerations::Snapshot started = generations_.snapshot();
 
     std::vector<QCoro::Task<ToolReadResult>> reads;
     reads.push_back(fetchTool(ToolIds::claude, paused, ToolSource::automatic, claudeSource, false));
@@ -101,18 +102,25 @@ QCoro::Task<> UsageStore::refreshAll(Providers providers) {
     const ToolReadResult& cursor = results.at(3);
     const ToolReadResult& gemini = results.at(4);
 
-    applyLoginState(claude, codex, grok, cursor);
+    const QSet<QString> dropped = generations_.movedSince(started);
+    const auto barsOf = [&dropped](const QString& toolId, const ToolReadResult& result) {
+        return dropped.contains(toolId) ? QList<LimitBar>() : result.bars;
+    };
+
+    applyLoginState(claude, codex, grok, cursor, dropped);
 
     // Read here, on the main thread: the settings suite is not shared with the pool.
     const bool showCredits =
         env_.defaults.boolean(QStringLiteral("showClaudeCredits")).value_or(true);
     const QMap<QString, QList<LimitBar>> barsByTool = co_await QtConcurrent::run(
-        gatherBars, claude.bars, codex.bars, gemini.bars, grok.bars, cursor.bars, showCredits);
+        gatherBars, barsOf(ToolIds::claude, claude), barsOf(ToolIds::codex, codex),
+        barsOf(ToolIds::gemini, gemini), barsOf(ToolIds::grok, grok),
+        barsOf(ToolIds::cursor, cursor), showCredits);
     if (!self) {
         co_return;
     }
 
-    buildReports(claude, codex, grok, cursor, gemini, barsByTool, paused);
+    buildReports(claude, codex, grok, cursor, gemini, barsByTool, paused, dropped);
     countTokens(providers);
 }
 

@@ -119,6 +119,9 @@ QCoro::Task<> UsageStore::logOut(QString toolId) {
     QPointer<UsageStore> self(this);
     ToolReaders& readers = services_.readers;
     SignInServices& signIn = services_.signIn;
+    // Reads running now still carry the login being removed; reads started while the website
+    // data goes may still find it. Neither may land.
+    generations_.advance(toolId);
 
     if (toolId == ToolIds::claude) {
         signIn.signOutClaudeLogin();
@@ -135,6 +138,7 @@ QCoro::Task<> UsageStore::logOut(QString toolId) {
         co_return;
     }
     // Only now, with the website data gone, is it safe to clear numbers and read again.
+    generations_.advance(toolId);
     loggedOutStrikes_.remove(toolId);
     forgetSavedLimits(toolId);
     PlanTable::shared().remove(toolId);

@@ -4,6 +4,7 @@
 #include "FakeClock.h"
 #include "PanelGallery.h"
 #include "SettingsGallery.h"
+#include "SettingsPagesGallery.h"
 #include "WelcomeGallery.h"
 #include "platform/Defaults.h"
 #include "platform/linux/TrayIcon.h"
@@ -362,6 +363,7 @@ int main(int argc, char* argv[]) {
     ok = pace() && ok;
     ok = panelPictures(out) && ok;
     ok = settingsPictures(out) && ok;
+    ok = settingsPagesPictures(out) && ok;
     ok = welcomePictures(out) && ok;
     return ok ? 0 : 1;
 }

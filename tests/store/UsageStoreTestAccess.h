@@ -1,15 +1,15 @@
 #pragma once
 
-#include "platform/DateCoding.h"
+#include "store/RefreshSchedule.h"
 #include "store/UsageStore.h"
 
 // Reaches the store's bookkeeping that has no public setter, so a test can put the store into
 // the state a merge would leave and then drive one mechanism alone.
 class UsageStoreTestAccess {
 public:
-    static void installObservers(UsageStore& store) { store.installObservers(); }
-    static void resetWatchTick(UsageStore& store) { store.resetWatchTick(); }
-    static int scheduledRefreshes(const UsageStore& store) { return store.scheduledRefreshes_; }
+    static int scheduledRefreshes(const UsageStore& store) {
+        return store.schedule_->scheduledRefreshes();
+    }
 
     static void setReports(UsageStore& store, QList<ProviderReport> reports) {
         store.reports_ = std::move(reports);
@@ -32,21 +32,12 @@ public:
     static void setUpdated(UsageStore& store, QDateTime updated) {
         store.updated_ = std::move(updated);
     }
-    static bool forceWidgetReload(const UsageStore& store) { return store.forceWidgetReload_; }
-    static QMap<QString, QList<LimitBar>> lastPushed(const UsageStore& store) {
-        return store.lastPushed_;
-    }
-    static bool asleep(const UsageStore& store) { return store.asleep_; }
     // Back to construction values for everything a merge leaves on the widget and cloud side.
     static void forgetPushes(UsageStore& store) {
         store.claudeVia_.reset();
         store.sourceVia_.clear();
         store.fetchedAt_.clear();
-        store.lastWidgetData_.reset();
-        store.lastWidgetReload_ = DateCoding::distantPast();
-        store.forceWidgetReload_ = false;
-        store.lastPushed_.clear();
-        store.lastPushTime_ = DateCoding::distantPast();
+        store.startPush();
         store.syncStatus_.reset();
     }
 };

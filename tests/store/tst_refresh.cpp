@@ -69,6 +69,60 @@ class TestRefresh : public QObject {
     Q_OBJECT
 
 private slots:
+    // Pausing, resuming, logging out or switching the source while a read runs takes away that
+    // read's right to land: none of its numbers, success or diagnostics reach the store.
+    void aReadThatLostItsRightDoesNotLand_data() {
+        QTest::addColumn<QStringList>("changes");
+        QTest::newRow("paused") << QStringList{"pause"};
+        QTest::newRow("paused and resumed") << QStringList{"pause", "resume"};
+        QTest::newRow("logged out") << QStringList{"logOut"};
+        QTest::newRow("source changed") << QStringList{"source"};
+    }
+    void aReadThatLostItsRightDoesNotLand() {
+        QFETCH(QStringList, changes);
+        StoreHarness h;
+        FakeWebsiteReader& grok = h.fakes.readers.web("grok");
+        grok.fetches.setDefault(LimitsResult::failure(ReadError::other(QStringLiteral("Offline"))));
+        h.start();
+        QVERIFY(!h->loadSavedLimits().contains("grok"));
+
+        grok.fetches.hold();
+        h->refresh();
+        h.settle();
+        QCOMPARE(grok.fetches.holding(), 1);
+        for (const QString& change : changes) {
+            if (change == QStringLiteral("pause")) {
+                h->setPaused("grok", true);
+            } else if (change == QStringLiteral("resume")) {
+                h->setPaused("grok", false);
+            } else if (change == QStringLiteral("logOut")) {
+                h->logOut("grok");
+            } else {
+                h->setSource(ToolSource::website, "grok");
+            }
+        }
+        h.settle();
+        h.clearRecords();
+        grok.fetches.release(LimitsResult::success({fakeBar("primary", 71)}));
+        h.settle();
+
+        QVERIFY(!h->checking());
+        QCOMPARE(h->report("grok")->limits, QList<LimitBar>{});
+        QVERIFY(!h->loadSavedLimits().contains("grok"));
+        QVERIFY(!h->lastSuccess().contains("grok"));
+        QVERIFY(!h->hadNumbers().contains("grok"));
+        for (const QList<SyncedUsage>& upload : h.fakes.sync.uploads) {
+            for (const SyncedUsage& record : upload) {
+                QVERIFY(record.id != QStringLiteral("grok"));
+            }
+        }
+        QVERIFY2(h.fakes.diagnostics.outcomes.filter(QRegularExpression("^grok ")).isEmpty(),
+                 qPrintable(h.fakes.diagnostics.outcomes.join(", ")));
+        // The other tools of the same refresh still land.
+        QVERIFY2(h.fakes.diagnostics.outcomes.contains(QStringLiteral("claude ok")),
+                 qPrintable(h.fakes.diagnostics.outcomes.join(", ")));
+    }
+
     void callsDuringARunStartExactlyOneMoreAfterTheMerge() {
         StoreHarness h;
         h.start();

@@ -5,8 +5,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <limits>
-
 namespace {
 
 using Bars = QList<LimitBar>;
@@ -17,95 +15,12 @@ LimitBar bar(const QString& id, double percent,
     return StoreTestKit::bar(id, percent, resetsAt);
 }
 
-LimitBar resetBar(const QString& id) {
-    return LimitBar{id, QStringLiteral("Current session"), 0, std::nullopt, true};
-}
-
-// "savedLimits" as the settings file on disk holds it.
-std::optional<QByteArray> savedOnDisk(StoreTestKit& kit) {
-    return Defaults(kit.defaults().filePath()).data("savedLimits");
-}
-
 }  // namespace
 
 class TestSavedLimits : public QObject {
     Q_OBJECT
 
 private slots:
-    void savingMergesNonEmptyListsOnly() {
-        StoreTestKit kit;
-        UsageStore& store = kit.open();
-        const Bars claude{bar("five_hour", 12)};
-        const Bars codex{bar("primary", 20), bar("secondary", 55)};
-        store.saveLimits({{"claude", claude}});
-        store.saveLimits({{"claude", {}}, {"codex", codex}});
-        QCOMPARE(store.loadSavedLimits(), (Saved{{"claude", claude}, {"codex", codex}}));
-
-        // A new non-empty list replaces the old one.
-        const Bars newer{bar("five_hour", 13)};
-        store.saveLimits({{"claude", newer}});
-        QCOMPARE(store.loadSavedLimits(), (Saved{{"claude", newer}, {"codex", codex}}));
-    }
-
-    void savingOnlyEmptyListsWritesNothing() {
-        StoreTestKit kit;
-        UsageStore& store = kit.open();
-        store.saveLimits({{"claude", {}}, {"codex", {}}});
-        QVERIFY(!kit.defaults().contains("savedLimits"));
-        store.saveLimits({});
-        QVERIFY(!kit.defaults().contains("savedLimits"));
-
-        store.saveLimits({{"grok", {bar("primary", 5)}}});
-        const auto before = savedOnDisk(kit);
-        store.saveLimits({{"grok", {}}});
-        QCOMPARE(savedOnDisk(kit), before);
-    }
-
-    // JSON cannot carry such a percent; writing it would turn the whole table unreadable.
-    void anUnencodableTableLeavesTheStoredOneAlone() {
-        StoreTestKit kit;
-        UsageStore& store = kit.open();
-        const Bars good{bar("primary", 5)};
-        store.saveLimits({{"grok", good}});
-        store.saveLimits({{"codex", {bar("primary", std::numeric_limits<double>::quiet_NaN())}}});
-        store.saveLimits({{"codex", {bar("primary", std::numeric_limits<double>::infinity())}}});
-        QCOMPARE(store.loadSavedLimits(), (Saved{{"grok", good}}));
-    }
-
-    // One tool's unwritable numbers leave out only that tool's entry: it keeps its earlier list,
-    // and the other tools' new numbers are saved.
-    void oneUnencodableToolKeepsItsEarlierListOnly_data() {
-        QTest::addColumn<double>("percent");
-        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN();
-        QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
-        QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity();
-    }
-    void oneUnencodableToolKeepsItsEarlierListOnly() {
-        QFETCH(double, percent);
-        StoreTestKit kit;
-        UsageStore& store = kit.open();
-        const Bars codex{bar("primary", 20)};
-        store.saveLimits({{"claude", {bar("five_hour", 1)}}, {"codex", codex}});
-        const Bars claude{bar("five_hour", 2)};
-        store.saveLimits({{"claude", claude}, {"codex", {bar("primary", 5), bar("x", percent)}}});
-        QCOMPARE(store.loadSavedLimits(), (Saved{{"claude", claude}, {"codex", codex}}));
-    }
-
-    void forgettingRemovesOneTool() {
-        StoreTestKit kit;
-        UsageStore& store = kit.open();
-        const Bars codex{bar("primary", 20)};
-        store.saveLimits({{"claude", {bar("five_hour", 1)}}, {"codex", codex}});
-        store.forgetSavedLimits("claude");
-        QCOMPARE(store.loadSavedLimits(), (Saved{{"codex", codex}}));
-
-        store.forgetSavedLimits("grok");
-        QCOMPARE(store.loadSavedLimits(), (Saved{{"codex", codex}}));
-        store.forgetSavedLimits("codex");
-        QVERIFY(store.loadSavedLimits().isEmpty());
-        QVERIFY(savedOnDisk(kit));
-    }
-
     void savedNumbersSurviveARestart() {
         StoreTestKit kit;
         UsageStore& store = kit.open();
@@ -156,104 +71,6 @@ private slots:
         QCOMPARE(store.loadSavedLimits(), (Saved{{"grok", grok}}));
     }
 
-    void markResetBars_data() {
-        QTest::addColumn<Bars>("input");
-        QTest::addColumn<Bars>("expected");
-        const QDateTime now = FakeClock().now();
-        QTest::newRow("resets now")
-            << Bars{bar("five_hour", 80, now)} << Bars{resetBar("five_hour")};
-        QTest::newRow("reset in the past")
-            << Bars{bar("five_hour", 80, now.addDays(-3))} << Bars{resetBar("five_hour")};
-        QTest::newRow("one second to go") << Bars{bar("five_hour", 80, now.addSecs(1))}
-                                          << Bars{bar("five_hour", 80, now.addSecs(1))};
-        QTest::newRow("no reset time") << Bars{bar("primary", 80)} << Bars{bar("primary", 80)};
-        QTest::newRow("already reset")
-            << Bars{resetBar("five_hour")} << Bars{resetBar("five_hour")};
-        QTest::newRow("order kept, only passed bars change")
-            << Bars{bar("a", 10, now.addSecs(60)), bar("b", 20, now), bar("c", 30)}
-            << Bars{bar("a", 10, now.addSecs(60)), resetBar("b"), bar("c", 30)};
-        QTest::newRow("empty") << Bars{} << Bars{};
-    }
-    void markResetBars() {
-        QFETCH(Bars, input);
-        QFETCH(Bars, expected);
-        QCOMPARE(UsageStore::markResetBars(input, FakeClock().now()), expected);
-    }
-
-    void markRefilled_data() {
-        QTest::addColumn<Bars>("previous");
-        QTest::addColumn<Bars>("fresh");
-        QTest::addColumn<bool>("marked");
-        QTest::newRow("85 to 55") << Bars{bar("five_hour", 85)} << Bars{bar("five_hour", 55)}
-                                  << true;
-        QTest::newRow("85 to 56") << Bars{bar("five_hour", 85)} << Bars{bar("five_hour", 56)}
-                                  << false;
-        QTest::newRow("40 to 10") << Bars{bar("five_hour", 40)} << Bars{bar("five_hour", 10)}
-                                  << true;
-        QTest::newRow("39 to 0") << Bars{bar("five_hour", 39)} << Bars{bar("five_hour", 0)}
-                                 << false;
-        QTest::newRow("matching bar further down the new list")
-            << Bars{bar("five_hour", 90), bar("seven_day", 10)}
-            << Bars{bar("seven_day", 10), bar("five_hour", 5)} << true;
-        QTest::newRow("only the first previous bar counts")
-            << Bars{bar("seven_day", 10), bar("five_hour", 90)}
-            << Bars{bar("seven_day", 10), bar("five_hour", 5)} << false;
-        QTest::newRow("no bar with the same id")
-            << Bars{bar("five_hour", 90)} << Bars{bar("primary", 0), bar("secondary", 0)} << false;
-        QTest::newRow("no previous bars") << Bars{} << Bars{bar("five_hour", 0)} << false;
-        QTest::newRow("no new bars") << Bars{bar("five_hour", 90)} << Bars{} << false;
-        QTest::newRow("not a number before")
-            << Bars{bar("five_hour", std::numeric_limits<double>::quiet_NaN())}
-            << Bars{bar("five_hour", 0)} << false;
-    }
-    void markRefilled() {
-        QFETCH(Bars, previous);
-        QFETCH(Bars, fresh);
-        QFETCH(bool, marked);
-        StoreTestKit kit;
-        UsageStore& store = kit.open();
-        store.markRefilled("claude", previous, fresh);
-        QCOMPARE(store.justRefilled().contains("claude"), marked);
-    }
-
-    void theRefillMarkLastsTwoMinutesFromTheFirstMark() {
-        StoreTestKit kit;
-        UsageStore& store = kit.open();
-        QSignalSpy changed(&store, &UsageStore::changed);
-        store.markRefilled("claude", {bar("five_hour", 90)}, {bar("five_hour", 0)});
-        QCOMPARE(changed.count(), 1);
-        kit.world.clock.advance(60);
-        store.markRefilled("claude", {bar("five_hour", 90)}, {bar("five_hour", 0)});
-        store.markRefilled("codex", {bar("primary", 90)}, {bar("primary", 0)});
-        kit.world.clock.advance(59.9);
-        QCOMPARE(store.justRefilled(), (QSet<QString>{"claude", "codex"}));
-        kit.world.clock.advance(0.1);
-        QCOMPARE(store.justRefilled(), QSet<QString>{"codex"});
-        kit.world.clock.advance(60);
-        QVERIFY(store.justRefilled().isEmpty());
-    }
-
-    void isStale_data() {
-        QTest::addColumn<std::optional<double>>("secondsAgo");
-        QTest::addColumn<bool>("stale");
-        QTest::newRow("never succeeded") << std::optional<double>() << false;
-        QTest::newRow("just now") << std::optional<double>(0) << false;
-        QTest::newRow("exactly 1800 s") << std::optional<double>(1800) << false;
-        QTest::newRow("1800.5 s") << std::optional<double>(1800.5) << true;
-        QTest::newRow("a day") << std::optional<double>(86400) << true;
-    }
-    void isStale() {
-        QFETCH(std::optional<double>, secondsAgo);
-        QFETCH(bool, stale);
-        StoreTestKit kit;
-        UsageStore& store = kit.open();
-        const QDateTime now = kit.world.clock.now();
-        if (secondsAgo) {
-            store.setLastSuccess({{"codex", now.addMSecs(qint64(-*secondsAgo * 1000))}});
-        }
-        QCOMPARE(store.isStale("codex"), stale);
-    }
-
     void lastUpdatedLooksAtVisibleToolsWithBars() {
         StoreTestKit kit;
         UsageStore& store = kit.open();
@@ -277,17 +94,15 @@ private slots:
         QCOMPARE(store.lastUpdated(), now.addSecs(-10));
     }
 
-    void recentSuccessesKeepLessThanAWeek() {
+    void aRefillMarkIsPublishedByTheStore() {
         StoreTestKit kit;
         UsageStore& store = kit.open();
-        const QDateTime now = kit.world.clock.now();
-        const QMap<QString, QDateTime> all{{"claude", now.addSecs(-604800)},
-                                           {"codex", now.addSecs(-604799)},
-                                           {"grok", now.addSecs(600)},
-                                           {"cursor", now.addDays(-30)}};
-        const QMap<QString, QDateTime> recent = store.recentSuccesses(all);
-        QCOMPARE(recent.keys(), (QStringList{"codex", "grok"}));
-        QCOMPARE(recent.value("codex"), all.value("codex"));
+        QSignalSpy changed(&store, &UsageStore::changed);
+        store.markRefilled("claude", {bar("five_hour", 90)}, {bar("five_hour", 0)});
+        QCOMPARE(store.justRefilled(), QSet<QString>{"claude"});
+        QCOMPARE(changed.count(), 1);
+        kit.world.clock.advance(120);
+        QVERIFY(store.justRefilled().isEmpty());
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "ui/kit/KitFont.h"
 #include "ui/settings/SettingsColors.h"
+#include "ui/settings/SettingsDivider.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,18 +28,6 @@ protected:
         painter.setBrush(dark ? QColor(255, 255, 255, 14) : QColor(255, 255, 255));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius,
                                 kCardRadius);
-    }
-};
-
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(),
-                         SettingsColors::withOpacity(SettingsColors::secondary(*this), 0.22));
     }
 };
 
@@ -93,7 +82,7 @@ QWidget* GroupedSection::addRow(const QString& label, QWidget* control) {
 
 void GroupedSection::addRow(QWidget* content) {
     if (rows_->count() > 0) {
-        rows_->addWidget(new Divider(card_));
+        rows_->addWidget(new SettingsDivider(Qt::Horizontal, card_, 0.22));
     }
     content->setParent(card_);
     rows_->addWidget(content);

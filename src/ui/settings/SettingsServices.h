@@ -4,8 +4,12 @@
 
 #include <functional>
 
+class AlertManager;
 class AntigravityGoogle;
 class AppSignals;
+class LoginItem;
+class MacDiagnostics;
+class Relauncher;
 class Updater;
 class Workspace;
 
@@ -25,4 +29,17 @@ struct SettingsServices {
     // The About page's software updates and the desktop that opens its links.
     Updater* updater = nullptr;
     Workspace* workspace = nullptr;
+    // The Alerts page: evaluates the alerts again and tells whether notifications can be shown.
+    AlertManager* alerts = nullptr;
+    // The General page: open at login, the restart after an import (starting `relaunchProgram`),
+    // the welcome window and quitting (ends the event loop normally).
+    LoginItem* loginItem = nullptr;
+    Relauncher* relauncher = nullptr;
+    QString relaunchProgram;
+    std::function<void()> showOnboarding;
+    std::function<void()> quit;
+    // The Appearance page: gives the application and the panel the stored looks.
+    std::function<void()> applyAppearance;
+    // The Diagnostics page's report-a-problem sheet sends through it.
+    MacDiagnostics* diagnostics = nullptr;
 };

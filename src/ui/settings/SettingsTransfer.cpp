@@ -26,7 +26,7 @@ const QString kFilter =
 
 }  // namespace
 
-SettingsTransfer::SettingsTransfer(Defaults& defaults, Relauncher& relauncher, QString program,
+SettingsTransfer::SettingsTransfer(Defaults& defaults, Relauncher* relauncher, QString program,
                                    QWidget* parent)
     : defaults_(defaults), relauncher_(relauncher), program_(std::move(program)), parent_(parent) {}
 
@@ -104,5 +104,7 @@ void SettingsTransfer::importSettings() {
         return;
     }
     SettingsBackup::apply(defaults_, import);
-    relauncher_.quitAndRelaunch(program_, {});
+    if (relauncher_) {
+        relauncher_->quitAndRelaunch(program_, {});
+    }
 }

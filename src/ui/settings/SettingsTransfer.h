@@ -14,7 +14,7 @@ class Relauncher;
 class SettingsTransfer {
 public:
     // `program` is what the restart starts (the running executable, or the AppImage it came from).
-    SettingsTransfer(Defaults& defaults, Relauncher& relauncher, QString program,
+    SettingsTransfer(Defaults& defaults, Relauncher* relauncher, QString program,
                      QWidget* parent = nullptr);
 
     void exportSettings();
@@ -31,7 +31,7 @@ private:
     void alert(const QString& text, const QString& detail = {});
 
     Defaults& defaults_;
-    Relauncher& relauncher_;
+    Relauncher* relauncher_;
     QString program_;
     QWidget* parent_;
 };

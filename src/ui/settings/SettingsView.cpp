@@ -4,6 +4,7 @@
 #include "ui/kit/KitFont.h"
 #include "ui/settings/BrandMark.h"
 #include "ui/settings/SettingsColors.h"
+#include "ui/settings/SettingsDivider.h"
 #include "ui/settings/SettingsPages.h"
 #include "ui/settings/SidebarRow.h"
 
@@ -25,18 +26,6 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(),
                          SettingsColors::withOpacity(SettingsColors::secondary(*this), 0.12));
-    }
-};
-
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedWidth(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(),
-                         SettingsColors::withOpacity(SettingsColors::secondary(*this), 0.3));
     }
 };
 
@@ -148,7 +137,7 @@ SettingsView::SettingsView(UsageStore& store, SettingsServices services, QWidget
     column->addStretch(1);
 
     layout->addWidget(sidebar);
-    layout->addWidget(new Divider(this));
+    layout->addWidget(new SettingsDivider(Qt::Vertical, this, 0.3));
     showDetail();
 }
 

@@ -7,6 +7,7 @@
 #include "ui/settings/AntigravityControls.h"
 #include "ui/settings/SettingsButton.h"
 #include "ui/settings/SettingsColors.h"
+#include "ui/settings/SettingsDivider.h"
 #include "ui/settings/SettingsSpring.h"
 #include "ui/settings/StatusPill.h"
 #include "ui/settings/ToolCardDetails.h"
@@ -50,18 +51,6 @@ protected:
 
 private:
     double turn_ = 0;
-};
-
-class Rule : public QWidget {
-public:
-    explicit Rule(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(),
-                         SettingsColors::withOpacity(SettingsColors::secondary(*this), 0.2));
-    }
 };
 
 }  // namespace
@@ -136,7 +125,7 @@ ToolCard::ToolCard(const ToolInfo& tool, UsageStore& store, const SettingsServic
     row->addWidget(chevron_);
     column->addWidget(header_);
 
-    divider_ = new Rule(this);
+    divider_ = new SettingsDivider(Qt::Horizontal, this);
     column->addWidget(divider_);
 
     if (!tool_.available) {

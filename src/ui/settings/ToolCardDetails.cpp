@@ -9,6 +9,7 @@
 #include "ui/settings/LimitRowBar.h"
 #include "ui/settings/SettingsButton.h"
 #include "ui/settings/SettingsColors.h"
+#include "ui/settings/SettingsDivider.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/ToolCardRules.h"
 
@@ -23,18 +24,6 @@
 namespace {
 
 const QString kKeepRunningKey = QStringLiteral("keepAntigravityRunning");
-
-class Rule : public QWidget {
-public:
-    explicit Rule(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.fillRect(rect(),
-                         SettingsColors::withOpacity(SettingsColors::secondary(*this), 0.2));
-    }
-};
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -174,7 +163,7 @@ void ToolCardDetails::addLimitRows(const QList<LimitBar>& bars) {
     }
     cells->setColumnStretch(1, 1);
     layout()->addWidget(grid);
-    layout()->addWidget(new Rule(this));
+    layout()->addWidget(new SettingsDivider(Qt::Horizontal, this));
 }
 
 void ToolCardDetails::addOptionRows(const ConnectionState& state, bool paused) {
@@ -182,7 +171,7 @@ void ToolCardDetails::addOptionRows(const ConnectionState& state, bool paused) {
     const QString& id = tool_.id;
     auto add = [&](QWidget* row) {
         column->addWidget(row);
-        column->addWidget(new Rule(this));
+        column->addWidget(new SettingsDivider(Qt::Horizontal, this));
     };
 
     if (state.isConnected() || paused) {

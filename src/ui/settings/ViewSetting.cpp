@@ -17,6 +17,21 @@ QString shown(const TextSetting& setting, const QStringList& values) {
     return values.contains(value) ? value : setting.fallback();
 }
 
+// What a choice of item `index` does: writes its value and tells the page, unless it is the value
+// already shown.
+std::function<void(int)> choice(const TextSetting& setting, const QStringList& values,
+                                std::function<void(const QString&)> changed) {
+    return [setting, values, changed = std::move(changed)](int index) {
+        if (index < 0 || index >= values.size() || values[index] == shown(setting, values)) {
+            return;
+        }
+        setting.set(values[index]);
+        if (changed) {
+            changed(values[index]);
+        }
+    };
+}
+
 }  // namespace
 
 BoolSetting dashShowLeftStorage(Environment& env, bool fallback) {
@@ -37,18 +52,8 @@ void bind(SettingsSwitch* control, const BoolSetting& setting, std::function<voi
 void bind(SegmentedPicker* control, const TextSetting& setting, const QStringList& values,
           std::function<void(const QString&)> changed) {
     control->setCurrentIndex(int(values.indexOf(shown(setting, values))));
-    QObject::connect(
-        control, &SegmentedPicker::activated, control,
-        [setting, values, changed = std::move(changed)](int index) {
-            // Choosing what is already chosen changes nothing.
-            if (index < 0 || index >= values.size() || values[index] == shown(setting, values)) {
-                return;
-            }
-            setting.set(values[index]);
-            if (changed) {
-                changed(values[index]);
-            }
-        });
+    QObject::connect(control, &SegmentedPicker::activated, control,
+                     choice(setting, values, std::move(changed)));
 }
 
 void bind(SegmentedPicker* control, const BoolSetting& setting, std::function<void(bool)> changed) {
@@ -69,18 +74,8 @@ void bind(SegmentedPicker* control, const BoolSetting& setting, std::function<vo
 void bind(QComboBox* control, const TextSetting& setting, const QStringList& values,
           std::function<void(const QString&)> changed) {
     control->setCurrentIndex(int(values.indexOf(shown(setting, values))));
-    QObject::connect(
-        control, qOverload<int>(&QComboBox::activated), control,
-        [setting, values, changed = std::move(changed)](int index) {
-            // Choosing what is already chosen changes nothing.
-            if (index < 0 || index >= values.size() || values[index] == shown(setting, values)) {
-                return;
-            }
-            setting.set(values[index]);
-            if (changed) {
-                changed(values[index]);
-            }
-        });
+    QObject::connect(control, qOverload<int>(&QComboBox::activated), control,
+                     choice(setting, values, std::move(changed)));
 }
 
 }  // namespace ViewBinding

@@ -107,6 +107,7 @@ OnboardingView::OnboardingView(UsageStore& store, OnboardingServices services,
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(24, 24, 24, 24);
+    footer->setSpacing(10);
     dots_ = new StepDots(kSteps, this);
     footer->addWidget(dots_, 0, Qt::AlignVCenter);
     footer->addStretch(1);

@@ -12,8 +12,17 @@ StepStack::StepStack(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("stepStack"));
 }
 
+StepStack::~StepStack() {
+    // The running animation is a child, deleted only after this part of the object is gone:
+    // its end must not reach back into it.
+    if (animation_) {
+        disconnect(animation_, nullptr, this, nullptr);
+    }
+}
+
 void StepStack::setContent(QWidget* content, bool animated) {
     if (animation_) {
+        disconnect(animation_, nullptr, this, nullptr);
         animation_->stop();  // deletes it
         animation_ = nullptr;
     }
@@ -35,9 +44,6 @@ void StepStack::setContent(QWidget* content, bool animated) {
     content->show();
     animation_ = WelcomeMotion::animate(this, [this](double t) { place(t); });
     connect(animation_, &QObject::destroyed, this, [this] {
-        if (animation_) {
-            return;  // a later change runs its own animation
-        }
         leaving_ = QPixmap();
         if (content_) {
             content_->setGraphicsEffect(nullptr);

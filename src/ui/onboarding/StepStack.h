@@ -14,6 +14,7 @@ class StepStack : public QWidget {
     Q_OBJECT
 public:
     explicit StepStack(QWidget* parent = nullptr);
+    ~StepStack() override;
 
     // Takes `content` (the stack owns it); `animated` false swaps at once.
     void setContent(QWidget* content, bool animated);

@@ -12,6 +12,7 @@
 #include "services/MacDiagnostics.h"
 #include "services/MacRemoteRules.h"
 #include "services/SharedContainer.h"
+#include "signin/MacAntigravityGoogle.h"
 #include "signin/SignInDispatcher.h"
 #include "store/StoreServices.h"
 #include "store/ToolReaders.h"
@@ -45,6 +46,8 @@ public:
     MacDiagnostics& diagnostics() { return diagnostics_; }
     Workspace& workspace() { return *workspace_; }
     AntigravityLauncher& antigravity() { return antigravity_; }
+    // The Google sign-in for Antigravity's quota (its settings row and the welcome window).
+    AntigravityGoogle& antigravityGoogle() { return google_; }
     // Starts the application anew once its event loop has ended (main() runs what is pending).
     ProcessRelauncher& relauncher() { return relauncher_; }
 
@@ -55,14 +58,17 @@ private:
     // The website login window of the tool: the way in for tools without a browser sign-in,
     // and the fallback when one fails.
     bool openLoginWindow(const QString& toolId, std::function<void()> completion);
+    // Hands a sign-in cookie to the tool's website reader, which keeps it in the web profile.
+    QCoro::Task<bool> storeWebsiteCookie(QString toolId, QNetworkCookie cookie);
 
     Environment& env_;
     AppSignals appSignals_;
     std::unique_ptr<Workspace> workspace_;
-    std::unique_ptr<ToolReaders> readers_;
-    AntigravityLauncher antigravity_;
     LinuxSecretStore secrets_;
     LoginFailureBox loginAlert_;
+    MacAntigravityGoogle google_;
+    std::unique_ptr<ToolReaders> readers_;
+    AntigravityLauncher antigravity_;
     SignInDispatcher signIns_;
     LinuxNotifier notifier_;
     AlertManager alerts_;

@@ -16,7 +16,8 @@ class WebReaders;
 // The readers the application reads limits with, made once at start and kept until exit.
 class LiveToolReaders final : public ToolReaders {
 public:
-    explicit LiveToolReaders(Environment& env);
+    // `google`: the Google sign-in the Antigravity reader may read its quota with.
+    LiveToolReaders(Environment& env, AntigravityGoogle& google);
     ~LiveToolReaders() override;
 
     QCoro::Task<LimitsResult> fetchClaudeOfficial(bool silent) override;
@@ -29,7 +30,6 @@ public:
 private:
     std::unique_ptr<SecretStore> secrets_;
     std::unique_ptr<ProcessRunner> processes_;
-    std::unique_ptr<AntigravityGoogle> google_;
     std::unique_ptr<ClaudeOfficialUsage> claudeOfficial_;
     std::unique_ptr<WebReaders> web_;
     std::unique_ptr<CodexProvider> codex_;

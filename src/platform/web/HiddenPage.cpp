@@ -29,6 +29,12 @@ void HiddenPage::makePage() {
     });
 }
 
+void HiddenPage::ensurePage() {
+    if (!page_) {
+        makePage();
+    }
+}
+
 void HiddenPage::resumeWaiters() {
     const QList<SharedOneShot<bool>> waiting = std::exchange(waiters_, {});
     for (const SharedOneShot<bool>& waiter : waiting) {

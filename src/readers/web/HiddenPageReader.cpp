@@ -41,6 +41,13 @@ QCoro::Task<LimitsResult> HiddenPageReader::fetch() {
     co_return interpret(outcome);
 }
 
+QCoro::Task<bool> HiddenPageReader::storeSessionCookie(QNetworkCookie cookie) {
+    page_.ensurePage();
+    const bool stored = co_await profile_.setCookie(
+        cookie, page_.home().adjusted(QUrl::RemovePath | QUrl::RemoveQuery), kCookieWait);
+    co_return stored;
+}
+
 bool HiddenPageReader::mayAsk() {
     const QDateTime now = clock().now();
     const QList<CookieRecord::Entry> cookies = profile_.cookies();

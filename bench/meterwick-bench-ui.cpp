@@ -1,32 +1,23 @@
 // Measures the tray label: how long the square icons at every size and the label's words take
 // for the widest case, how long one blink frame takes, and what an idle label costs (timer
 // events and CPU time) while nothing is critical. Prints one JSON line per pass.
+#include "BenchProbes.h"
 #include "PanelBench.h"
+#include "SettingsBench.h"
 #include "ui/menubar/LabelBlink.h"
 #include "ui/menubar/TrayIconArt.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
-
-double cpuMs() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-}
 
 void print(const QJsonObject& line) {
     std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
@@ -58,17 +49,6 @@ QJsonObject time(int repeat, const std::function<void()>& work) {
     std::sort(runs.begin(), runs.end());
     return {{QStringLiteral("ms"), runs[runs.size() / 2]}, {QStringLiteral("maxMs"), runs.back()}};
 }
-
-class TimerCounter : public QObject {
-public:
-    int timers = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Timer) {
-            ++timers;
-        }
-        return false;
-    }
-};
 
 }  // namespace
 
@@ -113,25 +93,19 @@ int main(int argc, char* argv[]) {
 
     // Idle, then blinking: timer events seen by the whole application, and CPU time.
     for (const bool blinking : {false, true}) {
-        TimerCounter counter;
-        app.installEventFilter(&counter);
         LabelBlink blink;
         int frames = 0;
         QObject::connect(&blink, &LabelBlink::frame, [&] { ++frames; });
         blink.setActive(blinking);
-        const double cpuBefore = cpuMs();
-        QTimer::singleShot(int(idleSeconds * 1000), &app, &QCoreApplication::quit);
-        app.exec();
-        const double cpu = cpuMs() - cpuBefore;
-        app.removeEventFilter(&counter);
-        // The one timer event of the watch's own single shot is not the label's.
+        const IdleCost cost = idleFor(idleSeconds);
         print({{QStringLiteral("pass"),
                 blinking ? QStringLiteral("blinking") : QStringLiteral("idle")},
                {QStringLiteral("seconds"), idleSeconds},
-               {QStringLiteral("timerEvents"), std::max(0, counter.timers - 1)},
+               {QStringLiteral("timerEvents"), cost.timerEvents},
                {QStringLiteral("frames"), frames},
-               {QStringLiteral("cpuMs"), cpu}});
+               {QStringLiteral("cpuMs"), cost.cpuMs}});
     }
     panelPasses(repeat, idleSeconds, print);
+    settingsPasses(repeat, print);
     return 0;
 }

@@ -132,7 +132,7 @@ void AppDelegate::applicationDidFinishLaunching() {
                                [signIn](const QString& toolId, std::function<void()> completion) {
                                    signIn->startBrowserLogin(toolId, std::move(completion));
                                },
-                               [this] { showSettings(*store_); },
+                               [this] { showSettings(*store_, settingsServices()); },
                                [] {
                                    QCoreApplication::quit();
                                }});
@@ -249,4 +249,41 @@ void AppDelegate::openPanelRequested() {
     if (!popover_->isShown()) {
         toggle();
     }
+}
+
+SettingsServices AppDelegate::settingsServices() {
+    SignInServices* signIn = &services_.storeServices().signIn;
+    AntigravityLauncher* antigravity = &services_.antigravity();
+    SettingsServices settings;
+    settings.startBrowserLogin = [signIn](const QString& toolId, std::function<void()> done) {
+        signIn->startBrowserLogin(toolId, std::move(done));
+    };
+    settings.openAntigravity = [antigravity] {
+        antigravity->openAntigravity();
+    };
+    settings.keepAntigravityRunningIfWanted = [antigravity] {
+        antigravity->keepAntigravityRunningIfWanted();
+    };
+    settings.appSignals = &services_.appSignals();
+    settings.google = &services_.antigravityGoogle();
+    settings.updater = updater_.get();
+    settings.workspace = &services_.workspace();
+    settings.alerts = &services_.alertManager();
+    settings.loginItem = &services_.loginItem();
+    settings.relauncher = &services_.relauncher();
+    // An AppImage starts anew from its image, not from the folder it was unpacked to.
+    const QString appImage = qEnvironmentVariable("APPIMAGE");
+    settings.relaunchProgram =
+        appImage.isEmpty() ? QCoreApplication::applicationFilePath() : appImage;
+    settings.showOnboarding = [this] {
+        onboarding_->showOnboarding(*store_);
+    };
+    settings.quit = [] {
+        QCoreApplication::quit();
+    };
+    settings.applyAppearance = [this] {
+        appearance_->applyAppearance();
+    };
+    settings.diagnostics = &services_.diagnostics();
+    return settings;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/settings/SettingsServices.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QPoint>
@@ -63,6 +65,8 @@ public:
     IconCache* iconCache() { return iconCache_.get(); }
 
 private:
+    // What the settings window's pages use besides the store.
+    SettingsServices settingsServices();
     void toggleAt(std::optional<QPoint> anchor, bool fromTray);
     void updateStatusItem();
     void scheduleStatusItemUpdate();

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "app/AntigravityLauncher.h"
-#include "platform/Relauncher.h"
 #include "platform/AppSignals.h"
+#include "platform/Relauncher.h"
 #include "platform/RestCloudDatabase.h"
 #include "platform/Workspace.h"
+#include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/LinuxNotifier.h"
 #include "platform/linux/LinuxPowerMonitor.h"
 #include "platform/linux/LinuxSecretStore.h"
@@ -40,6 +41,8 @@ public:
     UsageStore::Providers providers() const;
 
     AlertService& alerts() { return alerts_; }
+    // The same, for the Alerts page, which also asks whether notifications can be shown.
+    AlertManager& alertManager() { return alerts_; }
     Notifier& notifier() { return notifier_; }
     // The in-process announcements (shortcut changed, Google sign-in stored, look applied).
     AppSignals& appSignals() { return appSignals_; }
@@ -48,6 +51,8 @@ public:
     AntigravityLauncher& antigravity() { return antigravity_; }
     // The Google sign-in for Antigravity's quota (its settings row and the welcome window).
     AntigravityGoogle& antigravityGoogle() { return google_; }
+    // Whether Meterwick starts when the user logs in (the XDG autostart entry).
+    LoginItem& loginItem() { return loginItem_; }
     // Starts the application anew once its event loop has ended (main() runs what is pending).
     ProcessRelauncher& relauncher() { return relauncher_; }
 
@@ -78,4 +83,6 @@ private:
     SharedContainer sync_;
     LinuxPowerMonitor power_;
     ProcessRelauncher relauncher_;
+    AutostartLoginItem loginItem_{AutostartLoginItem::defaultFolder(),
+                                  AutostartLoginItem::currentProgram()};
 };

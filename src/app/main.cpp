@@ -1,10 +1,11 @@
 #include "app/AppDelegate.h"
 #include "app/AppEnvironment.h"
 #include "app/AppServices.h"
+#include "platform/BuildSettings.h"
+#include "platform/linux/QuietConsole.h"
 #include "platform/linux/ShutdownSignals.h"
 #include "platform/linux/SingleInstance.h"
 #include "ui/panel/PanelWindow.h"
-#include "platform/BuildSettings.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -24,6 +25,7 @@ int main(int argc, char* argv[]) {
                        "qt.webenginecontext.debug=false\n"
                        "qt.webenginecontext.info=false\n"
                        "js=false"));
+    QuietConsole::install();
 
     PanelWindow::preferPlaceableWindows();
     QApplication app(argc, argv);
@@ -31,29 +33,33 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("meterwick"));
     QApplication::setApplicationVersion(QString::fromUtf8(BuildSettings::version));
 
-    // A second start (autostart and a manual one) shows the running copy's panel instead.
-    SingleInstance instance(QDBusConnection::sessionBus(), qEnvironmentVariable("XDG_RUNTIME_DIR"));
-    if (!instance.first()) {
-        instance.askRunningToOpenPanel();
-        return 0;
-    }
-    ShutdownSignals shutdown;
+    // After an installed update or an import the new process starts only once this one's life
+    // is over: its services, tray item and windows gone, its settings written and its claim as
+    // the only copy released, which a new process would otherwise find and leave at once.
+    ProcessRelauncher::afterLife([]() -> std::optional<RelaunchRequest> {
+        // A second start (autostart and a manual one) shows the running copy's panel instead.
+        SingleInstance instance(QDBusConnection::sessionBus(),
+                                qEnvironmentVariable("XDG_RUNTIME_DIR"));
+        if (!instance.first()) {
+            instance.askRunningToOpenPanel();
+            return std::nullopt;
+        }
+        ShutdownSignals shutdown;
 
-    // An accessory application: it lives in the tray, and closing a window must not end it.
-    QApplication::setQuitOnLastWindowClosed(false);
-    // One style everywhere, so our light and dark palettes look the same on every desktop.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        // An accessory application: it lives in the tray, and closing a window must not end it.
+        QApplication::setQuitOnLastWindowClosed(false);
+        // One style everywhere, so our light and dark palettes look the same on every desktop.
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    AppEnvironment environment;
-    AppServices services(environment.env());
-    {
-        AppDelegate delegate(environment.env(), services);
-        QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching,
-                                  Qt::QueuedConnection);
-        QApplication::exec();
-    }
-    // After an installed update or an import: the new process starts once this one has let
-    // go of its tray item and windows.
-    services.relauncher().runPending();
+        AppEnvironment environment;
+        AppServices services(environment.env());
+        {
+            AppDelegate delegate(environment.env(), services);
+            QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching,
+                                      Qt::QueuedConnection);
+            QApplication::exec();
+        }
+        return services.relauncher().take();
+    });
     return 0;
 }

@@ -13,6 +13,9 @@ public:
 signals:
     // The global shortcut was saved or turned off; the hot key registers it again.
     void shortcutChanged();
+    // A shortcut recorder starts (true) or stops (false) taking keys: the hot key lets go of
+    // its key meanwhile, so the current shortcut can be pressed to record it again.
+    void shortcutRecording(bool recording);
     // A Google sign-in for Antigravity has just been stored (never sent on sign-out).
     void antigravityGoogleChanged();
     // The look was applied again; the panel takes its own look.

@@ -1,6 +1,7 @@
 #include "platform/CurrencyFormat.h"
 
-#include <unicode/uloc.h>
+#include "platform/IcuLocale.h"
+
 #include <unicode/unum.h>
 
 #include <memory>
@@ -21,18 +22,6 @@ bool isIsoCode(const QString& code) {
     return true;
 }
 
-// ICU's locale id for a QLocale ("en_US", "de_CH", "zh_Hant_TW"); "en" for the C locale.
-QByteArray icuLocale(const QLocale& locale) {
-    const QByteArray tag = locale.bcp47Name().toLatin1();
-    char id[ULOC_FULLNAME_CAPACITY] = {};
-    UErrorCode status = U_ZERO_ERROR;
-    uloc_forLanguageTag(tag.constData(), id, sizeof id, nullptr, &status);
-    if (U_FAILURE(status) || id[0] == '\0') {
-        return QByteArrayLiteral("en");
-    }
-    return QByteArray(id);
-}
-
 struct FormatCloser {
     void operator()(UNumberFormat* format) const { unum_close(format); }
 };
@@ -42,8 +31,8 @@ struct FormatCloser {
 QString format(double amount, const QString& currencyCode, const QLocale& locale) {
     if (isIsoCode(currencyCode)) {
         UErrorCode status = U_ZERO_ERROR;
-        const std::unique_ptr<UNumberFormat, FormatCloser> formatter(
-            unum_open(UNUM_CURRENCY, nullptr, 0, icuLocale(locale).constData(), nullptr, &status));
+        const std::unique_ptr<UNumberFormat, FormatCloser> formatter(unum_open(
+            UNUM_CURRENCY, nullptr, 0, IcuLocale::id(locale).constData(), nullptr, &status));
         if (U_SUCCESS(status) && formatter) {
             // ICU takes the code through a non-const pointer, though it only reads it.
             std::u16string code = currencyCode.toStdU16String();

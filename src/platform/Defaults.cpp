@@ -281,6 +281,17 @@ void Defaults::remove(const QString& key) {
     changed();
 }
 
+void Defaults::setMany(const QMap<QString, std::optional<QJsonValue>>& changes) {
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.value()) {
+            values_.insert(it.key(), *it.value());
+        } else {
+            values_.remove(it.key());
+        }
+    }
+    changed();
+}
+
 void Defaults::store(const QString& key, const QJsonValue& value) {
     values_.insert(key, value);
     changed();

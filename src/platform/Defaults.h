@@ -72,6 +72,9 @@ public:
     void setDateMap(const QString& key, const QMap<QString, QDateTime>& value);
     void setRaw(const QString& key, const QJsonValue& value);
     void remove(const QString& key);
+    // Stores each present value and removes each key whose value is absent, as one change: the
+    // file gets all of them in one write, so a crash leaves either all of them or none.
+    void setMany(const QMap<QString, std::optional<QJsonValue>>& changes);
 
     // Reads the file again (another process may have written it); unwritten changes are lost.
     void reload();

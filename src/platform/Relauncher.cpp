@@ -4,7 +4,7 @@
 #include <QProcess>
 
 void ProcessRelauncher::request(const QString& program, const QStringList& arguments) {
-    pending_ = Launch{program, arguments};
+    pending_ = RelaunchRequest{program, arguments};
 }
 
 void ProcessRelauncher::quitAndRelaunch(const QString& program, const QStringList& arguments) {
@@ -15,9 +15,19 @@ void ProcessRelauncher::quitAndRelaunch(const QString& program, const QStringLis
 }
 
 bool ProcessRelauncher::runPending() {
-    if (!pending_) {
+    const auto request = take();
+    return request && start(*request);
+}
+
+bool ProcessRelauncher::start(const RelaunchRequest& request) {
+    return QProcess::startDetached(request.program, request.arguments);
+}
+
+bool ProcessRelauncher::afterLife(const std::function<std::optional<RelaunchRequest>()>& life,
+                                  const std::function<bool(const RelaunchRequest&)>& starter) {
+    const std::optional<RelaunchRequest> request = life();
+    if (!request) {
         return false;
     }
-    const Launch launch = *std::exchange(pending_, std::nullopt);
-    return QProcess::startDetached(launch.program, launch.arguments);
+    return starter ? starter(*request) : start(*request);
 }

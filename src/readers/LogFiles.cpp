@@ -106,8 +106,7 @@ void walk(Folder top, QByteArrayView extension, std::set<std::pair<dev_t, ino_t>
             // Links to files are followed; only plain files are logs.
             struct stat st;
             if (::fstatat(folder.fd, item.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
-                found.push_back(
-                    {QFile::decodeName(QByteArray::fromStdString(path)), FileCache::stateOf(st)});
+                found.push_back({QFile::decodeName(path.c_str()), FileCache::stateOf(st)});
             }
             continue;
         }
@@ -155,6 +154,12 @@ std::vector<FileCache::File> find(const QString& root, QByteArrayView extension)
                 walk(std::move(subfolders[i]), extension, seen, parts[i]);
             }
         });
+    // Sized once: moving thousands of entries through a growing list costs more than the walk.
+    size_t total = top.items.size();
+    for (const std::vector<FileCache::File>& files : parts) {
+        total += files.size();
+    }
+    found.reserve(total);
     size_t part = 0;
     for (const Item& item : top.items) {
         if (item.folder) {
@@ -166,8 +171,7 @@ std::vector<FileCache::File> find(const QString& root, QByteArrayView extension)
         struct stat st;
         if (::fstatat(top.fd, item.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
             found.push_back(
-                {QFile::decodeName(QByteArray::fromStdString(top.path + '/' + item.name)),
-                 FileCache::stateOf(st)});
+                {QFile::decodeName((top.path + '/' + item.name).c_str()), FileCache::stateOf(st)});
         }
     }
     ::close(top.fd);

@@ -11,6 +11,7 @@ HotKey::HotKey(std::function<void()> action, Defaults* defaults, GlobalShortcut*
     }
     if (appSignals) {
         connect(appSignals, &AppSignals::shortcutChanged, this, &HotKey::reregister);
+        connect(appSignals, &AppSignals::shortcutRecording, this, &HotKey::setPaused);
     }
     reregister();
 }
@@ -27,12 +28,20 @@ void HotKey::press() {
     }
 }
 
+void HotKey::setPaused(bool paused) {
+    if (paused_ == paused) {
+        return;
+    }
+    paused_ = paused;
+    reregister();
+}
+
 void HotKey::reregister() {
     if (!backend_ || !defaults_) {
         return;
     }
     std::optional<KeyChord> chord;
-    if (const auto shortcut = Shortcut::current(*defaults_)) {
+    if (const auto shortcut = Shortcut::current(*defaults_); shortcut && !paused_) {
         chord = shortcut->chord();
     }
     registered_ = chord;

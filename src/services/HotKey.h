@@ -29,6 +29,10 @@ public:
     // Drops the registration and registers the saved shortcut anew.
     void reregister();
 
+    // While paused nothing is registered; resuming registers the saved shortcut again.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+
     // What is registered now.
     const std::optional<KeyChord>& registered() const { return registered_; }
 
@@ -37,4 +41,5 @@ private:
     Defaults* defaults_;
     QPointer<GlobalShortcut> backend_;
     std::optional<KeyChord> registered_;
+    bool paused_ = false;
 };

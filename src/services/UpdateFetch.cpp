@@ -6,9 +6,54 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
-#include <qcoro/qcoronetworkreply.h>
+#include <coroutine>
 
 namespace UpdateFetch {
+
+namespace {
+
+// Waits until the reply has finished or is gone. The manager deletes its replies when it goes
+// away, and a wait that only listens for `finished` (resumed through a queued call on the
+// reply) would then stay suspended for good, keeping the whole chain of callers with it.
+// `finished` resumes through the event loop, so the caller never runs inside the network code;
+// a destroyed reply resumes at once, as nothing later would.
+class ReplyEnd {
+public:
+    explicit ReplyEnd(QNetworkReply* reply) : reply_(reply) {}
+    ReplyEnd(const ReplyEnd&) = delete;
+    ReplyEnd& operator=(const ReplyEnd&) = delete;
+    ~ReplyEnd() { disconnect(); }
+
+    bool await_ready() const noexcept { return !reply_ || reply_->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting) {
+        // Shared with the connections: a queued call that arrives after the resume finds no
+        // one to wake.
+        auto pending = std::make_shared<std::coroutine_handle<>>(waiting);
+        auto wake = [this, pending] {
+            if (auto handle = std::exchange(*pending, {})) {
+                disconnect();
+                handle.resume();
+            }
+        };
+        finished_ =
+            QObject::connect(reply_, &QNetworkReply::finished, reply_, wake, Qt::QueuedConnection);
+        destroyed_ = QObject::connect(reply_, &QObject::destroyed, wake);
+    }
+    // False when the reply went away before it finished.
+    bool await_resume() const noexcept { return !reply_.isNull(); }
+
+private:
+    void disconnect() {
+        QObject::disconnect(finished_);
+        QObject::disconnect(destroyed_);
+    }
+
+    QPointer<QNetworkReply> reply_;
+    QMetaObject::Connection finished_;
+    QMetaObject::Connection destroyed_;
+};
+
+}  // namespace
 
 void Handle::stop() {
     stopped = true;
@@ -28,9 +73,16 @@ QCoro::Task<Result> run(QNetworkAccessManager& network, Clock& clock, QUrl url, 
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = network.get(request);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
-        reply, [](QNetworkReply* r) { r->deleteLater(); });
     handle->reply = reply;
+    // The reply is ours to delete, unless its manager took it along.
+    struct Owner {
+        QPointer<QNetworkReply> reply;
+        ~Owner() {
+            if (reply) {
+                reply->deleteLater();
+            }
+        }
+    } owner{reply};
 
     struct State {
         qint64 received = 0;
@@ -61,12 +113,14 @@ QCoro::Task<Result> run(QNetworkAccessManager& network, Clock& clock, QUrl url, 
             reply->abort();
         }
     });
-    if (!reply->isFinished()) {
-        co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
-    }
+    const bool replyLives = co_await ReplyEnd(reply);
     watchdog->stop();
     if (handle->stopped) {
         co_return Result{Result::Outcome::stopped, {}};
+    }
+    if (!replyLives) {
+        co_return Result{Result::Outcome::failed,
+                         QStringLiteral("The update server could not be reached.")};
     }
     if (state->cutOff == Result::Outcome::complete && reply->error() == QNetworkReply::NoError) {
         drain();  // whatever came with the end of the answer

@@ -4,7 +4,7 @@
 #include <QString>
 
 // What the panel's update pill knows of software updates: the found version, whether it waits
-// to be installed, and the two things the pill can ask for.
+// to be installed, and the one thing the pill asks for.
 class UpdateStatus : public QObject {
     Q_OBJECT
 public:
@@ -14,10 +14,9 @@ public:
     virtual QString availableVersion() const = 0;
     // An update has been downloaded and verified, and waits to be installed.
     virtual bool readyToInstall() const = 0;
-    // Installs the waiting update and relaunches; nothing when none waits.
-    virtual void installNow() = 0;
-    // A check the user asked for, with its progress and result shown to them.
-    virtual void checkForUpdates() = 0;
+    // Installs the waiting update (and relaunches) when one waits, else starts a check the
+    // user sees, with its progress and result shown to them.
+    virtual void installOrCheck() = 0;
 
 signals:
     // Any of the values above changed.

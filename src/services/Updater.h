@@ -83,11 +83,11 @@ public:
     // An update has been downloaded and verified, and waits to be installed.
     bool readyToInstall() const override { return waiting_ != nullptr; }
     // Installs the waiting update and relaunches; nothing when none waits.
-    void installNow() override;
+    void installNow();
     // A check the user asked for, with its progress and result published for the dialog.
-    void checkForUpdates() override;
+    void checkForUpdates();
     // Installs the waiting update when there is one, else a visible check.
-    void installOrCheck();
+    void installOrCheck() override;
 
     CheckState checkState() const { return checkState_; }
     // The error of a failed check.
@@ -103,7 +103,6 @@ public:
 
     // The application is quitting: a waiting update replaces the file we run from.
     void applicationWillQuit();
-
 
 private:
     struct Operation;

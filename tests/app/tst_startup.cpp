@@ -6,13 +6,16 @@
 #include "platform/linux/TrayIcon.h"
 #include "services/HotKey.h"
 #include "ui/onboarding/Onboarding.h"
+#include "ui/panel/MenuContent.h"
 #include "ui/panel/PanelWindow.h"
 
+#include <QAbstractAnimation>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QProcess>
+#include <QScreen>
 #include <QWidget>
 #include <QtTest>
 
@@ -207,6 +210,71 @@ private slots:
         QCOMPARE(app.item().toolTip().title,
                  QStringLiteral("Meterwick. Claude Code current session 42 percent"));
         QCOMPARE(app.item().toolTip().description, AppDelegate::kAccessibilityHelp);
+    }
+
+    // A click on the item opens the panel next to the point the tray names: below it at the
+    // top of the screen, above it at the bottom, always on the screen. Hidden again, nothing
+    // of the panel's keeps running: no tick, no animation, no timer.
+    void panelOpensAtTheClickAndRestsWhenHidden_data() {
+        QTest::addColumn<QPoint>("click");
+        QTest::newRow("tray at the top") << QPoint(600, 10);
+        QTest::newRow("tray at the bottom right") << QPoint(1270, 795);
+    }
+    void panelOpensAtTheClickAndRestsWhenHidden() {
+        QFETCH(QPoint, click);
+        startWatcher();
+        App app;
+        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::statusNotifier);
+        PanelWindow& panel = app.delegate->popover();
+        const QRect screen = panel.screen()->geometry();
+        QVERIFY(screen.contains(click));
+
+        callItem(
+            app, QStringLiteral("Activate"),
+            {QStringLiteral("int32:%1").arg(click.x()), QStringLiteral("int32:%1").arg(click.y())});
+        QTRY_VERIFY(panel.isVisible());
+        QTRY_VERIFY(panel.content()->ticking());
+        const QRect frame = panel.frameGeometry();
+        QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                        .arg(frame.x())
+                                                        .arg(frame.y())
+                                                        .arg(frame.width())
+                                                        .arg(frame.height())));
+        const bool below = click.y() < screen.center().y();
+        // Within a few pixels of the point, on the side the screen leaves room for.
+        const int gap = below ? frame.top() - click.y() : click.y() - frame.bottom();
+        QVERIFY2(gap >= 0 && gap <= 12, qPrintable(QString::number(gap)));
+        QVERIFY(frame.left() <= click.x() && click.x() <= frame.right());
+
+        // Closed straight away, while its opening animations are still under way.
+        callItem(
+            app, QStringLiteral("Activate"),
+            {QStringLiteral("int32:%1").arg(click.x()), QStringLiteral("int32:%1").arg(click.y())});
+        QTRY_VERIFY(!panel.isVisible());
+        QVERIFY(!panel.content()->ticking());
+        for (const QAbstractAnimation* animation : panel.findChildren<QAbstractAnimation*>()) {
+            QVERIFY2(animation->state() != QAbstractAnimation::Running,
+                     animation->parent()->metaObject()->className());
+        }
+        struct PanelTimers : QObject {
+            explicit PanelTimers(const QWidget& panel) : panel_(panel) {}
+            int count = 0;
+            bool eventFilter(QObject* receiver, QEvent* event) override {
+                if (event->type() == QEvent::Timer) {
+                    for (QObject* o = receiver; o; o = o->parent()) {
+                        count += o == &panel_ ? 1 : 0;
+                    }
+                }
+                return false;
+            }
+            const QWidget& panel_;
+        } timers(panel);
+        qApp->installEventFilter(&timers);
+        QTest::qWait(1500);
+        app.world.clock.advance(120);
+        qApp->removeEventFilter(&timers);
+        QCOMPARE(timers.count, 0);
+        QVERIFY(!panel.content()->ticking());
     }
 
     // Every button of the tray opens and closes the panel, as a primary click does; the item

@@ -3,6 +3,8 @@
 // locale is English (United States), so the pictures come out the same on every run.
 #include "FakeClock.h"
 #include "PanelGallery.h"
+#include "SettingsGallery.h"
+#include "SettingsPagesGallery.h"
 #include "platform/Defaults.h"
 #include "platform/linux/TrayIcon.h"
 #include "store/UsageHistory.h"
@@ -359,5 +361,7 @@ int main(int argc, char* argv[]) {
     ok = symbols() && ok;
     ok = pace() && ok;
     ok = panelPictures(out) && ok;
+    ok = settingsPictures(out) && ok;
+    ok = settingsPagesPictures(out) && ok;
     return ok ? 0 : 1;
 }

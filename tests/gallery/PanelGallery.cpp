@@ -1,6 +1,7 @@
 #include "PanelGallery.h"
 
-#include "PanelFakes.h"
+#include "FakeRemoteRules.h"
+#include "FakeUpdater.h"
 #include "StoreTestKit.h"
 #include "model/ToolInfo.h"
 #include "ui/panel/MenuContent.h"
@@ -42,7 +43,7 @@ void threeTools(UsageStore& store, const QDateTime& now) {
 
 struct Case {
     QString name;
-    std::function<void(UsageStore&, const QDateTime&, FakeUpdater&, NoticeRules&)> setUp;
+    std::function<void(UsageStore&, const QDateTime&, FakeUpdater&, FakeRemoteRules&)> setUp;
     std::optional<QString> select;
     int screenHeight = 900;
 };
@@ -50,20 +51,20 @@ struct Case {
 QList<Case> cases() {
     return {
         {QStringLiteral("no-numbers"),
-         [](UsageStore&, const QDateTime&, FakeUpdater&, NoticeRules&) {}, std::nullopt},
+         [](UsageStore&, const QDateTime&, FakeUpdater&, FakeRemoteRules&) {}, std::nullopt},
         {QStringLiteral("all-hidden"),
-         [](UsageStore& store, const QDateTime&, FakeUpdater&, NoticeRules&) {
+         [](UsageStore& store, const QDateTime&, FakeUpdater&, FakeRemoteRules&) {
              const QStringList all = ToolIds::all();
              store.setHiddenTools(QSet<QString>(all.begin(), all.end()));
          },
          std::nullopt},
         {QStringLiteral("three-tools"),
-         [](UsageStore& store, const QDateTime& now, FakeUpdater&, NoticeRules&) {
+         [](UsageStore& store, const QDateTime& now, FakeUpdater&, FakeRemoteRules&) {
              threeTools(store, now);
          },
          std::nullopt},
         {QStringLiteral("critical"),
-         [](UsageStore& store, const QDateTime& now, FakeUpdater&, NoticeRules&) {
+         [](UsageStore& store, const QDateTime& now, FakeUpdater&, FakeRemoteRules&) {
              threeTools(store, now);
              StoreTestKit::setLimits(store, kCodex,
                                      {bar("primary", "5h limit", 96, now.addSecs(25 * 60)),
@@ -73,7 +74,7 @@ QList<Case> cases() {
          },
          kCodex},
         {QStringLiteral("stale-with-error"),
-         [](UsageStore& store, const QDateTime& now, FakeUpdater&, NoticeRules&) {
+         [](UsageStore& store, const QDateTime& now, FakeUpdater&, FakeRemoteRules&) {
              threeTools(store, now);
              StoreTestKit::setLimits(store, kCodex,
                                      {bar("primary", "5h limit", 63, now.addSecs(40 * 60))},
@@ -83,7 +84,7 @@ QList<Case> cases() {
          },
          kCodex},
         {QStringLiteral("login"),
-         [](UsageStore& store, const QDateTime& now, FakeUpdater&, NoticeRules&) {
+         [](UsageStore& store, const QDateTime& now, FakeUpdater&, FakeRemoteRules&) {
              threeTools(store, now);
              StoreTestKit::setLimits(store, kClaude, {}, QStringLiteral("Not logged in to Claude"));
              StoreTestKit::addHadNumbers(store, kClaude);
@@ -91,13 +92,13 @@ QList<Case> cases() {
          },
          kClaude},
         {QStringLiteral("paused"),
-         [](UsageStore& store, const QDateTime& now, FakeUpdater&, NoticeRules&) {
+         [](UsageStore& store, const QDateTime& now, FakeUpdater&, FakeRemoteRules&) {
              threeTools(store, now);
              store.setPaused(kGrok, true);
          },
          kGrok},
         {QStringLiteral("refilled"),
-         [](UsageStore& store, const QDateTime& now, FakeUpdater&, NoticeRules&) {
+         [](UsageStore& store, const QDateTime& now, FakeUpdater&, FakeRemoteRules&) {
              threeTools(store, now);
              store.markRefilled(kClaude, {bar("five_hour", "Current session", 88)},
                                 {bar("five_hour", "Current session", 3)});
@@ -108,13 +109,13 @@ QList<Case> cases() {
          },
          kClaude},
         {QStringLiteral("refreshing"),
-         [](UsageStore& store, const QDateTime& now, FakeUpdater&, NoticeRules&) {
+         [](UsageStore& store, const QDateTime& now, FakeUpdater&, FakeRemoteRules&) {
              threeTools(store, now);
              store.refresh();
          },
          std::nullopt},
         {QStringLiteral("pill-and-notice"),
-         [](UsageStore& store, const QDateTime& now, FakeUpdater& updater, NoticeRules& rules) {
+         [](UsageStore& store, const QDateTime& now, FakeUpdater& updater, FakeRemoteRules& rules) {
              threeTools(store, now);
              updater.set(QStringLiteral("2.4.1"), false);
              rules.setNotice(QStringLiteral(
@@ -122,14 +123,14 @@ QList<Case> cases() {
          },
          std::nullopt},
         {QStringLiteral("sync-failed"),
-         [](UsageStore& store, const QDateTime& now, FakeUpdater&, NoticeRules&) {
+         [](UsageStore& store, const QDateTime& now, FakeUpdater&, FakeRemoteRules&) {
              threeTools(store, now);
              StoreTestKit::setSyncStatus(store,
                                          QStringLiteral("iCloud sync failed: The network is down"));
          },
          std::nullopt},
         {QStringLiteral("small-screen"),
-         [](UsageStore& store, const QDateTime& now, FakeUpdater&, NoticeRules&) {
+         [](UsageStore& store, const QDateTime& now, FakeUpdater&, FakeRemoteRules&) {
              threeTools(store, now);
          },
          std::nullopt, 300},
@@ -154,7 +155,7 @@ bool panelPictures(const QDir& out) {
                 QCoreApplication::processEvents();
             }
             FakeUpdater updater;
-            NoticeRules rules;
+            FakeRemoteRules rules;
             MenuContent content(store, PanelServices{updater,
                                                      rules,
                                                      {},

@@ -45,6 +45,42 @@ private slots:
             QTRY_COMPARE(written(), QByteArray("again\n"));
         }
     }
+
+    // The new instance is started only once the old one's life is over and everything it
+    // built is gone; a life that asked for nothing starts nothing.
+    void startsOnlyAfterTheLifeIsOver_data() {
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("relaunch asked") << true;
+        QTest::newRow("plain quit") << false;
+    }
+    void startsOnlyAfterTheLifeIsOver() {
+        QFETCH(bool, asked);
+        QStringList events;
+        struct Service {
+            QStringList& events;
+            ~Service() { events.append(QStringLiteral("torn down")); }
+        };
+        const bool started = ProcessRelauncher::afterLife(
+            [&events, asked]() -> std::optional<RelaunchRequest> {
+                Service service{events};
+                ProcessRelauncher relauncher;
+                if (asked) {
+                    relauncher.request(QStringLiteral("/opt/app"), {});
+                }
+                events.append(QStringLiteral("loop ended"));
+                return relauncher.take();
+            },
+            [&events](const RelaunchRequest& request) {
+                events.append(QStringLiteral("started ") + request.program);
+                return true;
+            });
+        QCOMPARE(started, asked);
+        QStringList expected{"loop ended", "torn down"};
+        if (asked) {
+            expected.append("started /opt/app");
+        }
+        QCOMPARE(events, expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRelauncher)

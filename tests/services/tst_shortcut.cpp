@@ -186,6 +186,23 @@ private slots:
         QCOMPARE(desktop.current->trigger, QStringLiteral("CTRL+ALT+u"));
         QCOMPARE(desktop.binds.size(), 4);
     }
+
+    // While a recorder takes keys the desktop holds no shortcut of ours, even when one is saved
+    // meanwhile; when it stops, the saved one is registered again.
+    void recordingPausesTheHotKey() {
+        TestEnvironment world;
+        AppSignals appSignals;
+        FakeGlobalShortcut desktop;
+        HotKey hotKey([] {}, world.defaults.get(), &desktop, &appSignals);
+        QCOMPARE(desktop.current->trigger, QStringLiteral("CTRL+ALT+u"));
+        emit appSignals.shortcutRecording(true);
+        QVERIFY(!desktop.current);
+        Shortcut::save(*world.defaults, appSignals,
+                       Shortcut{40, Shortcut::control | Shortcut::shift});
+        QVERIFY(!desktop.current);
+        emit appSignals.shortcutRecording(false);
+        QCOMPARE(desktop.current->trigger, QStringLiteral("SHIFT+LOGO+k"));
+    }
 };
 
 QTEST_MAIN(TestShortcut)

@@ -1,13 +1,15 @@
-#include "FakeWorkspace.h"
 #include "FakeRelauncher.h"
 #include "FakeUpdateFeed.h"
+#include "FakeWorkspace.h"
 #include "TestEnvironment.h"
 #include "model/ServiceAddresses.h"
+#include "platform/Environment.h"
 #include "services/Updater.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QtTest>
 
 namespace {
@@ -192,6 +194,61 @@ private slots:
         updater->applicationWillQuit();
         QCOMPARE(w.installed(), kOldBuild);
         QVERIFY(w.relauncher.requests.isEmpty());
+    }
+
+    // A check or download ends when its updater or the network it talks through goes away in
+    // the middle: the half-downloaded file is removed, and an updater that stays reports the
+    // failure and is free to check again.
+    void endsWhenItsUpdaterOrNetworkGoes_data() {
+        QTest::addColumn<bool>("downloading");  // else reading the feed
+        QTest::addColumn<bool>("updaterGoes");
+        QTest::addColumn<bool>("networkGoes");
+        QTest::newRow("updater goes while reading the feed") << false << true << false;
+        QTest::newRow("updater goes while downloading") << true << true << false;
+        QTest::newRow("updater, then network, while reading") << false << true << true;
+        QTest::newRow("updater, then network, while downloading") << true << true << true;
+        QTest::newRow("network goes while reading the feed") << false << false << true;
+        QTest::newRow("network goes while downloading") << true << false << true;
+    }
+    void endsWhenItsUpdaterOrNetworkGoes() {
+        QFETCH(bool, downloading);
+        QFETCH(bool, updaterGoes);
+        QFETCH(bool, networkGoes);
+        World w;
+        if (downloading) {
+            w.publishNewBuild();
+            w.feed.server.on("GET", QStringLiteral("/files/new.AppImage"),
+                             FakeHttpServer::Response::never());
+        } else {
+            w.feed.server.on("GET", QStringLiteral("/feed.json"),
+                             FakeHttpServer::Response::never());
+        }
+        auto network = std::make_unique<QNetworkAccessManager>();
+        Environment env{
+            w.t.clock, *w.t.defaults, *w.t.groupDefaults, *network, w.t.home(), {}, false, {}};
+        auto updater = std::make_unique<Updater>(env, w.workspace, w.relauncher, w.setup());
+        updater->checkForUpdates();
+        if (downloading) {
+            QTRY_COMPARE(w.feed.fileRequests(), 1);
+            QCOMPARE(w.leftovers().size(), 1);
+        } else {
+            QTRY_COMPARE(w.feed.feedRequests(), 1);
+        }
+
+        // Both in one turn of the event loop, as at exit.
+        if (updaterGoes) {
+            updater.reset();
+        }
+        if (networkGoes) {
+            network.reset();
+        }
+        QTRY_COMPARE(w.leftovers(), QStringList());
+        if (updater) {
+            QTRY_VERIFY(idle(*updater));
+            QCOMPARE(updater->checkState(), Updater::CheckState::failed);
+            QVERIFY(!updater->checkMessage().isEmpty());
+            QVERIFY(!updater->readyToInstall());
+        }
     }
 
     // Without a file of our own to replace nothing is downloaded: the update is announced and

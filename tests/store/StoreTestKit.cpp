@@ -70,6 +70,25 @@ void StoreTestKit::setSyncStatus(UsageStore& store, const std::optional<QString>
     store.notify();
 }
 
+void StoreTestKit::setLastErrors(UsageStore& store, const QMap<QString, QString>& errors) {
+    store.lastError_ = errors;
+    store.notify();
+}
+
+void StoreTestKit::setVia(UsageStore& store, const QString& toolId, const QString& via) {
+    if (toolId == ToolIds::claude) {
+        store.claudeVia_ = via;
+    } else {
+        store.sourceVia_.insert(toolId, via);
+    }
+    store.notify();
+}
+
+void StoreTestKit::setLastChecked(UsageStore& store, const QDateTime& checked) {
+    store.lastChecked_ = checked;
+    store.notify();
+}
+
 ProviderReport StoreTestKit::report(const QString& toolId, const QList<LimitBar>& bars) {
     ProviderReport r;
     r.id = toolId;

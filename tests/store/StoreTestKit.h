@@ -34,6 +34,9 @@ public:
     static void addHadNumbers(UsageStore& store, const QString& toolId);
     static void setNeedsLogin(UsageStore& store, const QString& toolId);
     static void setSyncStatus(UsageStore& store, const std::optional<QString>& status);
+    static void setLastErrors(UsageStore& store, const QMap<QString, QString>& errors);
+    static void setVia(UsageStore& store, const QString& toolId, const QString& via);
+    static void setLastChecked(UsageStore& store, const QDateTime& checked);
 
     // A report with just an id, a name and bars, as a merge would leave it.
     static ProviderReport report(const QString& toolId, const QList<LimitBar>& bars = {});

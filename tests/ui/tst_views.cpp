@@ -1,5 +1,5 @@
 #include "FakeRemoteRules.h"
-#include "panel/PanelFakes.h"
+#include "FakeUpdater.h"
 #include "StoreTestKit.h"
 #include "services/Updater.h"
 #include "ui/menubar/StatusHostingView.h"

@@ -103,7 +103,7 @@ QString withoutFieldCodes(const QString& argument) {
 
 namespace DesktopEntry {
 
-QStringList execCommand(const QByteArray& contents) {
+std::optional<QString> value(const QByteArray& contents, const QString& key) {
     bool inMainGroup = false;
     for (const QByteArray& rawLine : contents.split('\n')) {
         const QString line = QString::fromUtf8(rawLine).trimmed();
@@ -115,21 +115,67 @@ QStringList execCommand(const QByteArray& contents) {
             continue;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals < 0 || line.left(equals).trimmed() != QLatin1String("Exec")) {
+        if (equals < 0 || line.left(equals).trimmed() != key) {
             continue;
         }
-        QStringList command;
-        for (const QString& argument :
-             splitArguments(unescapeValue(line.mid(equals + 1).trimmed()))) {
-            const bool wholeCode = argument.size() == 2 && argument.at(0) == QLatin1Char('%') &&
-                                   argument.at(1) != QLatin1Char('%');
-            if (!wholeCode) {
-                command.append(withoutFieldCodes(argument));
-            }
-        }
-        return command;
+        return unescapeValue(line.mid(equals + 1).trimmed());
     }
-    return {};
+    return std::nullopt;
+}
+
+QStringList execCommand(const QByteArray& contents) {
+    const std::optional<QString> exec = value(contents, QStringLiteral("Exec"));
+    if (!exec) {
+        return {};
+    }
+    QStringList command;
+    for (const QString& argument : splitArguments(*exec)) {
+        const bool wholeCode = argument.size() == 2 && argument.at(0) == QLatin1Char('%') &&
+                               argument.at(1) != QLatin1Char('%');
+        if (!wholeCode) {
+            command.append(withoutFieldCodes(argument));
+        }
+    }
+    return command;
+}
+
+QString execValue(const QStringList& command) {
+    QStringList quoted;
+    for (const QString& argument : command) {
+        QString inner;
+        for (const QChar c : argument) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
+                c == QLatin1Char('\\')) {
+                inner += QLatin1Char('\\');
+            }
+            if (c == QLatin1Char('%')) {
+                inner += QLatin1Char('%');
+            }
+            inner += c;
+        }
+        quoted.append(QLatin1Char('"') + inner + QLatin1Char('"'));
+    }
+    // The value escapes come last: the file format undoes them before the command is split.
+    QString out;
+    for (const QChar c : quoted.join(QLatin1Char(' '))) {
+        switch (c.unicode()) {
+            case '\\':
+                out += QStringLiteral("\\\\");
+                break;
+            case '\n':
+                out += QStringLiteral("\\n");
+                break;
+            case '\t':
+                out += QStringLiteral("\\t");
+                break;
+            case '\r':
+                out += QStringLiteral("\\r");
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
 }
 
 QStringList execCommandOfFile(const QString& path) {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The command of a freedesktop desktop entry (a ".desktop" file).
 namespace DesktopEntry {
 
@@ -13,5 +15,13 @@ QStringList execCommand(const QByteArray& contents);
 
 // The same, read from a file; empty when it can't be read.
 QStringList execCommandOfFile(const QString& path);
+
+// The value of a key of the "[Desktop Entry]" group with the value escapes undone, or nothing.
+std::optional<QString> value(const QByteArray& contents, const QString& key);
+
+// The value of an "Exec" key that runs exactly `command`: each argument quoted, with the
+// characters that quoting, the value escapes and the field codes give a meaning escaped, so
+// that no path can turn into another command. execCommand reads it back unchanged.
+QString execValue(const QStringList& command);
 
 }  // namespace DesktopEntry

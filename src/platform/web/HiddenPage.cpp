@@ -1,6 +1,7 @@
 #include "platform/web/HiddenPage.h"
 
 #include "platform/Clock.h"
+#include "platform/web/LoadDeadline.h"
 #include "platform/web/WebProfile.h"
 
 #include <QPointer>
@@ -18,6 +19,10 @@ QUrl HiddenPage::url() const {
     return page_ ? page_->url() : QUrl();
 }
 
+bool HiddenPage::loading() const {
+    return page_ && page_->isLoading();
+}
+
 void HiddenPage::makePage() {
     page_ = new QWebEnginePage(profile_.profile(), nullptr);
     bridge_ = new ScriptBridge(page_, profile_.clock(), kScriptDeadline, this);
@@ -27,6 +32,9 @@ void HiddenPage::makePage() {
         }
         resumeWaiters();
     });
+    // A stopped load counts as not loaded; the waiters need not wait for the engine to say so.
+    auto* deadline = new LoadDeadline(page_, profile_.clock());
+    connect(deadline, &LoadDeadline::expired, this, &HiddenPage::resumeWaiters);
 }
 
 void HiddenPage::ensurePage() {

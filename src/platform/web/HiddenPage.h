@@ -31,6 +31,8 @@ public:
     const QUrl& home() const { return home_; }
     bool exists() const { return page_ != nullptr; }
     bool loaded() const { return loaded_; }
+    // Whether a load is under way (it ends by itself, by failing, or by its time-out).
+    bool loading() const;
     // The page's current address; empty before any load.
     QUrl url() const;
 

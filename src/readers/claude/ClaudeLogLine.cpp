@@ -519,6 +519,10 @@ std::optional<UsageEntry> parseClaudeLogLine(QByteArrayView line) {
     if (ByteScan::find(line.data(), line.size(), kClaudeUsageMarker, markerSize) < 0) {
         return std::nullopt;
     }
+    return parseMarkedClaudeLogLine(line);
+}
+
+std::optional<UsageEntry> parseMarkedClaudeLogLine(QByteArrayView line) {
     const char* p = line.data();
     const char* end = p + line.size();
     std::optional<RawText> timestamp;

@@ -21,6 +21,9 @@ inline constexpr char kClaudeUsageMarker[] = "\"usage\"";
 // The whole line is checked to be JSON, so a line cut short by a crash gives nothing, but only
 // the fields above are decoded: a usage line is mostly message text nobody reads here.
 std::optional<UsageEntry> parseClaudeLogLine(QByteArrayView line);
+// The same for a line already known to hold kClaudeUsageMarker (the log reader hands on only
+// such lines): a usage line is mostly message text, and the marker comes after it.
+std::optional<UsageEntry> parseMarkedClaudeLogLine(QByteArrayView line);
 
 // An internet date-time with a fraction of a second ("2026-01-02T03:04:05.678Z",
 // "…05.6+02:00") in milliseconds since 1970 UTC; digits past the milliseconds are cut.

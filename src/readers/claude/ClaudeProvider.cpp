@@ -19,8 +19,8 @@ QStringList claudeProjectRoots(const QString& home) {
 }
 
 const FileCache::LineParser& ClaudeProvider::lineParser() {
-    static const FileCache::LineParser parser{QByteArray(kClaudeUsageMarker), parseClaudeLogLine,
-                                              true};
+    static const FileCache::LineParser parser{QByteArray(kClaudeUsageMarker),
+                                              parseMarkedClaudeLogLine, true};
     return parser;
 }
 
@@ -45,6 +45,17 @@ struct ClaudeProvider::State {
     bool valid = false;
     QList<UsageEntry> merged;
 
+    // The files of the last pass as they were found, with what was read of each: a file found
+    // again with the same size, time and identity keeps its snapshot without a trip to the
+    // cache, so a pass with nothing new looks up nothing.
+    std::vector<FileCache::File> lastFiles;
+    std::vector<FileCache::Snapshot> lastSnapshots;
+    // Whether the last snapshotsOf() found every file as it was on the pass before.
+    bool unchangedSince = false;
+
+    std::vector<FileCache::Snapshot> snapshotsOf(const std::vector<FileCache::File>& files,
+                                                 FileCache& cache);
+
     std::vector<qsizetype> table;  // open addressing: indices into `merged`, -1 when free
     std::vector<size_t> hashes;    // of each merged entry's key (0 for none)
 
@@ -59,6 +70,44 @@ struct ClaudeProvider::State {
                 qint64 cutoff);
     void reindex();
 };
+
+namespace {
+
+bool sameState(const FileCache::FileState& a, const FileCache::FileState& b) {
+    return a.size == b.size && a.id == b.id && a.modifiedMs == b.modifiedMs;
+}
+
+}  // namespace
+
+std::vector<FileCache::Snapshot> ClaudeProvider::State::snapshotsOf(
+    const std::vector<FileCache::File>& files, FileCache& cache) {
+    std::vector<FileCache::Snapshot> snapshots(files.size());
+    std::vector<FileCache::File> changed;
+    std::vector<size_t> changedAt;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const FileCache::File& file = files[i];
+        // Only a snapshot that covered the whole file as it was is kept: one from a failed read
+        // is asked for again, as the cache would.
+        if (i < lastFiles.size() && sameState(lastFiles[i].state, file.state) &&
+            lastSnapshots[i].id == file.state.id && lastSnapshots[i].scanned == file.state.size &&
+            lastFiles[i].path == file.path) {
+            snapshots[i] = lastSnapshots[i];
+            continue;
+        }
+        changed.push_back(file);
+        changedAt.push_back(i);
+    }
+    unchangedSince = changed.empty() && files.size() == lastFiles.size();
+    if (!changed.empty()) {
+        std::vector<FileCache::Snapshot> read = cache.readAll(changed, lineParser());
+        for (size_t j = 0; j < read.size(); ++j) {
+            snapshots[changedAt[j]] = std::move(read[j]);
+        }
+    }
+    lastFiles = files;
+    lastSnapshots = snapshots;
+    return snapshots;
+}
 
 size_t ClaudeProvider::State::slotFor(const QString& key, size_t hash, bool& found) const {
     const size_t mask = table.size() - 1;
@@ -268,16 +317,24 @@ std::optional<QList<UsageEntry>> ClaudeProvider::entries(const QDateTime& cutoff
     const qint64 cutoffMs = cutoff.toMSecsSinceEpoch();
     std::vector<FileCache::File> files;
     for (const QString& root : roots) {
-        for (FileCache::File& file : LogFiles::find(root, "jsonl")) {
-            // Not modified since the cut-off: nothing in it can be new enough, so not opened.
-            if (!file.state.modifiedMs || *file.state.modifiedMs >= cutoffMs) {
-                files.push_back(std::move(file));
-            }
+        std::vector<FileCache::File> found = LogFiles::find(root, "jsonl");
+        // Not modified since the cut-off: nothing in it can be new enough, so not opened.
+        std::erase_if(found, [cutoffMs](const FileCache::File& file) {
+            return file.state.modifiedMs && *file.state.modifiedMs < cutoffMs;
+        });
+        if (files.empty()) {
+            files = std::move(found);
+        } else {
+            files.insert(files.end(), std::make_move_iterator(found.begin()),
+                         std::make_move_iterator(found.end()));
         }
     }
-    const std::vector<FileCache::Snapshot> snapshots = cache_->readAll(files, lineParser());
 
     State& state = *state_;
+    const std::vector<FileCache::Snapshot> snapshots = state.snapshotsOf(files, *cache_);
+    if (state.sameSet(cutoffMs) && state.unchangedSince) {
+        return state.merged;
+    }
     std::vector<State::Source> sources;
     sources.reserve(files.size());
     for (size_t i = 0; i < files.size(); ++i) {

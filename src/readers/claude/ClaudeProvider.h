@@ -36,7 +36,7 @@ public:
     // calls dated at or after `cutoff` from files modified at or after it (or of unknown date).
     std::optional<QList<UsageEntry>> entries(const QDateTime& cutoff) override;
 
-    // `parseClaudeLogLine` with its marker, as the file cache takes it.
+    // The Claude log line parser with its marker, as the file cache takes it.
     static const FileCache::LineParser& lineParser();
 
 private:

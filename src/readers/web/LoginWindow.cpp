@@ -1,6 +1,7 @@
 #include "readers/web/LoginWindow.h"
 
 #include "platform/web/HiddenPage.h"
+#include "platform/web/LoadDeadline.h"
 #include "platform/web/ScriptBridge.h"
 #include "platform/web/WebProfile.h"
 
@@ -90,6 +91,7 @@ LoginWebView::LoginWebView(WebProfile& profile, LoginSetup setup, std::function<
             navigationFinished();
         }
     });
+    new LoadDeadline(page, profile_.clock());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(web_);

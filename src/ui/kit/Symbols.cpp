@@ -237,6 +237,113 @@ const QHash<QString, Drawer>& table() {
                             c, 1.8);
              }
          }},
+        // The settings window's.
+        {QStringLiteral("square.grid.2x2"),
+         [](QPainter& p, const QColor& c) {
+             for (double x : {4.0, 13.5}) {
+                 for (double y : {4.0, 13.5}) {
+                     QPainterPath cell;
+                     cell.addRoundedRect(QRectF(x, y, 6.5, 6.5), 1.6, 1.6);
+                     strokePath(p, cell, c, 1.7);
+                 }
+             }
+         }},
+        {QStringLiteral("menubar.rectangle"),
+         [](QPainter& p, const QColor& c) {
+             QPainterPath frame;
+             frame.addRoundedRect(QRectF(3, 5, 18, 14), 2.5, 2.5);
+             strokePath(p, frame, c, 1.7);
+             QPainterPath bar;
+             bar.addRect(QRectF(3.5, 5.5, 17, 4));
+             fillPath(p, bar, c);
+         }},
+        {QStringLiteral("bell.badge"),
+         [](QPainter& p, const QColor& c) {
+             QPainterPath bell;
+             bell.moveTo(5, 17);
+             bell.lineTo(6.5, 15);
+             bell.lineTo(6.5, 10.5);
+             bell.cubicTo(6.5, 7, 8.8, 5, 11.5, 5);
+             bell.cubicTo(14.2, 5, 16.5, 7, 16.5, 10.5);
+             bell.lineTo(16.5, 15);
+             bell.lineTo(18, 17);
+             bell.closeSubpath();
+             strokePath(p, bell, c, 1.7);
+             strokePath(p, arc(11.5, 18.5, 2, 180, 180), c, 1.7);
+             fillPath(p, circle(18.5, 5.5, 3), c);
+         }},
+        {QStringLiteral("circle.lefthalf.filled"),
+         [](QPainter& p, const QColor& c) {
+             strokePath(p, circle(12, 12, 8.5), c, 1.8);
+             QPainterPath half;
+             half.moveTo(12, 3.5);
+             half.arcTo(QRectF(3.5, 3.5, 17, 17), 90, 180);
+             half.closeSubpath();
+             fillPath(p, half, c);
+         }},
+        {QStringLiteral("stethoscope"),
+         [](QPainter& p, const QColor& c) {
+             QPainterPath tube;
+             tube.moveTo(5, 3.5);
+             tube.lineTo(5, 9);
+             tube.cubicTo(5, 13, 11, 13, 11, 9);
+             tube.lineTo(11, 3.5);
+             strokePath(p, tube, c, 1.7);
+             QPainterPath lead;
+             lead.moveTo(8, 12);
+             lead.lineTo(8, 16);
+             lead.cubicTo(8, 21, 17, 21, 17, 16);
+             lead.lineTo(17, 13);
+             strokePath(p, lead, c, 1.7);
+             strokePath(p, circle(17, 10.5, 2.5), c, 1.7);
+         }},
+        {QStringLiteral("info.circle"),
+         [](QPainter& p, const QColor& c) {
+             strokePath(p, circle(12, 12, 9), c, 1.7);
+             strokePath(p, polyline({{12, 11}, {12, 16.5}}), c, 2.0);
+             fillPath(p, circle(12, 7.6, 1.3), c);
+         }},
+        {QStringLiteral("chevron.down"),
+         [](QPainter& p, const QColor& c) {
+             strokePath(p, polyline({{5, 9}, {12, 16}, {19, 9}}), c, 2.6);
+         }},
+        {QStringLiteral("circle"),
+         [](QPainter& p, const QColor& c) {
+             strokePath(p, circle(12, 12, 9), c, 1.7);
+         }},
+        {QStringLiteral("checkmark.circle.fill"),
+         [](QPainter& p, const QColor& c) {
+             QPainterPathStroker tick;
+             tick.setWidth(2.4);
+             tick.setCapStyle(Qt::RoundCap);
+             tick.setJoinStyle(Qt::RoundJoin);
+             const QPainterPath cut =
+                 tick.createStroke(polyline({{7.5, 12.5}, {10.8, 15.5}, {16.5, 8.8}}));
+             fillPath(p, circle(12, 12, 10).subtracted(cut), c);
+         }},
+        {QStringLiteral("exclamationmark.circle"),
+         [](QPainter& p, const QColor& c) {
+             strokePath(p, circle(12, 12, 9), c, 1.7);
+             strokePath(p, polyline({{12, 7}, {12, 13}}), c, 2.0);
+             fillPath(p, circle(12, 16.4, 1.3), c);
+         }},
+        {QStringLiteral("paintpalette"),
+         [](QPainter& p, const QColor& c) {
+             QPainterPath palette;
+             palette.moveTo(12, 3.5);
+             palette.cubicTo(17.5, 3.5, 21, 7, 21, 11);
+             palette.cubicTo(21, 14, 18.5, 15, 16.5, 14.5);
+             palette.cubicTo(14.5, 14, 13.5, 15.5, 14.5, 17.5);
+             palette.cubicTo(15.5, 19.5, 14, 20.5, 12, 20.5);
+             palette.cubicTo(7, 20.5, 3, 16.5, 3, 12);
+             palette.cubicTo(3, 7.3, 7, 3.5, 12, 3.5);
+             palette.closeSubpath();
+             strokePath(p, palette, c, 1.7);
+             for (const QPointF& dot :
+                  {QPointF(8, 9.5), QPointF(12, 7.2), QPointF(16, 9), QPointF(7.6, 14)}) {
+                 fillPath(p, circle(dot.x(), dot.y(), 1.4), c);
+             }
+         }},
         // The tools' fallback pictograms.
         {QStringLiteral("sparkle"),
          [](QPainter& p, const QColor& c) {

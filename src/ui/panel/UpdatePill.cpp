@@ -29,13 +29,7 @@ UpdatePill::UpdatePill(UpdateStatus& updater, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&updater_, &UpdateStatus::changed, this, &UpdatePill::follow);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (updater_.readyToInstall()) {
-            updater_.installNow();
-        } else {
-            updater_.checkForUpdates();
-        }
-    });
+    connect(this, &QAbstractButton::clicked, this, [this] { updater_.installOrCheck(); });
     follow();
 }
 

@@ -1,7 +1,7 @@
 #include "ui/settings/AboutPage.h"
 
-#include "model/ToolInfo.h"
 #include "model/ServiceAddresses.h"
+#include "model/ToolInfo.h"
 #include "platform/Workspace.h"
 #include "ui/settings/PrivacyPolicy.h"
 #include "ui/settings/UpdatesBox.h"

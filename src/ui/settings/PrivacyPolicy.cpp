@@ -1,7 +1,7 @@
 #include "ui/settings/PrivacyPolicy.h"
 
-#include "platform/Paths.h"
 #include "model/ServiceAddresses.h"
+#include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-QWidget* showSettings(UsageStore& store) {
+QWidget* showSettings(UsageStore& store, const SettingsServices& services) {
     static QPointer<QWidget> window;
     if (!window) {
         window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -19,7 +19,9 @@ QWidget* showSettings(UsageStore& store) {
         window->setFixedSize(720, 520);
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(SettingsView::make(store, SettingsView::Page::tools));
+        auto* view = new SettingsView(store, services, window);
+        view->setObjectName(QStringLiteral("settingsView"));
+        layout->addWidget(view);
         // The content reads the store: it must not outlive it.
         QObject::connect(&store, &QObject::destroyed, window, &QObject::deleteLater);
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -29,6 +31,7 @@ QWidget* showSettings(UsageStore& store) {
         }
     }
     window->show();
+    window->showNormal();
     window->raise();
     window->activateWindow();
     return window;

@@ -4,6 +4,7 @@
 #include "FakeSites.h"
 #include "TestEnvironment.h"
 #include "TestRun.h"
+#include "platform/web/LoadDeadline.h"
 #include "platform/web/WebProfile.h"
 #include "readers/web/ClaudeWebUsage.h"
 #include "readers/web/WebReaders.h"
@@ -12,6 +13,7 @@
 #include <QNetworkCookie>
 #include <QSignalSpy>
 #include <QWebEngineCookieStore>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
@@ -165,6 +167,35 @@ private slots:
         QVERIFY(stays);
         QVERIFY(stays->isVisible());
         stays->close();
+    }
+
+    void hangingStartPageIsStopped() {
+        // A sign-in page that never arrives is given up after a minute; the window stays, with
+        // no sign-in detected, and loads again when asked.
+        FakeHttpServer& site = sites_->claude;
+        site.on("GET", "/login", Response::never());
+        site.clearRequests();
+        ClaudeWebUsage& reader = readers_->claude();
+        int completions = 0;
+        reader.showLogin([&] { ++completions; });
+        QPointer<LoginWindow> window = reader.loginWindow();
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(!site.requests("/login").isEmpty(), 20000);
+        QWebEnginePage* page = window->view()->web()->page();
+        QTRY_VERIFY(page->isLoading());
+        world_->clock.advance(LoadDeadline::kLoadTimeout - 1);
+        QTest::qWait(200);
+        QVERIFY(page->isLoading());
+        world_->clock.advance(1);
+        QTRY_VERIFY(!page->isLoading());
+        QVERIFY(!window->view()->finished());
+        QCOMPARE(completions, 0);
+
+        site.on("GET", "/login", redirectTo("/new"));
+        site.on("GET", "/new", FakeSites::page("New chat"));
+        window->view()->web()->reload();
+        QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 20000);
+        QTRY_VERIFY(!window);
     }
 };
 

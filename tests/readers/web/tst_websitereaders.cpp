@@ -4,6 +4,7 @@
 #include "FakeSites.h"
 #include "TestEnvironment.h"
 #include "TestRun.h"
+#include "platform/web/LoadDeadline.h"
 #include "platform/web/WebProfile.h"
 #include "readers/PlanTable.h"
 #include "readers/RemoteReader.h"
@@ -616,6 +617,28 @@ private slots:
 
         sites_->grok.on("GET", "/", FakeSites::page("Grok"));
         fresh("grok");
+    }
+
+    void hangingLoadIsStopped() {
+        // A home page that never arrives is given up after a minute, as a request time-out
+        // would, and the page does not count as loaded.
+        fresh("grok");
+        sites_->grok.on("GET", "/", Response::never());
+        sites_->grok.clearRequests();
+        reader("grok").reload();
+        QVERIFY(requested("grok", "/"));
+        QTRY_VERIFY(reader("grok").page().loading());
+        clock().advance(LoadDeadline::kLoadTimeout - 1);
+        QTest::qWait(200);
+        QVERIFY(reader("grok").page().loading());
+        clock().advance(1);
+        QTRY_VERIFY(!reader("grok").page().loading());
+        QVERIFY(!reader("grok").page().loaded());
+
+        // The next load starts afresh and is not cut short by the old load's time.
+        sites_->grok.on("GET", "/", FakeSites::page("Grok"));
+        fresh("grok");
+        QVERIFY(reader("grok").page().loaded());
     }
 
     void scriptDeadline() {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "PanelFakes.h"
+#include "FakeRemoteRules.h"
+#include "FakeUpdater.h"
 #include "StoreTestKit.h"
 #include "ui/panel/MenuContent.h"
 
@@ -53,7 +54,7 @@ struct PanelHarness {
     StoreTestKit kit;
     UsageStore& store;
     FakeUpdater updater;
-    NoticeRules rules;
+    FakeRemoteRules rules;
     QStringList opened;
     QStringList logins;
     std::function<void()> finishLogin;

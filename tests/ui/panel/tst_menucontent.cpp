@@ -242,8 +242,8 @@ private slots:
                  QStringLiteral("Something needs attention"));
     }
 
-    // The pill shows only for a known update; its click installs a waiting update or else asks
-    // for a check. The notice shows as written, markup included, and goes without a gap.
+    // The pill shows only for a known update, downloaded or not; its click asks the updater to
+    // install or check. The notice shows as written, markup included, and goes without a gap.
     void pillAndNotice() {
         PanelHarness h;
         h.open();
@@ -255,14 +255,13 @@ private slots:
         QVERIFY(pill.isVisible());
         QCOMPARE(pill.toolTip(), QStringLiteral("Meterwick 2.1 is available — click to update"));
         QTest::mouseClick(&pill, Qt::LeftButton);
-        QCOMPARE(h.updater.checks, 1);
-        QCOMPARE(h.updater.installs, 0);
+        QCOMPARE(h.updater.asks, 1);
         h.updater.set(QStringLiteral("2.1 <b>beta</b>"), true);
         QCOMPARE(
             pill.toolTip(),
             QStringLiteral("Meterwick 2.1 &lt;b&gt;beta&lt;/b&gt; is ready — click to update"));
         QTest::mouseClick(&pill, Qt::LeftButton);
-        QCOMPARE(h.updater.installs, 1);
+        QCOMPARE(h.updater.asks, 2);
         const int shortWidth = pill.sizeHint().width();
         h.updater.set(QStringLiteral("2.1.0-beta.20261216-long"), true);
         QVERIFY(pill.sizeHint().width() > shortWidth + 40);

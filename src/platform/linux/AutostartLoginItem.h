@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/LoginItem.h"
+
+// The login item as an XDG autostart entry, "meterwick.desktop" in the autostart folder. The
+// entry counts as ours when its command starts this program; one that starts something else
+// is never reported as enabled nor removed, and registering replaces it.
+class AutostartLoginItem final : public LoginItem {
+public:
+    static inline const QString kFileName = QStringLiteral("meterwick.desktop");
+
+    // `folder` is the autostart folder (created when registering), `program` the executable
+    // the entry starts.
+    AutostartLoginItem(QString folder, QString program);
+
+    // "$XDG_CONFIG_HOME/autostart" (~/.config/autostart when unset).
+    static QString defaultFolder();
+    // The AppImage when running from one ($APPIMAGE), since the executable inside it lives in a
+    // mount that is gone after the session; else the running executable.
+    static QString currentProgram();
+
+    bool isEnabled() const override;
+    std::optional<QString> registerItem() override;
+    std::optional<QString> unregisterItem() override;
+
+    QString path() const;
+    // The entry written by registerItem.
+    QByteArray contents() const;
+
+private:
+    bool isOurs(const QByteArray& contents) const;
+
+    QString folder_;
+    QString program_;
+};

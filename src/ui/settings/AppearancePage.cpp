@@ -1,0 +1,183 @@
+#include "ui/settings/AppearancePage.h"
+
+#include "platform/Defaults.h"
+#include "ui/settings/AppearanceSwatch.h"
+#include "ui/settings/SettingsColors.h"
+#include "ui/settings/SettingsSwitch.h"
+#include "ui/settings/ViewSetting.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kAll = QStringLiteral("appAppearance");
+const QString kSeparate = QStringLiteral("appearanceSeparate");
+const QString kPanel = QStringLiteral("appearancePanel");
+const QString kWindows = QStringLiteral("appearanceWindows");
+const char* const kSelected = "selected";
+
+// A swatch with its name under it, drawn as chosen or not.
+class Choice final : public QAbstractButton {
+public:
+    Choice(AppAppearance kind, bool selected, QWidget* parent)
+        : QAbstractButton(parent), kind_(kind) {
+        setProperty(kSelected, selected);
+        setText(SettingsEnums::rawValue(kind));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    QSize sizeHint() const override { return {120, 78 + 8 + fontMetrics().height() + 2}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF swatch(0, 0, 120, 78);
+        AppearanceSwatch::paint(painter, kind_, swatch);
+        const bool selected = property(kSelected).toBool();
+        const double width = selected ? 3 : 1;
+        const QColor border =
+            selected ? SettingsColors::accent(*this)
+                     : SettingsColors::withOpacity(SettingsColors::secondary(*this), 0.3);
+        painter.setPen(QPen(border, width));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(swatch.adjusted(width / 2, width / 2, -width / 2, -width / 2),
+                                10 - width / 2, 10 - width / 2);
+        QFont label = font();
+        label.setWeight(selected ? QFont::DemiBold : QFont::Normal);
+        painter.setFont(label);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(QRectF(0, 78 + 8, 120, height() - 86), Qt::AlignHCenter | Qt::AlignTop,
+                         text());
+    }
+
+private:
+    AppAppearance kind_;
+};
+
+}  // namespace
+
+AppearancePage::AppearancePage(Defaults& defaults, std::function<void()> apply, QWidget* parent)
+    : QWidget(parent),
+      defaults_(defaults),
+      apply_(std::move(apply)),
+      separate_(new SettingsSwitch) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    outer->addWidget(scroll);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(28, 28, 28, 28);
+    column->setSpacing(18);
+    scroll->setWidget(content);
+
+    auto* header = new QVBoxLayout;
+    header->setSpacing(4);
+    auto* title = new QLabel(QStringLiteral("Appearance"), content);
+    QFont large = font();
+    large.setPointSizeF(large.pointSizeF() * 2);
+    large.setBold(true);
+    title->setFont(large);
+    header->addWidget(title);
+    auto* subtitle = new QLabel(QStringLiteral("Light, Dark, or match your desktop."), content);
+    subtitle->setForegroundRole(QPalette::PlaceholderText);
+    header->addWidget(subtitle);
+    column->addLayout(header);
+
+    auto* switchRow = new QHBoxLayout;
+    separate_->setParent(content);
+    separate_->setObjectName(kSeparate);
+    switchRow->addWidget(separate_);
+    switchRow->addWidget(
+        new QLabel(QStringLiteral("Choose separately for menu bar panel and Settings"), content));
+    switchRow->addStretch();
+    column->addLayout(switchRow);
+    ViewBinding::bind(separate_, BoolSetting(defaults_, kSeparate, false), [this](bool on) {
+        if (on) {
+            // Both separate choices start from the single one.
+            const QString all = defaults_.string(kAll).value_or(QStringLiteral("System"));
+            defaults_.setString(kPanel, all);
+            defaults_.setString(kWindows, all);
+        }
+        rebuildGroups();
+        apply_();
+    });
+
+    groups_ = new QVBoxLayout;
+    groups_->setSpacing(18);
+    column->addLayout(groups_);
+    column->addStretch();
+    rebuildGroups();
+}
+
+QWidget* AppearancePage::group(const QString& title, const QString& key) {
+    auto* box = new QWidget;
+    box->setObjectName(key);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    if (!title.isEmpty()) {
+        auto* label = new QLabel(title, box);
+        QFont headline = label->font();
+        headline.setBold(true);
+        label->setFont(headline);
+        column->addWidget(label);
+    }
+    auto* row = new QHBoxLayout;
+    row->setSpacing(16);
+    const QString stored = defaults_.string(key).value_or(QStringLiteral("System"));
+    for (AppAppearance kind : SettingsEnums::allAppearances()) {
+        const QString raw = SettingsEnums::rawValue(kind);
+        auto* button = new Choice(kind, stored == raw, box);
+        button->setObjectName(key + QLatin1Char('-') + raw);
+        connect(button, &QAbstractButton::clicked, this, [this, key, raw] {
+            defaults_.setString(key, raw);
+            rebuildGroups();
+            apply_();
+        });
+        row->addWidget(button);
+    }
+    row->addStretch();
+    column->addLayout(row);
+    return box;
+}
+
+void AppearancePage::rebuildGroups() {
+    if (groupBox_) {
+        groupBox_->hide();
+        groupBox_->deleteLater();
+    }
+    groupBox_ = new QWidget(this);
+    auto* column = new QVBoxLayout(groupBox_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+    if (defaults_.boolean(kSeparate).value_or(false)) {
+        column->addWidget(group(QStringLiteral("Menu bar panel"), kPanel));
+        column->addWidget(group(QStringLiteral("Settings & welcome"), kWindows));
+    } else {
+        column->addWidget(group({}, kAll));
+    }
+    groups_->addWidget(groupBox_);
+}
+
+QAbstractButton* AppearancePage::choice(const QString& key, AppAppearance kind) const {
+    if (!groupBox_) {
+        return nullptr;
+    }
+    return groupBox_->findChild<QAbstractButton*>(key + QLatin1Char('-') +
+                                                  SettingsEnums::rawValue(kind));
+}
+
+bool AppearancePage::isSelected(const QAbstractButton* choice) {
+    return choice && choice->property(kSelected).toBool();
+}

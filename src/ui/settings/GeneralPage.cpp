@@ -1,0 +1,195 @@
+#include "ui/settings/GeneralPage.h"
+
+#include "model/SettingsEnums.h"
+#include "platform/LoginItem.h"
+#include "platform/Workspace.h"
+#include "store/UsageStore.h"
+#include "ui/kit/KitColors.h"
+#include "ui/kit/KitFont.h"
+#include "ui/settings/GroupedSection.h"
+#include "ui/settings/SettingsSwitch.h"
+#include "ui/settings/SettingsTransfer.h"
+#include "ui/settings/ShortcutRecorder.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QLabel* note(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    QFont caption = label->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    label->setFont(caption);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    label->setContentsMargins(0, 2, 0, 6);
+    return label;
+}
+
+QWidget* buttons(QWidget* parent, const QList<QPushButton*>& list) {
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 6, 0, 6);
+    for (QPushButton* button : list) {
+        button->setParent(row);
+        line->addWidget(button);
+    }
+    line->addStretch();
+    return row;
+}
+
+}  // namespace
+
+GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
+    : QWidget(parent),
+      store_(store),
+      services_(std::move(services)),
+      transfer_(std::make_unique<SettingsTransfer>(store.environment().defaults,
+                                                   services_.relauncher, services_.program, this)),
+      login_(new SettingsSwitch(this)),
+      loginError_(new QLabel(this)),
+      speed_(new QComboBox(this)),
+      recorder_(
+          new ShortcutRecorder(store.environment().defaults, services_.appSignals, nullptr, this)) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* form = new GroupedForm(this);
+    outer->addWidget(form);
+
+    GroupedSection* startup = form->addSection(QStringLiteral("Startup"));
+    login_->setObjectName(QStringLiteral("launchAtLogin"));
+    // Read once: a change made elsewhere shows when the page is built again.
+    login_->setChecked(services_.loginItem && services_.loginItem->isEnabled());
+    // The failure shows under the switch inside the same row, so no empty row is left.
+    auto* startupRow = new QWidget(startup);
+    auto* startupColumn = new QVBoxLayout(startupRow);
+    startupColumn->setContentsMargins(0, 0, 0, 0);
+    startupColumn->setSpacing(0);
+    auto* switchLine = new QHBoxLayout;
+    switchLine->setContentsMargins(0, 4, 0, 4);
+    auto* loginLabel = new QLabel(QStringLiteral("Open Meterwick when you log in"), startupRow);
+    loginLabel->setFont(KitFont::font(13));
+    loginLabel->setMinimumHeight(26);
+    switchLine->addWidget(loginLabel, 1);
+    switchLine->addWidget(login_);
+    startupColumn->addLayout(switchLine);
+    startupColumn->addWidget(loginError_);
+    loginError_->setObjectName(QStringLiteral("loginError"));
+    loginError_->setTextFormat(Qt::PlainText);
+    loginError_->setWordWrap(true);
+    QFont caption = loginError_->font();
+    caption.setPointSizeF(caption.pointSizeF() * 0.85);
+    loginError_->setFont(caption);
+    QPalette orange = loginError_->palette();
+    orange.setColor(QPalette::WindowText, KitColors::systemOrange);
+    loginError_->setPalette(orange);
+    loginError_->setContentsMargins(0, 0, 0, 6);
+    loginError_->hide();
+    startup->addRow(startupRow);
+    connect(login_, &QAbstractButton::clicked, this, &GeneralPage::setLaunchAtLogin);
+
+    GroupedSection* refresh = form->addSection(QStringLiteral("Refresh"));
+    speed_->setObjectName(QStringLiteral("refreshSpeed"));
+    for (RefreshSpeed speed : SettingsEnums::allRefreshSpeeds()) {
+        speed_->addItem(SettingsEnums::label(speed), SettingsEnums::seconds(speed));
+    }
+    speed_->setCurrentIndex(int(SettingsEnums::allRefreshSpeeds().indexOf(store_.refreshSpeed())));
+    refresh->addRow(QStringLiteral("Check for new numbers"), speed_);
+    refresh->addRow(note(QStringLiteral("Pauses while your computer sleeps and uses Battery saver "
+                                        "automatically in power-saver mode."),
+                         refresh));
+    connect(speed_, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        store_.setRefreshSpeed(SettingsEnums::allRefreshSpeeds().value(index));
+    });
+
+    GroupedSection* backup = form->addSection(QStringLiteral("Backup"));
+    auto* exportButton = new QPushButton(QStringLiteral("Export Settings…"));
+    auto* importButton = new QPushButton(QStringLiteral("Import Settings…"));
+    exportButton->setObjectName(QStringLiteral("exportSettings"));
+    importButton->setObjectName(QStringLiteral("importSettings"));
+    backup->addRow(buttons(backup, {exportButton, importButton}));
+    backup->addRow(note(QStringLiteral("Copies your preferences (tools, order, menu bar, alerts, "
+                                       "shortcut) to another computer. Logins are never "
+                                       "included."),
+                        backup));
+    connect(exportButton, &QPushButton::clicked, this, [this] { transfer_->exportSettings(); });
+    connect(importButton, &QPushButton::clicked, this, [this] { transfer_->importSettings(); });
+
+    GroupedSection* shortcut = form->addSection(QStringLiteral("Keyboard shortcut"));
+    shortcut->addRow(QStringLiteral("Open the panel from anywhere"), recorder_);
+
+    std::optional<QString> settingsProgram;
+    if (services_.workspace) {
+        for (const QString& entry : desktopSettingsEntries()) {
+            if ((settingsProgram = services_.workspace->locate(entry))) {
+                break;
+            }
+        }
+    }
+    GroupedSection* widgets = form->addSection(QStringLiteral("Widgets"));
+    auto* widgetsHint = new QLabel(QStringLiteral("Desktop widgets look dark?"), widgets);
+    widgetsHint->setContentsMargins(0, 8, 0, 8);
+    widgetsHint->setFont(KitFont::font(13));
+    widgets->addRow(widgetsHint);
+    if (settingsProgram) {
+        auto* open = new QPushButton(QStringLiteral("Open Desktop Settings…"));
+        open->setObjectName(QStringLiteral("openDesktopSettings"));
+        widgets->addRow(buttons(widgets, {open}));
+        connect(open, &QPushButton::clicked, this, [this, location = *settingsProgram] {
+            services_.workspace->launch(location, true);
+        });
+    }
+
+    GroupedSection* last = form->addSection();
+    auto* welcome = new QPushButton(QStringLiteral("Show welcome screens again"));
+    auto* quit = new QPushButton(QStringLiteral("Quit Meterwick"));
+    welcome->setObjectName(QStringLiteral("showWelcome"));
+    quit->setObjectName(QStringLiteral("quit"));
+    last->addRow(buttons(last, {welcome, quit}));
+    connect(welcome, &QPushButton::clicked, this, [this] {
+        if (services_.showOnboarding) {
+            services_.showOnboarding();
+        }
+    });
+    connect(quit, &QPushButton::clicked, this, [this] {
+        if (services_.quit) {
+            services_.quit();
+        }
+    });
+}
+
+GeneralPage::~GeneralPage() = default;
+
+const QStringList& GeneralPage::desktopSettingsEntries() {
+    static const QStringList entries{
+        QStringLiteral("gnome-control-center.desktop"),
+        QStringLiteral("systemsettings.desktop"),
+        QStringLiteral("xfce-settings-manager.desktop"),
+    };
+    return entries;
+}
+
+void GeneralPage::setLaunchAtLogin(bool on) {
+    if (!services_.loginItem) {
+        login_->setChecked(false);
+        return;
+    }
+    const std::optional<QString> failure =
+        on ? services_.loginItem->registerItem() : services_.loginItem->unregisterItem();
+    if (!failure) {
+        loginError_->clear();
+        loginError_->hide();
+        return;
+    }
+    loginError_->setText(*failure);
+    loginError_->show();
+    const bool real = services_.loginItem->isEnabled();
+    login_->setChecked(real);
+    if (real != on) {
+        setLaunchAtLogin(real);
+    }
+}

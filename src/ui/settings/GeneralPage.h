@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class AppSignals;
+class LoginItem;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class Relauncher;
+class SettingsSwitch;
+class SettingsTransfer;
+class ShortcutRecorder;
+class UsageStore;
+class Workspace;
+
+// The General page: open at login, the refresh speed, export and import of the settings, the
+// global shortcut, the desktop's settings, the welcome screens again, and quitting.
+class GeneralPage : public QWidget {
+    Q_OBJECT
+public:
+    struct Services {
+        LoginItem* loginItem = nullptr;    // absent: the switch is off and does nothing
+        Workspace* workspace = nullptr;    // starts the desktop's settings program
+        AppSignals& appSignals;            // the shortcut's announcements
+        Relauncher* relauncher = nullptr;  // the restart after an import
+        QString program;                   // what that restart starts
+        std::function<void()> showOnboarding;
+        std::function<void()> quit;  // ends the event loop normally
+    };
+    GeneralPage(UsageStore& store, Services services, QWidget* parent = nullptr);
+    ~GeneralPage() override;
+
+    // The desktop settings programs the Widgets button may start, in order of preference.
+    static const QStringList& desktopSettingsEntries();
+
+    SettingsSwitch* loginSwitch() const { return login_; }
+    QLabel* loginError() const { return loginError_; }
+    QComboBox* refreshPicker() const { return speed_; }
+    ShortcutRecorder* recorder() const { return recorder_; }
+    SettingsTransfer& transfer() const { return *transfer_; }
+
+    // What the switch does on a change to `on`: register or unregister, then show the failure
+    // and put the switch back to the real state, which is a change of its own.
+    void setLaunchAtLogin(bool on);
+
+private:
+    UsageStore& store_;
+    Services services_;
+    std::unique_ptr<SettingsTransfer> transfer_;
+    SettingsSwitch* login_;
+    QLabel* loginError_;
+    QComboBox* speed_;
+    ShortcutRecorder* recorder_;
+};

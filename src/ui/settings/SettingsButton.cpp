@@ -1,0 +1,32 @@
+#include "ui/settings/SettingsButton.h"
+
+#include "ui/kit/KitFont.h"
+
+namespace SettingsButton {
+
+QPushButton* make(const QString& text, bool prominent, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    setProminent(button, prominent);
+    return button;
+}
+
+bool isProminent(const QPushButton* button) {
+    return button->property("prominent").toBool();
+}
+
+void setProminent(QPushButton* button, bool prominent) {
+    button->setFont(
+        KitFont::font(12, prominent ? KitFont::Weight::semibold : KitFont::Weight::regular));
+    button->setProperty("prominent", prominent);
+    if (prominent) {
+        button->setStyleSheet(QStringLiteral(
+            "QPushButton { background: palette(highlight); color: palette(highlighted-text);"
+            " border: none; border-radius: 5px; padding: 3px 10px; }"
+            "QPushButton:pressed { background: palette(dark); }"));
+    } else {
+        button->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 10px; }"));
+    }
+}
+
+}  // namespace SettingsButton

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QPushButton>
+
+// The settings window's push buttons at the small control size: the standard look, or the
+// prominent one (filled with the accent colour) for the action a card invites.
+namespace SettingsButton {
+
+QPushButton* make(const QString& text, bool prominent, QWidget* parent = nullptr);
+void setProminent(QPushButton* button, bool prominent);
+bool isProminent(const QPushButton* button);
+
+}  // namespace SettingsButton

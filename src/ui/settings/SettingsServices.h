@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class AlertManager;
+class AntigravityGoogle;
+class AppSignals;
+class LoginItem;
+class MacDiagnostics;
+class Relauncher;
+class Updater;
+class Workspace;
+
+// What the settings pages use besides the store, handed down from the application. Every member
+// may be absent (tests, benchmarks): a page then leaves out what needs it.
+struct SettingsServices {
+    // Starts the tool's sign-in; the completion runs on the main thread once it has succeeded.
+    std::function<void(const QString& toolId, std::function<void()> completion)> startBrowserLogin;
+    // Antigravity, the desktop application: open it (or its download page), and start it in the
+    // background when "keepAntigravityRunning" asks for it.
+    std::function<void()> openAntigravity;
+    std::function<void()> keepAntigravityRunningIfWanted;
+    // The Google sign-in for Antigravity's quota.
+    AntigravityGoogle* google = nullptr;
+    // The in-process announcements ("antigravityGoogleChanged").
+    AppSignals* appSignals = nullptr;
+    // The About page's software updates and the desktop that opens its links.
+    Updater* updater = nullptr;
+    Workspace* workspace = nullptr;
+    // The Alerts page: evaluates the alerts again and tells whether notifications can be shown.
+    AlertManager* alerts = nullptr;
+    // The General page: open at login, the restart after an import (starting `relaunchProgram`),
+    // the welcome window and quitting (ends the event loop normally).
+    LoginItem* loginItem = nullptr;
+    Relauncher* relauncher = nullptr;
+    QString relaunchProgram;
+    std::function<void()> showOnboarding;
+    std::function<void()> quit;
+    // The Appearance page: gives the application and the panel the stored looks.
+    std::function<void()> applyAppearance;
+    // The Diagnostics page's report-a-problem sheet sends through it.
+    MacDiagnostics* diagnostics = nullptr;
+};

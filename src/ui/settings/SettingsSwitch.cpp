@@ -1,0 +1,72 @@
+#include "ui/settings/SettingsSwitch.h"
+
+#include "ui/settings/SettingsColors.h"
+#include "ui/settings/SettingsSpring.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int kWidth = 32;
+constexpr int kHeight = 18;
+
+}  // namespace
+
+SettingsSwitch::SettingsSwitch(QWidget* parent) : QAbstractButton(parent) {
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+        if (!isVisible()) {
+            knob_ = on ? 1 : 0;
+            return;
+        }
+        SettingsSpring::animate(this, "knob", knob_, on ? 1 : 0, [this](double value) {
+            knob_ = value;
+            update();
+        });
+    });
+}
+
+QSize SettingsSwitch::sizeHint() const {
+    return QSize(kWidth, kHeight);
+}
+
+bool SettingsSwitch::hitButton(const QPoint& pos) const {
+    return rect().contains(pos);
+}
+
+void SettingsSwitch::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRectF track(0.5, 0.5, kWidth - 1, kHeight - 1);
+    track.moveCenter(QRectF(rect()).center());
+    const double t = std::clamp(knob_, 0.0, 1.0);
+    const QColor off = SettingsColors::withOpacity(SettingsColors::secondary(*this), 0.35);
+    const QColor on = SettingsColors::accent(*this);
+    QColor fill;
+    fill.setRgbF(float(off.redF() + (on.redF() - off.redF()) * t),
+                 float(off.greenF() + (on.greenF() - off.greenF()) * t),
+                 float(off.blueF() + (on.blueF() - off.blueF()) * t),
+                 float(off.alphaF() + (on.alphaF() - off.alphaF()) * t));
+    painter.setOpacity(isEnabled() ? 1 : 0.45);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const double inset = 2;
+    const double side = track.height() - 2 * inset;
+    const double x = track.left() + inset + (track.width() - 2 * inset - side) * knob_;
+    const QRectF knob(x, track.top() + inset, side, side);
+    painter.setBrush(QColor(0, 0, 0, 40));
+    painter.drawEllipse(knob.translated(0, 0.5));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(knob);
+    if (hasFocus()) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(SettingsColors::withOpacity(on, 0.5), 2));
+        painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), track.height() / 2 + 1,
+                                track.height() / 2 + 1);
+    }
+}

@@ -1,0 +1,110 @@
+#include "ui/settings/SettingsTransfer.h"
+
+#include "platform/Relauncher.h"
+#include "services/SettingsBackup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QSaveFile>
+
+namespace {
+
+std::optional<QString>& nextAnswer() {
+    static std::optional<QString> answer;
+    return answer;
+}
+
+std::function<void(const QString&)>& alertSink() {
+    static std::function<void(const QString&)> sink;
+    return sink;
+}
+
+const QString kFilter =
+    QStringLiteral("Settings files (*.meterwick-settings *.plist);;All files (*)");
+
+}  // namespace
+
+SettingsTransfer::SettingsTransfer(Defaults& defaults, Relauncher* relauncher, QString program,
+                                   QWidget* parent)
+    : defaults_(defaults), relauncher_(relauncher), program_(std::move(program)), parent_(parent) {}
+
+void SettingsTransfer::answerNextFileDialog(const QString& path) {
+    nextAnswer() = path;
+}
+
+void SettingsTransfer::catchAlerts(std::function<void(const QString&)> sink) {
+    alertSink() = std::move(sink);
+}
+
+std::optional<QString> SettingsTransfer::chooseFile(bool save) {
+    QString path;
+    if (auto answer = std::exchange(nextAnswer(), std::nullopt)) {
+        path = *answer;
+    } else if (save) {
+        path = QFileDialog::getSaveFileName(
+            parent_, QStringLiteral("Export Settings"),
+            QDir::home().filePath(SettingsBackup::proposedFileName()), kFilter);
+    } else {
+        path = QFileDialog::getOpenFileName(parent_, QStringLiteral("Import Settings"),
+                                            QDir::homePath(), kFilter);
+    }
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+void SettingsTransfer::alert(const QString& text, const QString& detail) {
+    if (alertSink()) {
+        alertSink()(detail.isEmpty() ? text : text + QLatin1Char('\n') + detail);
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Meterwick"), text, QMessageBox::Ok,
+                    parent_);
+    box.setTextFormat(Qt::PlainText);
+    if (!detail.isEmpty()) {
+        // The reason comes from the system; the informative label may read markup.
+        box.setInformativeText(detail.toHtmlEscaped());
+    }
+    box.exec();
+}
+
+void SettingsTransfer::exportSettings() {
+    const auto data = SettingsBackup::exportFile(defaults_);
+    if (!data) {
+        return;
+    }
+    const auto path = chooseFile(true);
+    if (!path) {
+        return;
+    }
+    // Written beside the target and renamed over it: a failed write keeps an earlier good file.
+    QSaveFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit()) {
+        alert(QStringLiteral("Couldn't save the settings file."), file.errorString());
+    }
+}
+
+void SettingsTransfer::importSettings() {
+    const auto path = chooseFile(false);
+    if (!path) {
+        return;
+    }
+    QByteArray bytes;
+    QFile file(*path);
+    if (file.open(QIODevice::ReadOnly)) {
+        // One byte more than allowed tells an oversized file without reading all of it.
+        bytes = file.read(SettingsBackup::kMaxFileSize + 1);
+    }
+    const SettingsBackup::Import import = SettingsBackup::read(bytes);
+    if (import.outcome != SettingsBackup::Import::Outcome::accepted) {
+        alert(SettingsBackup::refusal(import));
+        return;
+    }
+    SettingsBackup::apply(defaults_, import);
+    if (relauncher_) {
+        relauncher_->quitAndRelaunch(program_, {});
+    }
+}

@@ -1,0 +1,76 @@
+#include "ui/settings/SidebarRow.h"
+
+#include "ui/kit/KitFont.h"
+#include "ui/kit/Symbols.h"
+#include "ui/settings/SettingsColors.h"
+
+#include <QFocusEvent>
+#include <QPainter>
+
+SidebarRow::SidebarRow(const QString& title, const QString& symbol, QWidget* parent)
+    : QAbstractButton(parent), symbol_(symbol) {
+    setText(title);
+    setAccessibleName(title);
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+}
+
+void SidebarRow::setSelected(bool selected) {
+    if (selected_ != selected) {
+        selected_ = selected;
+        update();
+    }
+}
+
+QSize SidebarRow::sizeHint() const {
+    return QSize(160, 30);
+}
+
+void SidebarRow::enterEvent(QEnterEvent* event) {
+    hover_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void SidebarRow::leaveEvent(QEvent* event) {
+    hover_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void SidebarRow::focusInEvent(QFocusEvent* event) {
+    keyboardFocus_ =
+        event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void SidebarRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF row = QRectF(rect());
+    const QColor accent = SettingsColors::accent(*this);
+    if (selected_) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(accent);
+        painter.drawRoundedRect(row, 7, 7);
+    } else if (hover_) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(SettingsColors::withOpacity(SettingsColors::secondary(*this), 0.12));
+        painter.drawRoundedRect(row, 7, 7);
+    }
+    const QColor ink = selected_ ? QColor(Qt::white) : SettingsColors::primaryText(*this);
+    // The symbol in a 20-wide frame, 13 high.
+    const QRectF symbolFrame(10, (row.height() - 15) / 2, 20, 15);
+    Symbols::draw(painter, symbol_, symbolFrame, selected_ ? QColor(Qt::white) : accent);
+    painter.setPen(ink);
+    painter.setFont(
+        KitFont::font(13, selected_ ? KitFont::Weight::semibold : KitFont::Weight::regular));
+    painter.drawText(QRectF(40, 0, row.width() - 50, row.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, text());
+    if (hasFocus() && keyboardFocus_ && !selected_) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(SettingsColors::withOpacity(accent, 0.6), 1.5));
+        painter.drawRoundedRect(row.adjusted(0.75, 0.75, -0.75, -0.75), 7, 7);
+    }
+}

@@ -1,0 +1,127 @@
+#include "SettingsGallery.h"
+
+#include "StoreTestKit.h"
+#include "model/ToolInfo.h"
+#include "ui/panel/Palettes.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/settings/ToolCard.h"
+#include "ui/settings/ToolsPage.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+LimitBar bar(const char* id, const char* label, double percent,
+             std::optional<QDateTime> resetsAt = {}) {
+    return StoreTestKit::bar(QString::fromLatin1(id), percent, resetsAt,
+                             QString::fromLatin1(label));
+}
+
+// Claude and Codex with numbers, Antigravity silent, Grok paused, Cursor failing.
+void someTools(UsageStore& store, const QDateTime& now) {
+    StoreTestKit::setLimits(store, QStringLiteral("claude"),
+                            {bar("five_hour", "Current session", 41.7, now.addSecs(2 * 3600)),
+                             bar("seven_day", "Weekly", 91, now.addDays(3)),
+                             {QStringLiteral("seven_day_opus"), QStringLiteral("Weekly · Opus"), 0,
+                              std::nullopt, true}});
+    StoreTestKit::setLimits(store, QStringLiteral("codex"),
+                            {bar("primary", "5h limit", 63, now.addSecs(40 * 60)),
+                             bar("secondary", "Weekly limit", 35, now.addDays(5))});
+    StoreTestKit::setLimits(store, QStringLiteral("cursor"), {},
+                            QStringLiteral("Cursor changed <b>its</b> usage page"));
+    store.setPaused(QStringLiteral("grok"), true);
+    store.setHiddenTools({QStringLiteral("codex")});
+}
+
+struct Case {
+    QString name;
+    SettingsView::Page page;
+    std::function<void(SettingsView&, UsageStore&)> setUp;
+    int scroll = 0;
+};
+
+QList<Case> cases() {
+    auto openClaude = [](SettingsView& view, UsageStore&) {
+        if (auto* tools = qobject_cast<ToolsPage*>(view.detail())) {
+            tools->card(QStringLiteral("claude"))->toggleExpanded();
+            tools->card(QStringLiteral("gemini"))->toggleExpanded();
+        }
+    };
+    return {
+        {QStringLiteral("tools"), SettingsView::Page::tools, openClaude},
+        {QStringLiteral("tools-lower"), SettingsView::Page::tools, openClaude, 420},
+        {QStringLiteral("menubar"), SettingsView::Page::menuBar, {}},
+        {QStringLiteral("menubar-lower"), SettingsView::Page::menuBar,
+         [](SettingsView&, UsageStore& store) { store.setMenuBarStyle(MenuBarStyle::oneTool); },
+         500},
+    };
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+}
+
+}  // namespace
+
+bool settingsPictures(const QDir& out) {
+    bool ok = true;
+    for (const Case& c : cases()) {
+        for (const bool dark : {false, true}) {
+            StoreTestKit kit;
+            UsageStore& store = kit.open(true);
+            while (store.refreshing()) {
+                QCoreApplication::processEvents();
+            }
+            store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
+            someTools(store, kit.world.clock.now());
+            while (store.refreshing()) {
+                QCoreApplication::processEvents();
+            }
+            QApplication::setPalette(dark ? Palettes::dark() : Palettes::light());
+            SettingsView view(store, SettingsServices{});
+            view.setPalette(dark ? Palettes::dark() : Palettes::light());
+            view.setAutoFillBackground(true);
+            view.resize(720, 520);
+            view.choose(c.page);
+            view.show();
+            settle();
+            if (c.setUp) {
+                c.setUp(view, store);
+            }
+            settle();
+            if (c.scroll > 0) {
+                if (auto* area = view.detail()->findChild<QScrollArea*>()) {
+                    area->verticalScrollBar()->setValue(c.scroll);
+                }
+            }
+            // Let springs and fades end.
+            QElapsedTimer wait;
+            wait.start();
+            while (wait.elapsed() < 600) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+            const QImage image = view.grab().toImage();
+            const QString name = QStringLiteral("settings-") + c.name +
+                                 (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
+            const QString path = out.filePath(name + QStringLiteral(".png"));
+            if (!image.save(path)) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+                ok = false;
+            } else {
+                std::printf("%s\n", qPrintable(path));
+            }
+            view.hide();
+        }
+    }
+    QApplication::setPalette(Palettes::light());
+    return ok;
+}

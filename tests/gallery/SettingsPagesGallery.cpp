@@ -1,0 +1,142 @@
+#include "SettingsPagesGallery.h"
+
+#include "FakeNotifier.h"
+#include "FakeRelauncher.h"
+#include "FakeWorkspace.h"
+#include "StoreTestKit.h"
+#include "platform/AppSignals.h"
+#include "services/AlertManager.h"
+#include "ui/panel/Palettes.h"
+#include "ui/settings/AlertsPage.h"
+#include "ui/settings/AppearancePage.h"
+#include "ui/settings/DiagnosticsPage.h"
+#include "ui/settings/GeneralPage.h"
+#include "ui/settings/ReportProblemSheet.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// What the pages need besides the store, all fakes; the notification server is missing so the
+// Alerts page shows its warning.
+struct World {
+    World() : store(kit.open()) {
+        kit.world.clock.advance(0);
+        while (store.refreshing()) {
+            QCoreApplication::processEvents();
+        }
+        notifier.serverRuns = false;
+        workspace.installed.insert(QStringLiteral("gnome-control-center.desktop"),
+                                   QStringLiteral("/usr/bin/gnome-control-center"));
+        const QDateTime now = kit.world.clock.now();
+        StoreTestKit::setReports(
+            store,
+            {StoreTestKit::report(QStringLiteral("claude"),
+                                  {StoreTestKit::bar(QStringLiteral("session"), 42),
+                                   StoreTestKit::bar(QStringLiteral("week"), 17, std::nullopt,
+                                                     QStringLiteral("Weekly"))}),
+             StoreTestKit::report(QStringLiteral("codex"))});
+        StoreTestKit::setVia(store, QStringLiteral("claude"), QStringLiteral("Claude Code"));
+        StoreTestKit::setNeedsLogin(store, QStringLiteral("codex"));
+        StoreTestKit::setLastErrors(store,
+                                    {{QStringLiteral("codex"), QStringLiteral("Session expired")}});
+        store.setHiddenTools({QStringLiteral("grok")});
+        store.setLastSuccess({{QStringLiteral("claude"), now.addSecs(-30)},
+                              {QStringLiteral("cursor"), now.addSecs(-3700)}});
+        StoreTestKit::setLastChecked(store, now);
+        kit.defaults().setNumber(QStringLiteral("alertWarnLevel"), 82.7);
+    }
+
+    StoreTestKit kit;
+    UsageStore& store;
+    FakeNotifier notifier;
+    AlertManager manager{kit.defaults(), kit.world.clock, notifier};
+    FakeWorkspace workspace;
+    AppSignals appSignals;
+    FakeRelauncher relauncher;
+};
+
+bool picture(QWidget& widget, const QSize& size, bool dark, const QDir& out, const QString& name) {
+    widget.setPalette(dark ? Palettes::dark() : Palettes::light());
+    widget.setAutoFillBackground(true);
+    widget.resize(size);
+    widget.show();
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+    const QImage image = widget.grab().toImage();
+    widget.hide();
+    const QString path =
+        out.filePath(name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
+    if (!image.save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+QCoro::Task<std::optional<MacDiagnostics::SendError>> failedSend(QString, QString, QString) {
+    co_return MacDiagnostics::SendError::failed;
+}
+
+}  // namespace
+
+bool settingsPagesPictures(const QDir& out) {
+    bool ok = true;
+    const QSize pageSize(540, 900);
+    for (const bool dark : {false, true}) {
+        {
+            World w;
+            AlertsPage page(w.store,
+                            AlertsPage::Services{&w.kit.fakes.alerts, &w.manager, &w.workspace});
+            ok = picture(page, pageSize, dark, out, QStringLiteral("settings-alerts")) && ok;
+        }
+        {
+            World w;
+            GeneralPage page(
+                w.store,
+                GeneralPage::Services{
+                    nullptr, &w.workspace, w.appSignals, &w.relauncher, QString(), {}, {}});
+            ok = picture(page, QSize(540, 1000), dark, out, QStringLiteral("settings-general")) &&
+                 ok;
+        }
+        {
+            World w;
+            w.kit.defaults().setString(QStringLiteral("appAppearance"), QStringLiteral("Dark"));
+            AppearancePage page(w.kit.defaults(), [] {});
+            ok = picture(page, QSize(540, 360), dark, out, QStringLiteral("settings-appearance")) &&
+                 ok;
+            w.kit.defaults().setBoolean(QStringLiteral("appearanceSeparate"), true);
+            w.kit.defaults().setString(QStringLiteral("appearancePanel"), QStringLiteral("Light"));
+            AppearancePage separate(w.kit.defaults(), [] {});
+            ok = picture(separate, QSize(540, 520), dark, out,
+                         QStringLiteral("settings-appearance-separate")) &&
+                 ok;
+        }
+        {
+            World w;
+            DiagnosticsPage page(w.store, failedSend, DiagnosticsRows::Origin{"1.0", "X"});
+            ok = picture(page, QSize(540, 1000), dark, out,
+                         QStringLiteral("settings-diagnostics")) &&
+                 ok;
+            ReportProblemSheet sheet(failedSend);
+            sheet.messageEditor()->setPlainText(
+                QStringLiteral("The panel shows no numbers for Codex."));
+            sheet.send();
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::processEvents();
+            }
+            ok = picture(sheet, sheet.sizeHint(), dark, out,
+                         QStringLiteral("settings-report-sheet")) &&
+                 ok;
+        }
+    }
+    return ok;
+}

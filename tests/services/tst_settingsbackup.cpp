@@ -1,0 +1,343 @@
+#include "platform/Defaults.h"
+#include "platform/PropertyList.h"
+#include "services/SettingsBackup.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <limits>
+
+namespace {
+
+using Outcome = SettingsBackup::Import::Outcome;
+
+// A file with `app` and the given entries, each written as raw property-list XML.
+QByteArray settingsFile(const QString& app, const QMap<QString, QString>& entries = {}) {
+    QString body = QStringLiteral("<key>app</key><string>%1</string>").arg(app);
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        body += QStringLiteral("<key>%1</key>%2").arg(it.key(), it.value());
+    }
+    return QStringLiteral("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>%1</dict></plist>")
+        .arg(body)
+        .toUtf8();
+}
+
+// Everything a user might have set, as the store and the pages write it.
+void fillDefaults(Defaults& defaults) {
+    defaults.setString("menuBarStyle", "Rings + %");
+    defaults.setStringList("hiddenTools", {"grok"});
+    defaults.setStringMap("toolMetrics", {{"codex", "Weekly"}});
+    defaults.setStringList("toolOrder", {"codex", "claude"});
+    defaults.setStringMap("toolSources", {{"cursor", "Website"}});
+    defaults.setString("claudeSource", "Claude Code");
+    defaults.setInteger("refreshSpeed", 300);
+    defaults.setStringList("pausedTools", {"cursor"});
+    defaults.setBoolean("keepAntigravityRunning", true);
+    defaults.setBoolean("alertAt80", true);
+    defaults.setBoolean("alertAt90", false);
+    defaults.setBoolean("alertOnReset", true);
+    defaults.setBoolean("alertSound", false);
+    defaults.setNumber("alertWarnLevel", 70);
+    defaults.setNumber("alertCriticalLevel", 85.5);
+    defaults.setInteger("hotKeyCode", 40);
+    defaults.setInteger("hotKeyMods", 0x1200);
+    defaults.setBoolean("hotKeyDisabled", false);
+}
+
+QJsonObject everything(const Defaults& defaults) {
+    QJsonObject object;
+    for (const QString& key : SettingsBackup::keys() + QStringList{"alertResetSoon"}) {
+        if (const auto value = defaults.raw(key)) {
+            object.insert(key, *value);
+        }
+    }
+    return object;
+}
+
+}  // namespace
+
+class TestSettingsBackup : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Every carried key comes back as it was; a key absent from the file is removed; the keys
+    // that are not carried stay.
+    void roundTripCarriesEveryKeyAndRemovesMissingOnes() {
+        Defaults source;
+        fillDefaults(source);
+        source.setBoolean("alertResetSoon", false);
+        source.setString("appAppearance", "Dark");
+        const auto file = SettingsBackup::exportFile(source);
+        QVERIFY(file);
+        QVERIFY(file->contains("<string>Meterwick</string>"));
+        const QString xml = QString::fromUtf8(*file);
+        QVERIFY(xml.contains(QRegularExpression("<key>version</key>\\s*<integer>1</integer>")));
+        QVERIFY(xml.contains(QRegularExpression("<key>refreshSpeed</key>\\s*<integer>300<")));
+        QVERIFY(xml.contains(QRegularExpression("<key>alertCriticalLevel</key>\\s*<real>85.5<")));
+        QVERIFY(!file->contains("alertResetSoon"));
+        QVERIFY(!file->contains("appAppearance"));
+
+        Defaults target;
+        target.setBoolean("alertResetSoon", true);
+        target.setString("appAppearance", "Light");
+        target.setNumber("alertWarnLevel", 60);
+        const SettingsBackup::Import import = SettingsBackup::read(*file);
+        QCOMPARE(import.outcome, Outcome::accepted);
+        SettingsBackup::apply(target, import);
+        QCOMPARE(everything(target).value("hotKeyMods"), everything(source).value("hotKeyMods"));
+        QJsonObject expected = everything(source);
+        expected.insert("alertResetSoon", true);
+        QCOMPARE(everything(target), expected);
+        QCOMPARE(target.string("appAppearance"), QStringLiteral("Light"));
+
+        // A file from a computer where the warning level was never changed.
+        source.remove("alertWarnLevel");
+        SettingsBackup::apply(target, SettingsBackup::read(*SettingsBackup::exportFile(source)));
+        QVERIFY(!target.contains("alertWarnLevel"));
+    }
+
+    // A file written by our sibling on the other platform: its document type, its name, its
+    // integers and reals; unknown and repeated tool ids are left out.
+    void acceptsTheSiblingsFile() {
+        QFile file(QStringLiteral(MW_FIXTURES "/settings/sibling.meterwick-settings"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const SettingsBackup::Import import = SettingsBackup::read(file.readAll());
+        QCOMPARE(import.outcome, Outcome::accepted);
+        Defaults target;
+        SettingsBackup::apply(target, import);
+        QCOMPARE(target.number("alertWarnLevel"), 82.7);
+        QCOMPARE(target.stringList("hiddenTools"), QStringList{"grok"});
+        QCOMPARE(target.integer("hotKeyMods"), 0x1200);
+        QCOMPARE(target.integer("refreshSpeed"), 900);
+        QCOMPARE(target.stringMap("toolMetrics"), (QMap<QString, QString>{{"codex", "Weekly"}}));
+        QVERIFY(!target.contains("menuBarStyle"));
+    }
+
+    // Whatever is wrong with a file, nothing changes and the user is told which kind of wrong.
+    void refusalsChangeNothing_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("message");
+        const QString notOurs = "That file isn't a Meterwick settings file.";
+        const auto unusable = [](const QString& key) {
+            return QStringLiteral("That settings file has a value Meterwick can't use (%1).")
+                .arg(key);
+        };
+        const auto one = [](const QString& key, const QString& value) {
+            return settingsFile("Meterwick", {{key, value}});
+        };
+        QTest::newRow("json") << QByteArray(R"({"app":"Meterwick"})") << notOurs;
+        QTest::newRow("text") << QByteArray("app = Meterwick\n") << notOurs;
+        QTest::newRow("binary property list")
+            << QByteArray("bplist00\xd1\x01\x02SappYMeterwick\x08\x0b\x0f\x00", 26) << notOurs;
+        QTest::newRow("empty") << QByteArray() << notOurs;
+        QTest::newRow("root is an array")
+            << QByteArray(
+                   "<plist version=\"1.0\"><array><string>Meterwick</string></array></plist>")
+            << notOurs;
+        QTest::newRow("app missing") << QByteArray(
+                                            "<plist><dict><key>refreshSpeed</key>"
+                                            "<integer>60</integer></dict></plist>")
+                                     << notOurs;
+        QTest::newRow("app is a number")
+            << QByteArray("<plist><dict><key>app</key><integer>1</integer></dict></plist>")
+            << notOurs;
+        QTest::newRow("another app") << settingsFile("Otherwick") << notOurs;
+        QTest::newRow("over 1 MiB")
+            << settingsFile("Meterwick",
+                            {{"pad", "<string>" + QString(1100000, 'x') + "</string>"}})
+            << notOurs;
+        QTest::newRow("entity declared")
+            << QByteArray(
+                   "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"Meterwick\">]>"
+                   "<plist><dict><key>app</key><string>&a;</string></dict></plist>")
+            << notOurs;
+        QTest::newRow("entities nested")
+            << QByteArray(
+                   "<!DOCTYPE plist [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                   "<plist><dict><key>app</key><string>Meterwick</string>"
+                   "<key>menuBarStyle</key><string>&b;&b;&b;</string></dict></plist>")
+            << notOurs;
+        QTest::newRow("undeclared entity")
+            << QByteArray("<plist><dict><key>app</key><string>&x;</string></dict></plist>")
+            << notOurs;
+        QTest::newRow("date value")
+            << one("menuBarStyle", "<date>2024-01-01T00:00:00Z</date>") << notOurs;
+
+        QTest::newRow("style unknown")
+            << one("menuBarStyle", "<string>Rings</string>") << unusable("menuBarStyle");
+        QTest::newRow("hidden not a list")
+            << one("hiddenTools", "<string>grok</string>") << unusable("hiddenTools");
+        QTest::newRow("order holds a number")
+            << one("toolOrder", "<array><string>claude</string><integer>2</integer></array>")
+            << unusable("toolOrder");
+        QTest::newRow("metric unknown")
+            << one("toolMetrics", "<dict><key>codex</key><string>week</string></dict>")
+            << unusable("toolMetrics");
+        QTest::newRow("source unknown")
+            << one("toolSources", "<dict><key>grok</key><string>Local</string></dict>")
+            << unusable("toolSources");
+        QTest::newRow("claude source unknown")
+            << one("claudeSource", "<string>Cloud</string>") << unusable("claudeSource");
+        QTest::newRow("refresh of 1")
+            << one("refreshSpeed", "<integer>1</integer>") << unusable("refreshSpeed");
+        QTest::newRow("refresh as text")
+            << one("refreshSpeed", "<string>60</string>") << unusable("refreshSpeed");
+        QTest::newRow("paused not a list")
+            << one("pausedTools", "<true/>") << unusable("pausedTools");
+        QTest::newRow("keep running as text")
+            << one("keepAntigravityRunning", "<string>yes</string>")
+            << unusable("keepAntigravityRunning");
+        QTest::newRow("switch as number")
+            << one("alertAt80", "<integer>1</integer>") << unusable("alertAt80");
+        QTest::newRow("switch as text")
+            << one("alertAt90", "<string>true</string>") << unusable("alertAt90");
+        QTest::newRow("reset switch as number")
+            << one("alertOnReset", "<real>0</real>") << unusable("alertOnReset");
+        QTest::newRow("sound as list") << one("alertSound", "<array/>") << unusable("alertSound");
+        QTest::newRow("warning NaN")
+            << one("alertWarnLevel", "<real>nan</real>") << unusable("alertWarnLevel");
+        QTest::newRow("warning below 30")
+            << one("alertWarnLevel", "<real>29.5</real>") << unusable("alertWarnLevel");
+        QTest::newRow("critical infinite")
+            << one("alertCriticalLevel", "<real>inf</real>") << unusable("alertCriticalLevel");
+        QTest::newRow("critical 100") << one("alertCriticalLevel", "<integer>100</integer>")
+                                      << unusable("alertCriticalLevel");
+        QTest::newRow("warning not below critical")
+            << settingsFile("Meterwick", {{"alertWarnLevel", "<real>90</real>"},
+                                          {"alertCriticalLevel", "<real>90</real>"}})
+            << unusable("alertWarnLevel");
+        QTest::newRow("key code not in the table")
+            << one("hotKeyCode", "<integer>10</integer>") << unusable("hotKeyCode");
+        QTest::newRow("key code negative")
+            << one("hotKeyCode", "<integer>-1</integer>") << unusable("hotKeyCode");
+        QTest::newRow("bare key") << one("hotKeyMods", "<integer>0</integer>")
+                                  << unusable("hotKeyMods");
+        QTest::newRow("shift alone")
+            << one("hotKeyMods", "<integer>512</integer>") << unusable("hotKeyMods");
+        QTest::newRow("unknown modifier bit")
+            << one("hotKeyMods", "<integer>2305</integer>") << unusable("hotKeyMods");
+        QTest::newRow("disabled as number")
+            << one("hotKeyDisabled", "<integer>1</integer>") << unusable("hotKeyDisabled");
+    }
+    void refusalsChangeNothing() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        Defaults defaults(dir.filePath("suite.json"));
+        fillDefaults(defaults);
+        const QJsonObject before = everything(defaults);
+        const QByteArray fileBefore = [&] {
+            QFile f(defaults.filePath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+
+        const SettingsBackup::Import import = SettingsBackup::read(file);
+        QVERIFY(import.outcome != Outcome::accepted);
+        QCOMPARE(SettingsBackup::refusal(import), message);
+        SettingsBackup::apply(defaults, import);
+        QCOMPARE(everything(defaults), before);
+        QFile after(defaults.filePath());
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), fileBefore);
+    }
+
+    // One set of values for every key that passes: the kinds and ranges the readers rely on.
+    void acceptsEveryUsableValue_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QJsonValue>("stored");
+        QTest::newRow("style") << "menuBarStyle"
+                               << "<string>% only</string>" << QJsonValue("% only");
+        QTest::newRow("hidden, unknown and repeated ids dropped")
+            << "hiddenTools"
+            << "<array><string>cursor</string><string>x</string><string>cursor</string></array>"
+            << QJsonValue(QJsonArray{"cursor"});
+        QTest::newRow("order") << "toolOrder"
+                               << "<array/>" << QJsonValue(QJsonArray{});
+        QTest::newRow("metrics") << "toolMetrics"
+                                 << "<dict><key>claude</key><string>Both</string></dict>"
+                                 << QJsonValue(QJsonObject{{"claude", "Both"}});
+        QTest::newRow("sources") << "toolSources"
+                                 << "<dict><key>grok</key><string>App on this Mac</string></dict>"
+                                 << QJsonValue(QJsonObject{{"grok", "App on this Mac"}});
+        QTest::newRow("claude source") << "claudeSource"
+                                       << "<string>Automatic</string>" << QJsonValue("Automatic");
+        QTest::newRow("refresh 60") << "refreshSpeed"
+                                    << "<integer>60</integer>" << QJsonValue(60);
+        QTest::newRow("refresh as whole real") << "refreshSpeed"
+                                               << "<real>300</real>" << QJsonValue(300);
+        QTest::newRow("paused") << "pausedTools"
+                                << "<array><string>codex</string></array>"
+                                << QJsonValue(QJsonArray{"codex"});
+        QTest::newRow("keep running") << "keepAntigravityRunning"
+                                      << "<false/>" << QJsonValue(false);
+        QTest::newRow("warn at 80 off") << "alertAt80"
+                                        << "<false/>" << QJsonValue(false);
+        QTest::newRow("warn at 90") << "alertAt90"
+                                    << "<true/>" << QJsonValue(true);
+        QTest::newRow("on reset") << "alertOnReset"
+                                  << "<false/>" << QJsonValue(false);
+        QTest::newRow("sound") << "alertSound"
+                               << "<true/>" << QJsonValue(true);
+        QTest::newRow("warning 30") << "alertWarnLevel"
+                                    << "<integer>30</integer>" << QJsonValue(30);
+        QTest::newRow("critical 99") << "alertCriticalLevel"
+                                     << "<real>99</real>" << QJsonValue(99);
+        QTest::newRow("key code F5") << "hotKeyCode"
+                                     << "<integer>96</integer>" << QJsonValue(96);
+        QTest::newRow("command and option") << "hotKeyMods"
+                                            << "<integer>2304</integer>" << QJsonValue(0x900);
+        QTest::newRow("disabled") << "hotKeyDisabled"
+                                  << "<true/>" << QJsonValue(true);
+    }
+    void acceptsEveryUsableValue() {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QJsonValue, stored);
+        const SettingsBackup::Import import =
+            SettingsBackup::read(settingsFile("Meterwick", {{key, value}}));
+        QCOMPARE(import.outcome, Outcome::accepted);
+        Defaults defaults;
+        SettingsBackup::apply(defaults, import);
+        QCOMPARE(defaults.raw(key), std::optional<QJsonValue>(stored));
+    }
+
+    // A process killed while it imports leaves the whole earlier set or the whole new one.
+    void aKilledImportLeavesOneWholeSet() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("suite.json");
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator random(seed);
+        qInfo("random seed %u", seed);
+        for (int kill = 0; kill < 6; ++kill) {
+            QProcess importer;
+            importer.start(QStringLiteral(MW_IMPORT_WRITER), {path});
+            QVERIFY(importer.waitForStarted());
+            QVERIFY2(importer.waitForReadyRead(30000), "the importer never finished an import");
+            QThread::usleep(random.bounded(30000));
+            QCOMPARE(::kill(pid_t(importer.processId()), SIGKILL), 0);
+            QVERIFY(importer.waitForFinished(30000));
+
+            const Defaults suite(path);
+            const auto style = suite.string("menuBarStyle");
+            QVERIFY(style == QStringLiteral("Rings only") || style == QStringLiteral("% only"));
+            const bool first = style == QStringLiteral("Rings only");
+            QCOMPARE(suite.integer("refreshSpeed"), first ? 60 : 900);
+            QCOMPARE(suite.number("alertWarnLevel"), first ? 40.0 : 90.0);
+            QCOMPARE(suite.integer("hotKeyCode"), first ? 0 : 96);
+            QCOMPARE(suite.contains("pausedTools"), !first);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettingsBackup)
+#include "tst_settingsbackup.moc"

@@ -1,0 +1,109 @@
+#include "StoreTestKit.h"
+#include "ui/kit/KitColors.h"
+#include "ui/settings/DiagnosticsPage.h"
+#include "ui/settings/SettingsSwitch.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+struct Harness {
+    Harness() : store(kit.open()) {
+        QTRY_VERIFY(!store.refreshing());
+        page = std::make_unique<DiagnosticsPage>(
+            store,
+            [this](QString tool, QString,
+                   QString) -> QCoro::Task<std::optional<MacDiagnostics::SendError>> {
+                sent.append(tool);
+                co_return std::nullopt;
+            },
+            DiagnosticsRows::Origin{"1.0", "X"});
+        page->show();
+    }
+    QLabel* line(const QString& toolId, int index) const {
+        QWidget* row = page->findChild<QWidget*>("status-" + toolId);
+        return row->findChildren<QLabel*>().at(index);
+    }
+
+    StoreTestKit kit;
+    UsageStore& store;
+    QStringList sent;
+    std::unique_ptr<DiagnosticsPage> page;
+};
+
+}  // namespace
+
+class TestDiagnosticsPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each press shows "Copied" for 2 s of the clock and puts the report on the clipboard; a
+    // second press 1 s later does not make the first one's 2 s longer.
+    void copiedTiming() {
+        Harness h;
+        QGuiApplication::clipboard()->setText("old");
+        QTest::mouseClick(h.page->copyButton(), Qt::LeftButton);
+        QCOMPARE(h.page->copyButton()->text(), QStringLiteral("Copied"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 DiagnosticsRows::report(h.store, {"1.0", "X"}));
+        h.kit.world.clock.advance(1);
+        QTest::mouseClick(h.page->copyButton(), Qt::LeftButton);
+        h.kit.world.clock.advance(0.9);
+        QVERIFY(h.page->copied());
+        h.kit.world.clock.advance(0.1);
+        QVERIFY(!h.page->copied());
+        QCOMPARE(h.page->copyButton()->text(), QStringLiteral("Copy Report"));
+        h.kit.world.clock.advance(2);
+        QCOMPARE(h.page->copyButton()->text(), QStringLiteral("Copy Report"));
+    }
+
+    // The rows follow the store: an error shows in orange as plain text, "Hidden" and "None"
+    // stay quiet.
+    void rowsFollowTheStore() {
+        Harness h;
+        h.store.setHiddenTools({"grok"});
+        StoreTestKit::setLastErrors(h.store, {{"codex", "<b>Token</b> expired"}});
+        QLabel* codexProblem = h.line("codex", 3);
+        QCOMPARE(codexProblem->text(), QStringLiteral("Last problem: <b>Token</b> expired"));
+        QCOMPARE(codexProblem->textFormat(), Qt::PlainText);
+        QCOMPARE(codexProblem->palette().color(codexProblem->foregroundRole()),
+                 KitColors::systemOrange);
+        QLabel* grokProblem = h.line("grok", 3);
+        QCOMPARE(grokProblem->text(), QStringLiteral("Last problem: Hidden"));
+        QVERIFY(grokProblem->palette().color(grokProblem->foregroundRole()) !=
+                KitColors::systemOrange);
+    }
+
+    // Check Now starts a refresh; the share switch starts on and writes false.
+    void checkNowAndSharing() {
+        Harness h;
+        h.kit.fakes.clearRecords();
+        QTest::mouseClick(h.page->checkButton(), Qt::LeftButton);
+        QTRY_VERIFY(!h.store.refreshing());
+        QVERIFY(h.kit.fakes.log.contains("alerts"));
+        QVERIFY(h.page->shareSwitch()->isChecked());
+        QTest::mouseClick(h.page->shareSwitch(), Qt::LeftButton);
+        QCOMPARE(h.kit.defaults().boolean("shareDiagnostics"), false);
+    }
+
+    // The sheet opens fresh each time and its closing ends the reporting.
+    void reportSheet() {
+        Harness h;
+        QTest::mouseClick(h.page->reportButton(), Qt::LeftButton);
+        QVERIFY(h.page->reporting());
+        h.page->sheet()->messageEditor()->setPlainText("draft text");
+        h.page->sheet()->reject();
+        QTRY_VERIFY(!h.page->reporting());
+        h.page->reportProblem();
+        QVERIFY(h.page->reporting());
+        QCOMPARE(h.page->sheet()->messageEditor()->toPlainText(), QString());
+    }
+};
+
+QTEST_MAIN(TestDiagnosticsPage)
+#include "tst_diagnosticspage.moc"

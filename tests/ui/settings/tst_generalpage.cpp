@@ -1,0 +1,171 @@
+#include "FakeLoginItem.h"
+#include "FakeRelauncher.h"
+#include "FakeWorkspace.h"
+#include "StoreTestKit.h"
+#include "platform/AppSignals.h"
+#include "ui/settings/GeneralPage.h"
+#include "ui/settings/SettingsSwitch.h"
+#include "ui/settings/SettingsTransfer.h"
+#include "ui/settings/ShortcutRecorder.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Harness {
+    Harness() : store(kit.open()) {
+        QTRY_VERIFY(!store.refreshing());
+        SettingsTransfer::catchAlerts([this](const QString& text) { alerts.append(text); });
+    }
+    ~Harness() { SettingsTransfer::catchAlerts({}); }
+    GeneralPage& open() {
+        page = std::make_unique<GeneralPage>(
+            store, GeneralPage::Services{&loginItem, &workspace, appSignals, &relauncher,
+                                         QStringLiteral("/opt/meterwick"), [this] { ++welcomes; },
+                                         [this] {
+                                             ++quits;
+                                         }});
+        page->show();
+        return *page;
+    }
+    template <typename T>
+    T* find(const QString& name) {
+        T* found = page->findChild<T*>(name);
+        Q_ASSERT(found);
+        return found;
+    }
+
+    StoreTestKit kit;
+    UsageStore& store;
+    FakeLoginItem loginItem;
+    FakeWorkspace workspace;
+    AppSignals appSignals;
+    FakeRelauncher relauncher;
+    QStringList alerts;
+    int welcomes = 0;
+    int quits = 0;
+    std::unique_ptr<GeneralPage> page;
+};
+
+}  // namespace
+
+class TestGeneralPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A failed registration shows the system's text, puts the switch back and unregisters;
+    // a later success clears the text. The switch is read from the login item once.
+    void loginItem() {
+        Harness h;
+        h.loginItem.failure = QStringLiteral("Autostart folder is read-only");
+        GeneralPage& page = h.open();
+        QVERIFY(!page.loginSwitch()->isChecked());
+        QTest::mouseClick(page.loginSwitch(), Qt::LeftButton);
+        QCOMPARE(page.loginError()->text(), QStringLiteral("Autostart folder is read-only"));
+        QVERIFY(page.loginError()->isVisible());
+        QCOMPARE(page.loginError()->textFormat(), Qt::PlainText);
+        QVERIFY(!page.loginSwitch()->isChecked());
+        QCOMPARE(h.loginItem.registerCalls, 1);
+        QCOMPARE(h.loginItem.unregisterCalls, 1);
+
+        h.loginItem.failure.reset();
+        QTest::mouseClick(page.loginSwitch(), Qt::LeftButton);
+        QVERIFY(page.loginSwitch()->isChecked());
+        QVERIFY(h.loginItem.enabled);
+        QVERIFY(!page.loginError()->isVisible());
+
+        // Removed behind the page's back: shown on until the page is built again.
+        h.loginItem.enabled = false;
+        QVERIFY(page.loginSwitch()->isChecked());
+        h.loginItem.enabled = true;
+        QVERIFY(h.open().loginSwitch()->isChecked());
+    }
+
+    void refreshSpeedAndLastButtons() {
+        Harness h;
+        GeneralPage& page = h.open();
+        QCOMPARE(page.refreshPicker()->currentText(), QStringLiteral("Fast (every minute)"));
+        page.refreshPicker()->setCurrentIndex(2);
+        emit page.refreshPicker()->activated(2);
+        QCOMPARE(page.refreshPicker()->currentText(),
+                 QStringLiteral("Battery saver (every 15 minutes)"));
+        QCOMPARE(h.store.refreshSpeed(), RefreshSpeed::saver);
+        QCOMPARE(h.kit.defaults().integer("refreshSpeed"), 900);
+
+        QTest::mouseClick(h.find<QPushButton>("showWelcome"), Qt::LeftButton);
+        QTest::mouseClick(h.find<QPushButton>("quit"), Qt::LeftButton);
+        QCOMPARE(h.welcomes, 1);
+        QCOMPARE(h.quits, 1);
+        QVERIFY(!page.findChild<QPushButton*>("openDesktopSettings"));
+    }
+
+    // Export, then import of what was exported: the restart is asked for once the values are
+    // stored; a refused file and a cancelled dialog change nothing and restart nothing.
+    void exportAndImport() {
+        Harness h;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Meterwick Settings.meterwick-settings");
+        h.kit.defaults().setInteger("refreshSpeed", 300);
+        GeneralPage& page = h.open();
+        SettingsTransfer::answerNextFileDialog(path);
+        QTest::mouseClick(h.find<QPushButton>("exportSettings"), Qt::LeftButton);
+        QVERIFY(QFile::exists(path));
+        QVERIFY(h.alerts.isEmpty());
+
+        h.kit.defaults().setInteger("refreshSpeed", 60);
+        SettingsTransfer::answerNextFileDialog({});
+        QTest::mouseClick(h.find<QPushButton>("importSettings"), Qt::LeftButton);
+        QVERIFY(h.relauncher.requests.isEmpty());
+        QCOMPARE(h.kit.defaults().integer("refreshSpeed"), 60);
+
+        SettingsTransfer::answerNextFileDialog(path);
+        QTest::mouseClick(h.find<QPushButton>("importSettings"), Qt::LeftButton);
+        QCOMPARE(h.kit.defaults().integer("refreshSpeed"), 300);
+        QCOMPARE(h.relauncher.requests.size(), 1);
+        QCOMPARE(h.relauncher.requests[0].program, QStringLiteral("/opt/meterwick"));
+        QVERIFY(h.alerts.isEmpty());
+
+        QFile text(dir.filePath("notes.txt"));
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("refreshSpeed = 900\n");
+        text.close();
+        SettingsTransfer::answerNextFileDialog(text.fileName());
+        page.transfer().importSettings();
+        QCOMPARE(h.alerts, QStringList{"That file isn't a Meterwick settings file."});
+        QCOMPARE(h.relauncher.requests.size(), 1);
+        QCOMPARE(h.kit.defaults().integer("refreshSpeed"), 300);
+    }
+
+    // A write that fails says so, with the reason, and leaves the earlier file as it was.
+    void exportFailureIsReported() {
+        Harness h;
+        QTemporaryDir dir;
+        GeneralPage& page = h.open();
+        SettingsTransfer::answerNextFileDialog(dir.path());  // a folder cannot be written over
+        page.transfer().exportSettings();
+        QCOMPARE(h.alerts.size(), 1);
+        QVERIFY2(h.alerts[0].startsWith("Couldn't save the settings file.\n"),
+                 qPrintable(h.alerts[0]));
+        QVERIFY(h.alerts[0].size() > QStringLiteral("Couldn't save the settings file.\n").size());
+        QVERIFY(QFileInfo(dir.path()).isDir());
+    }
+
+    // The recorder row is the live recorder; the desktop's settings are offered where found.
+    void shortcutRowAndDesktopSettings() {
+        Harness h;
+        h.workspace.installed.insert("systemsettings.desktop", "/usr/bin/systemsettings");
+        GeneralPage& page = h.open();
+        QCOMPARE(page.recorder()->recordButton()->text(), QStringLiteral("Ctrl+Alt+U"));
+        QTest::mouseClick(h.find<QPushButton>("openDesktopSettings"), Qt::LeftButton);
+        QCOMPARE(h.workspace.launched.size(), 1);
+        QCOMPARE(h.workspace.launched[0].first, QStringLiteral("/usr/bin/systemsettings"));
+    }
+};
+
+QTEST_MAIN(TestGeneralPage)
+#include "tst_generalpage.moc"

@@ -1,0 +1,278 @@
+// The Menu Bar page: its previews, its tool tiles and its display settings, on a store of fakes.
+#include "SettingsHarness.h"
+#include "model/SettingsEnums.h"
+#include "platform/Defaults.h"
+#include "ui/settings/MenuBarPage.h"
+#include "ui/settings/MenuBarToolTile.h"
+#include "ui/settings/SegmentedPicker.h"
+#include "ui/settings/SettingsSwitch.h"
+#include "ui/settings/StyleCard.h"
+
+#include <QLabel>
+#include <QtTest>
+
+#include <cmath>
+
+namespace {
+
+using Items = QList<UsageStore::MenuItem>;
+
+Items items(std::initializer_list<std::pair<const char*, double>> list) {
+    Items out;
+    for (const auto& [key, percent] : list) {
+        out.append({QString::fromLatin1(key), percent});
+    }
+    return out;
+}
+
+LimitBar bar(const char* id, double percent) {
+    return StoreTestKit::bar(QString::fromLatin1(id), percent);
+}
+
+}  // namespace
+
+class TestMenuBarPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void previewItems_data() {
+        QTest::addColumn<QList<ProviderReport>>("reports");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::addColumn<Items>("expected");
+        QTest::newRow("no reports: the sample")
+            << QList<ProviderReport>{} << QStringList{}
+            << items({{"claude", 64}, {"claude#week", 40}, {"codex", 12}});
+        QTest::newRow("reports without bars: the sample")
+            << QList<ProviderReport>{StoreTestKit::report("claude"), StoreTestKit::report("codex")}
+            << QStringList{} << MenuBarPage::sampleItems();
+        QTest::newRow("primary then secondary")
+            << QList<ProviderReport>{StoreTestKit::report(
+                   "codex", {bar("primary", 20), bar("secondary", 55)})}
+            << QStringList{} << items({{"codex", 20}, {"codex#week", 55}});
+        QTest::newRow("secondary then primary")
+            << QList<ProviderReport>{StoreTestKit::report(
+                   "codex", {bar("secondary", 55), bar("primary", 20)})}
+            << QStringList{} << items({{"codex", 20}, {"codex#week", 55}});
+        QTest::newRow("one bar: no weekly item, hidden and empty tools absent")
+            << QList<ProviderReport>{StoreTestKit::report("claude", {bar("five_hour", 85)}),
+                                     StoreTestKit::report("codex", {bar("primary", 20)}),
+                                     StoreTestKit::report("grok")}
+            << QStringList{"codex"} << items({{"claude", 85}});
+        QTest::newRow("twenty bars: first session, first week")
+            << QList<ProviderReport>{StoreTestKit::report(
+                   "cursor", QList<LimitBar>(20, bar("other", 7)) << bar("seven_day", 33))}
+            << QStringList{} << items({{"cursor", 7}, {"cursor#week", 33}});
+    }
+    void previewItems() {
+        QFETCH(QList<ProviderReport>, reports);
+        QFETCH(QStringList, hidden);
+        QFETCH(Items, expected);
+        SettingsHarness h;
+        StoreTestKit::setReports(h.store, reports);
+        h.store.setHiddenTools(QSet<QString>(hidden.begin(), hidden.end()));
+        QCOMPARE(MenuBarPage::previewItems(h.store), expected);
+    }
+
+    void shownItems_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<Items>("given");
+        QTest::addColumn<Items>("shown");
+        const int oneTool = int(MenuBarStyle::oneTool);
+        const int rings = int(MenuBarStyle::ringsAndPercent);
+        QTest::newRow("one tool, sample") << oneTool << MenuBarPage::sampleItems()
+                                          << items({{"claude", 64}, {"claude#week", 40}});
+        QTest::newRow("other styles, sample")
+            << rings << MenuBarPage::sampleItems() << items({{"claude", 64}, {"codex", 12}});
+        QTest::newRow("one tool, one bar at 85")
+            << oneTool << items({{"claude", 85}}) << items({{"claude", 85}, {"claude#week", 100}});
+        QTest::newRow("one tool, one bar at 40")
+            << oneTool << items({{"claude", 40}}) << items({{"claude", 40}, {"claude#week", 70}});
+        QTest::newRow("one tool, weekly item further on")
+            << oneTool << items({{"codex", 20}, {"claude", 1}, {"codex#week", 55}})
+            << items({{"codex", 20}, {"codex#week", 55}});
+        QTest::newRow("one tool, key starting with #")
+            << oneTool << items({{"#week", 10}}) << items({{"week", 10}, {"week#week", 40}});
+        QTest::newRow("one tool, nothing") << oneTool << Items{} << Items{};
+        QTest::newRow("activity drops weekly items")
+            << int(MenuBarStyle::activity)
+            << items({{"codex", 20}, {"codex#week", 55}, {"grok", 3}})
+            << items({{"codex", 20}, {"grok", 3}});
+    }
+    void shownItems() {
+        QFETCH(int, style);
+        QFETCH(Items, given);
+        QFETCH(Items, shown);
+        QCOMPARE(StyleCard::shownItems(MenuBarStyle(style), given), shown);
+    }
+
+    void tileStates_data() {
+        QTest::addColumn<bool>("bars");
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<bool>("scroll");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("help");
+        QTest::addColumn<QString>("symbol");
+        const QString notConnected = QStringLiteral("Not connected — log in from Tools");
+        const QString logIn = QStringLiteral("Log in to Codex from the Tools page first");
+        const QString hide = QStringLiteral("Hide Codex from the menu bar and panel");
+        const QString show = QStringLiteral("Show Codex in the menu bar and panel");
+        QTest::newRow("no numbers")
+            << false << false << false << false << notConnected << logIn << "circle";
+        QTest::newRow("no numbers, hidden, scroll")
+            << false << false << true << true << notConnected << logIn << "circle";
+        QTest::newRow("hidden") << true << false << true << false << "Hidden" << show << "circle";
+        QTest::newRow("skipped") << true << false << true << true << "Skipped" << show << "circle";
+        QTest::newRow("shown") << true << false << false << false << "Shown" << hide
+                               << "checkmark.circle.fill";
+        QTest::newRow("in scroll list") << true << false << false << true << "In scroll list"
+                                        << hide << "checkmark.circle.fill";
+        QTest::newRow("paused without bars has numbers")
+            << false << true << false << false << "Shown" << hide << "checkmark.circle.fill";
+    }
+    // Each row of the tile's state table, and what the tile lets the user do in it.
+    void tileStates() {
+        QFETCH(bool, bars);
+        QFETCH(bool, paused);
+        QFETCH(bool, hidden);
+        QFETCH(bool, scroll);
+        QFETCH(QString, status);
+        QFETCH(QString, help);
+        QFETCH(QString, symbol);
+        SettingsHarness h;
+        const QString codex = QStringLiteral("codex");
+        h.store.setMenuBarStyle(scroll ? MenuBarStyle::oneTool : MenuBarStyle::ringsOnly);
+        if (paused) {
+            h.store.setPaused(codex, true);
+        }
+        if (bars) {
+            StoreTestKit::setLimits(h.store, codex, {bar("primary", 10)});
+        }
+        h.store.setHiddenTools(hidden ? QSet<QString>{codex} : QSet<QString>{});
+        MenuBarToolTile tile(*ToolInfo::find(codex), h.store);
+        const MenuBarToolTile::State state = tile.shownState();
+        QCOMPARE(state.status, status);
+        QCOMPARE(state.help, help);
+        QCOMPARE(state.symbol, symbol);
+        QCOMPARE(tile.button()->toolTip(), help);
+        const bool numbers = bars || paused;
+        QCOMPARE(tile.button()->isEnabled(), numbers);
+        QCOMPARE(tile.picker()->isVisibleTo(&tile), !scroll);
+        QCOMPARE(tile.picker()->isEnabled(), numbers && !hidden);
+        QCOMPARE(tile.graphicsEffect() != nullptr, !numbers);
+
+        // A click switches a tool with numbers and is ignored without.
+        QTest::mouseClick(tile.button(), Qt::LeftButton);
+        const bool nowHidden = numbers ? !hidden : hidden;
+        QCOMPARE(h.store.hiddenTools().contains(codex), nowHidden);
+        QCOMPARE(h.kit.defaults()
+                     .stringList(QStringLiteral("hiddenTools"))
+                     .value_or(QStringList())
+                     .contains(codex),
+                 nowHidden);
+        if (numbers) {
+            QCOMPARE(tile.shownState().hidden, nowHidden);
+        }
+    }
+
+    // A segment writes only its own tool's entry; an unknown stored metric shows "Session".
+    void metricSegments() {
+        SettingsHarness h;
+        h.store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
+        StoreTestKit::setLimits(h.store, QStringLiteral("codex"), {bar("primary", 10)});
+        h.store.setToolMetrics({{QStringLiteral("codex"), QStringLiteral("Fortnightly")},
+                                {QStringLiteral("claude"), QStringLiteral("Both")},
+                                {QStringLiteral("mystery"), QStringLiteral("Weekly")}});
+        MenuBarToolTile tile(*ToolInfo::find(QStringLiteral("codex")), h.store);
+        QCOMPARE(tile.picker()->currentIndex(), 0);
+        QTest::mouseClick(tile.picker()->segment(1), Qt::LeftButton);
+        const QMap<QString, QString> expected{
+            {QStringLiteral("codex"), QStringLiteral("Weekly")},
+            {QStringLiteral("claude"), QStringLiteral("Both")},
+            {QStringLiteral("mystery"), QStringLiteral("Weekly")}};
+        QCOMPARE(h.store.toolMetrics(), expected);
+        QCOMPARE(h.kit.defaults().stringMap(QStringLiteral("toolMetrics")), expected);
+        QCOMPARE(tile.picker()->currentIndex(), 1);
+    }
+
+    // A style card stores its style, even when it is already chosen; the footer and the checks
+    // follow.
+    void styleCards() {
+        SettingsHarness h;
+        h.store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
+        MenuBarPage page(h.store);
+        page.resize(540, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        StyleCard* rings = page.styleCard(MenuBarStyle::ringsAndPercent);
+        QVERIFY(rings->selected());
+        h.kit.defaults().remove(QStringLiteral("menuBarStyle"));
+        QTest::mouseClick(rings, Qt::LeftButton);
+        QCOMPARE(h.kit.defaults().string(QStringLiteral("menuBarStyle")),
+                 QStringLiteral("Rings + %"));
+        QVERIFY(page.toolsFooter()->text().startsWith(QStringLiteral("Click a tool")));
+        QVERIFY(page.tile(QStringLiteral("claude"))->picker()->isVisibleTo(&page));
+
+        QTest::mouseClick(page.styleCard(MenuBarStyle::oneTool), Qt::LeftButton);
+        QCOMPARE(h.store.menuBarStyle(), MenuBarStyle::oneTool);
+        QVERIFY(page.styleCard(MenuBarStyle::oneTool)->selected());
+        QVERIFY(!rings->selected());
+        QVERIFY(page.toolsFooter()->text().startsWith(QStringLiteral("Ticked tools")));
+        QVERIFY(!page.tile(QStringLiteral("claude"))->picker()->isVisibleTo(&page));
+        // Five tools: the last row holds one tile.
+        QCOMPARE(page.tileOrder(), ToolIds::all());
+    }
+
+    // "Numbers show" redraws every view, then reloads the widgets at once, each time; the
+    // credits switch reads again once.
+    void displaySettings() {
+        SettingsHarness h;
+        MenuBarPage page(h.store);
+        QCOMPARE(page.numbersShow()->currentIndex(), 0);
+        QTRY_VERIFY(!h.store.refreshing());
+        const int reloads = h.kit.fakes.sync.reloads;
+        QSignalSpy changes(&h.store, &UsageStore::changed);
+        QTest::mouseClick(page.numbersShow()->segment(1), Qt::LeftButton);
+        QCOMPARE(h.kit.world.groupDefaults->boolean(QStringLiteral("dashShowLeft")), true);
+        QVERIFY(h.store.showsLeft());
+        QVERIFY(changes.size() >= 1);
+        QCOMPARE(h.kit.fakes.sync.reloads, reloads + 1);
+        QTest::mouseClick(page.numbersShow()->segment(0), Qt::LeftButton);
+        QCOMPARE(h.kit.fakes.sync.reloads, reloads + 2);
+        QVERIFY(!h.store.showsLeft());
+
+        const int refreshes = h.refreshes();
+        QVERIFY(page.credits()->isChecked());
+        QTest::mouseClick(page.credits(), Qt::LeftButton);
+        QCOMPARE(h.kit.defaults().boolean(QStringLiteral("showClaudeCredits")), false);
+        QCOMPARE(h.refreshes(), refreshes + 1);
+    }
+
+    void criticalNote_data() {
+        QTest::addColumn<double>("level");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("95") << 95.0 << 95;
+        QTest::newRow("92.7 truncated") << 92.7 << 92;
+        QTest::newRow("not a number") << std::nan("") << 90;
+        QTest::newRow("infinite") << HUGE_VAL << 90;
+        QTest::newRow("above 100") << 150.0 << 90;
+        QTest::newRow("below 0") << -3.0 << 90;
+    }
+    void criticalNote() {
+        QFETCH(double, level);
+        QFETCH(int, shown);
+        QCOMPARE(MenuBarPage::criticalLevelShown(level), shown);
+        SettingsHarness h;
+        if (std::isfinite(level)) {
+            h.kit.defaults().setNumber(QStringLiteral("alertCriticalLevel"), level);
+        }
+        MenuBarPage page(h.store);
+        QCOMPARE(page.criticalNoteLabel()->text(),
+                 QStringLiteral("At %1% or more the menu bar ring turns red and blinks so you "
+                                "notice before you hit the limit.")
+                     .arg(std::isfinite(level) ? shown : 90));
+    }
+};
+
+QTEST_MAIN(TestMenuBarPage)
+#include "tst_menubarpage.moc"

@@ -1,0 +1,213 @@
+// The settings window's shared pieces: the view-setting bindings, the switch, the segmented
+// picker, the brand mark, the tool icon and the status pill.
+#include "TestEnvironment.h"
+#include "model/ServiceAddresses.h"
+#include "model/ToolInfo.h"
+#include "platform/Defaults.h"
+#include "services/IconCache.h"
+#include "ui/kit/ToolIcon.h"
+#include "ui/kit/ToolImages.h"
+#include "ui/settings/BrandMark.h"
+#include "ui/settings/SegmentedPicker.h"
+#include "ui/settings/SettingsSwitch.h"
+#include "ui/settings/StatusPill.h"
+#include "ui/settings/ViewSetting.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QParallelAnimationGroup>
+#include <QtTest>
+
+class TestSettingsPieces : public QObject {
+    Q_OBJECT
+
+private slots:
+    // A switch shows the default while the key is absent and writes nothing until clicked;
+    // a click writes the key and tells the page, a display never does.
+    void switchBindingWritesOnlyOnClick() {
+        TestEnvironment t;
+        SettingsSwitch control;
+        QList<bool> told;
+        ViewBinding::bind(&control,
+                          BoolSetting(*t.defaults, QStringLiteral("showClaudeCredits"), true),
+                          [&](bool on) { told.append(on); });
+        QVERIFY(control.isChecked());
+        QVERIFY(!t.defaults->contains(QStringLiteral("showClaudeCredits")));
+        control.setChecked(false);  // as a redraw from elsewhere would
+        QVERIFY(!t.defaults->contains(QStringLiteral("showClaudeCredits")));
+        QVERIFY(told.isEmpty());
+
+        control.setChecked(true);
+        QTest::mouseClick(&control, Qt::LeftButton);
+        QCOMPARE(t.defaults->boolean(QStringLiteral("showClaudeCredits")), false);
+        QCOMPARE(told, QList<bool>{false});
+        QTest::mouseClick(&control, Qt::LeftButton);
+        QCOMPARE(t.defaults->boolean(QStringLiteral("showClaudeCredits")), true);
+        QCOMPARE(told, (QList<bool>{false, true}));
+    }
+
+    void textBindings_data() {
+        QTest::addColumn<QString>("stored");  // empty: absent
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("click");
+        QTest::addColumn<QString>("written");  // empty: nothing written
+        QTest::newRow("absent shows the default") << "" << 2 << 0 << "app";
+        QTest::newRow("stored value shown") << "google" << 1 << 2 << "auto";
+        QTest::newRow("unknown text shows the default") << "bogus" << 2 << 1 << "google";
+        QTest::newRow("choosing the shown one writes nothing") << "google" << 1 << 1 << "";
+        QTest::newRow("absent, choosing the default writes nothing") << "" << 2 << 2 << "";
+    }
+    // The segmented picker and the pop-up picker bind a text key alike.
+    void textBindings() {
+        QFETCH(QString, stored);
+        QFETCH(int, shown);
+        QFETCH(int, click);
+        QFETCH(QString, written);
+        const QStringList values{"app", "google", "auto"};
+        const QString key = QStringLiteral("antigravitySource");
+        for (bool segmented : {true, false}) {
+            TestEnvironment t;
+            if (!stored.isEmpty()) {
+                t.defaults->setString(key, stored);
+            }
+            int changes = 0;
+            const TextSetting setting(*t.defaults, key, QStringLiteral("auto"));
+            SegmentedPicker picker(QStringList{"Antigravity app", "Google account", "Automatic"});
+            QComboBox combo;
+            combo.addItems({"Antigravity app", "Google account", "Automatic"});
+            if (segmented) {
+                ViewBinding::bind(&picker, setting, values, [&](const QString&) { ++changes; });
+                QCOMPARE(picker.currentIndex(), shown);
+                QTest::mouseClick(picker.segment(click), Qt::LeftButton);
+            } else {
+                ViewBinding::bind(&combo, setting, values, [&](const QString&) { ++changes; });
+                QCOMPARE(combo.currentIndex(), shown);
+                emit combo.activated(click);  // what a user's choice in the pop-up sends
+            }
+            const QString expected = written.isEmpty() ? stored : written;
+            QCOMPARE(t.defaults->string(key).value_or(QString()), expected);
+            QCOMPARE(changes, written.isEmpty() ? 0 : 1);
+        }
+    }
+
+    // "% used" / "% left": the first segment is false, the second true.
+    void boolSegmentsBinding() {
+        TestEnvironment t;
+        SegmentedPicker picker(QStringList{"% used", "% left"});
+        QList<bool> told;
+        ViewBinding::bind(&picker, ViewBinding::dashShowLeftStorage(*t.env),
+                          [&](bool left) { told.append(left); });
+        QCOMPARE(picker.currentIndex(), 0);
+        QTest::mouseClick(picker.segment(1), Qt::LeftButton);
+        QTest::mouseClick(picker.segment(1), Qt::LeftButton);
+        QTest::mouseClick(picker.segment(0), Qt::LeftButton);
+        QCOMPARE(told, (QList<bool>{true, false}));
+        QCOMPARE(t.groupDefaults->boolean(QStringLiteral("dashShowLeft")), false);
+        QVERIFY(!t.defaults->contains(QStringLiteral("dashShowLeft")));
+    }
+
+    // The knob follows the state along the spring and ends exactly at its end.
+    void switchKnobSettles() {
+        SettingsSwitch control;
+        control.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&control));
+        QCOMPARE(control.knob(), 0.0);
+        QTest::mouseClick(&control, Qt::LeftButton);
+        QVERIFY(control.isChecked());
+        QTRY_COMPARE(control.knob(), 1.0);
+    }
+
+    // With `fill` at 0 each bar is a dot of 0.11 s; at the end of the fill the bars stand at
+    // 0.78, 0.45 and 0.22 of the 0.62 s track.
+    void brandMarkFills() {
+        const double s = 100;
+        BrandMark mark(s);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(mark.barWidth(i), 0.11 * s);
+        }
+        mark.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mark));
+        QTRY_COMPARE(mark.fill(), 1.0);
+        QParallelAnimationGroup* fill = mark.fillAnimation();
+        QVERIFY(fill != nullptr);
+        fill->pause();
+        fill->setCurrentTime(fill->duration());
+        const double track = 0.62 * s;
+        QCOMPARE(mark.barWidth(0), 0.78 * track);
+        QCOMPARE(mark.barWidth(1), 0.45 * track);
+        QCOMPARE(mark.barWidth(2), 0.22 * track);
+        // Screen readers pass over the mark.
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&mark);
+        QVERIFY(face != nullptr);
+        QVERIFY(face->state().invisible);
+    }
+
+    void statusPillTexts_data() {
+        QTest::addColumn<ConnectionState>("state");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("secondary");
+        QTest::newRow("connected")
+            << ConnectionState::connected("claude.ai") << "Connected" << false;
+        QTest::newRow("problem") << ConnectionState::problem("Took too long") << "Needs attention"
+                                 << false;
+        QTest::newRow("not connected")
+            << ConnectionState::notConnected() << "Not connected" << true;
+        QTest::newRow("coming soon") << ConnectionState::comingSoon() << "Coming soon" << true;
+        QTest::newRow("hidden") << ConnectionState::hidden() << "Hidden" << true;
+    }
+    // The words never carry the state's own text.
+    void statusPillTexts() {
+        QFETCH(ConnectionState, state);
+        QFETCH(QString, text);
+        QFETCH(bool, secondary);
+        StatusPill pill(state);
+        QCOMPARE(StatusPill::text(state.kind), text);
+        QCOMPARE(pill.accessibleName(), text);
+        QCOMPARE(StatusPill::isSecondary(state.kind), secondary);
+    }
+
+    // A tool whose own image is missing shows its colour tile until the cache publishes its
+    // favicon, then the favicon, with no new icon made.
+    void toolIconTakesTheFavicon() {
+        TestEnvironment t;
+        // Nothing answers there: the other icons' downloads fail at once.
+        t.defaults->setString(
+            ServiceAddresses::settingKey(ServiceAddresses::Service::faviconService),
+            QStringLiteral("http://127.0.0.1:9"));
+        const QString folder = t.home() + QStringLiteral("/icons");
+        QDir().mkpath(folder);
+        QImage favicon(64, 64, QImage::Format_ARGB32);
+        favicon.fill(QColor(0, 200, 0));
+        QVERIFY(favicon.save(folder + QStringLiteral("/claude.png")));
+        IconCache cache(*t.defaults, folder, QString());
+
+        ToolIcon::useIconCache(&cache);
+        ToolInfo tool = *ToolInfo::find(ToolIds::claude);
+        ToolIcon icon(tool, 40);
+        icon.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&icon));
+        QCOMPARE(ToolIcon::source(tool), ToolIcon::Source::tile);
+        const QColor tile = icon.grab().toImage().pixelColor(20, 20);
+
+        cache.start();
+        QCOMPARE(ToolIcon::source(tool), ToolIcon::Source::cachedIcon);
+        const QColor shown = icon.grab().toImage().pixelColor(20, 20);
+        QCOMPARE(shown, QColor(0, 200, 0));
+        QVERIFY(tile != shown);
+        ToolIcon::useIconCache(nullptr);
+        QCOMPARE(ToolIcon::source(tool), ToolIcon::Source::tile);
+    }
+
+    void initTestCase() {
+        // The application's own images always win over a favicon; this process runs without
+        // them, as a build without the images would.
+        ToolImages::toolImage(QStringLiteral("none"));
+        Q_CLEANUP_RESOURCE(ToolImages);
+    }
+};
+
+QTEST_MAIN(TestSettingsPieces)
+#include "tst_settingspieces.moc"

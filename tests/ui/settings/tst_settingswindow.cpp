@@ -1,0 +1,80 @@
+// The settings window: its sidebar, its pages and the window that keeps them.
+#include "SettingsHarness.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/settings/SettingsWindow.h"
+#include "ui/settings/SidebarRow.h"
+
+#include <QtTest>
+
+class TestSettingsWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Before any choice the Tools row is highlighted and the Tools page shown; a click anywhere
+    // on a row, its empty part included, chooses that page and only it.
+    void sidebarChoosesPages() {
+        SettingsHarness h;
+        SettingsView view(h.store, h.services);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.page(), std::nullopt);
+        QCOMPARE(view.shownPage(), SettingsView::Page::tools);
+        QCOMPARE(view.detail()->objectName(), QStringLiteral("page:Tools"));
+        for (SettingsView::Page page : SettingsView::allPages()) {
+            QCOMPARE(view.row(page)->selected(), page == SettingsView::Page::tools);
+            QCOMPARE(view.row(page)->height(), 30);
+        }
+        SidebarRow* alerts = view.row(SettingsView::Page::alerts);
+        QTest::mouseClick(alerts, Qt::LeftButton, {}, QPoint(alerts->width() - 4, 15));
+        QCOMPARE(view.page(), SettingsView::Page::alerts);
+        QCOMPARE(view.detail()->objectName(), QStringLiteral("page:Alerts"));
+        for (SettingsView::Page page : SettingsView::allPages()) {
+            QCOMPARE(view.row(page)->selected(), page == SettingsView::Page::alerts);
+        }
+    }
+
+    // Choosing another page builds the new one and drops the old one; choosing the shown page
+    // again keeps it.
+    void choosingRebuildsThePage() {
+        SettingsHarness h;
+        SettingsView view(h.store, h.services);
+        QPointer<QWidget> tools = view.detail();
+        view.choose(SettingsView::Page::tools);
+        QCOMPARE(view.detail(), tools.data());
+        view.choose(SettingsView::Page::menuBar);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(tools.isNull());
+        view.choose(SettingsView::Page::tools);
+        QVERIFY(view.detail() != nullptr);
+        QCOMPARE(view.detail()->objectName(), QStringLiteral("page:Tools"));
+    }
+
+    // The window is made once: closing hides it, and the next opening shows the same window on
+    // the page chosen last.
+    void hideAndShowKeepsThePage() {
+        SettingsHarness h;
+        QWidget* window = showSettings(h.store, h.services);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Meterwick Settings"));
+        QCOMPARE(window->size(), QSize(720, 520));
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        auto* view = window->findChild<SettingsView*>();
+        QVERIFY(view != nullptr);
+        QTest::mouseClick(view->row(SettingsView::Page::general), Qt::LeftButton);
+        window->close();
+        QVERIFY(!window->isVisible());
+        QCOMPARE(showSettings(h.store, h.services), window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->findChild<SettingsView*>(), view);
+        QCOMPARE(view->shownPage(), SettingsView::Page::general);
+        QVERIFY(view->row(SettingsView::Page::general)->selected());
+        // The window goes with the store it shows.
+        QPointer<QWidget> kept(window);
+        h.kit.restart();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(kept.isNull());
+    }
+};
+
+QTEST_MAIN(TestSettingsWindow)
+#include "tst_settingswindow.moc"

@@ -44,6 +44,8 @@ public:
     // Opens the login page and polls. `completion` runs once, after the cookie is stored; a
     // failure shows the login-failure alert for `toolId` with the same completion.
     void start(const QString& toolId, std::function<void()> completion);
+    // Ends the poll under way without a word; it stops at its next turn.
+    void cancel() { ++attempt_; }
 
     // The session cookie, host-only (the profile ties it to the Cursor website it is stored
     // for): its value is the user id (from `authId`, else the token's "sub"; the part after the

@@ -29,6 +29,12 @@ public:
                                   "https://cursor.example");
     }
 
+    // A poll still waiting for its turn ends, so it leaves nothing behind.
+    ~CursorWorld() {
+        login.cancel();
+        world.clock.advance(CursorLogin::kPollWait);
+    }
+
     // Starts a sign-in; the login page the browser was sent to.
     QUrl start() {
         login.start(QStringLiteral("cursor"), [this] { ++completions; });

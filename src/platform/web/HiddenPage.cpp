@@ -37,12 +37,6 @@ void HiddenPage::makePage() {
     connect(deadline, &LoadDeadline::expired, this, &HiddenPage::resumeWaiters);
 }
 
-void HiddenPage::ensurePage() {
-    if (!page_) {
-        makePage();
-    }
-}
-
 void HiddenPage::resumeWaiters() {
     const QList<SharedOneShot<bool>> waiting = std::exchange(waiters_, {});
     for (const SharedOneShot<bool>& waiter : waiting) {

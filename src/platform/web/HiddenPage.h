@@ -36,10 +36,6 @@ public:
     // The page's current address; empty before any load.
     QUrl url() const;
 
-    // Makes the page without loading anything: the engine takes cookies only once a page of
-    // the profile exists.
-    void ensurePage();
-
     // Returns once the home page has loaded, a load failed, or after at most kLoadWait seconds;
     // starts a load when none is under way (or the last one is stale).
     QCoro::Task<> ensureLoaded();

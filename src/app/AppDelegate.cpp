@@ -100,7 +100,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             [signInForWelcome](const QString& toolId, std::function<void()> completion) {
                 signInForWelcome->startBrowserLogin(toolId, std::move(completion));
             },
-            nullptr, &services_.appSignals(),
+            &services_.antigravityGoogle(), &services_.appSignals(),
             [this] {
                 services_.antigravity().keepAntigravityRunningIfWanted();
             }});
@@ -279,6 +279,7 @@ SettingsServices AppDelegate::settingsServices() {
         antigravity->keepAntigravityRunningIfWanted();
     };
     settings.appSignals = &services_.appSignals();
+    settings.google = &services_.antigravityGoogle();
     settings.updater = updater_.get();
     settings.workspace = &services_.workspace();
     settings.alerts = &services_.alertManager();

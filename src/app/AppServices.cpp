@@ -15,17 +15,23 @@ AppServices::AppServices(Environment& env, std::unique_ptr<Workspace> workspace,
                          std::unique_ptr<ToolReaders> readers)
     : env_(env),
       workspace_(workspace ? std::move(workspace) : std::make_unique<LinuxWorkspace>()),
-      readers_(readers ? std::move(readers) : std::make_unique<LiveToolReaders>(env, downloaded_)),
-      antigravity_(*workspace_, env.defaults, env.simulateFreshInstall),
       loginAlert_([this](const QString& toolId, std::function<void()> completion) {
           return openLoginWindow(toolId, std::move(completion));
       }),
+      google_(BrowserSignIn::Context{env, secrets_, *workspace_, loginAlert_, downloaded_},
+              MacAntigravityGoogle::Settings::fromBuild()),
+      readers_(readers ? std::move(readers)
+                       : std::make_unique<LiveToolReaders>(env, downloaded_, google_)),
+      antigravity_(*workspace_, env.defaults, env.simulateFreshInstall),
       signIns_(
           BrowserSignIn::Context{env, secrets_, *workspace_, loginAlert_, downloaded_},
           [this](const QString& toolId, std::function<void()> completion) {
               return openLoginWindow(toolId, std::move(completion));
           },
-          SignInDispatcher::Settings::fromBuild()),
+          SignInDispatcher::Settings::fromBuild(),
+          [this](QNetworkCookie cookie) {
+              return storeWebsiteCookie(ToolIds::cursor, std::move(cookie));
+          }),
       notifier_(QDBusConnection::sessionBus()),
       alerts_(env.defaults, env.clock, notifier_),
       cloud_(env.defaults, secrets_, env.network, env.clock),
@@ -33,7 +39,10 @@ AppServices::AppServices(Environment& env, std::unique_ptr<Workspace> workspace,
       remoteRules_(env.defaults, env.clock, &cloud_,
                    [this](const QMap<QString, QString>& texts) { downloaded_.install(texts); }),
       sync_(env.appGroupFolder, QDBusConnection::sessionBus(), &cloud_),
-      power_(QDBusConnection::systemBus()) {}
+      power_(QDBusConnection::systemBus()) {
+    QObject::connect(&google_, &AntigravityGoogle::antigravityGoogleChanged, &appSignals_,
+                     &AppSignals::antigravityGoogleChanged);
+}
 
 AppServices::~AppServices() = default;
 
@@ -45,6 +54,15 @@ bool AppServices::openLoginWindow(const QString& toolId, std::function<void()> c
     }
     reader->showLogin(std::move(completion));
     return true;
+}
+
+QCoro::Task<bool> AppServices::storeWebsiteCookie(QString toolId, QNetworkCookie cookie) {
+    WebsiteReader* reader = readers_->website(toolId);
+    if (!reader) {
+        co_return false;
+    }
+    const bool stored = co_await reader->storeSessionCookie(std::move(cookie));
+    co_return stored;
 }
 
 StoreServices AppServices::storeServices() {

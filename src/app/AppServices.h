@@ -14,6 +14,7 @@
 #include "services/MacDiagnostics.h"
 #include "services/MacRemoteRules.h"
 #include "services/SharedContainer.h"
+#include "signin/MacAntigravityGoogle.h"
 #include "signin/SignInDispatcher.h"
 #include "store/StoreServices.h"
 #include "store/ToolReaders.h"
@@ -49,6 +50,8 @@ public:
     MacDiagnostics& diagnostics() { return diagnostics_; }
     Workspace& workspace() { return *workspace_; }
     AntigravityLauncher& antigravity() { return antigravity_; }
+    // The Google sign-in for Antigravity's quota (its settings row and the welcome window).
+    AntigravityGoogle& antigravityGoogle() { return google_; }
     // Whether Meterwick starts when the user logs in (the XDG autostart entry).
     LoginItem& loginItem() { return loginItem_; }
     // Starts the application anew once its event loop has ended (main() runs what is pending).
@@ -61,16 +64,19 @@ private:
     // The website login window of the tool: the way in for tools without a browser sign-in,
     // and the fallback when one fails.
     bool openLoginWindow(const QString& toolId, std::function<void()> completion);
+    // Hands a sign-in cookie to the tool's website reader, which keeps it in the web profile.
+    QCoro::Task<bool> storeWebsiteCookie(QString toolId, QNetworkCookie cookie);
 
     Environment& env_;
     // Before every reader that looks into it.
     DownloadedReaders downloaded_;
     AppSignals appSignals_;
     std::unique_ptr<Workspace> workspace_;
-    std::unique_ptr<ToolReaders> readers_;
-    AntigravityLauncher antigravity_;
     LinuxSecretStore secrets_;
     LoginFailureBox loginAlert_;
+    MacAntigravityGoogle google_;
+    std::unique_ptr<ToolReaders> readers_;
+    AntigravityLauncher antigravity_;
     SignInDispatcher signIns_;
     LinuxNotifier notifier_;
     AlertManager alerts_;

@@ -10,16 +10,15 @@
 #include "readers/web/ClaudeWebUsage.h"
 #include "readers/web/WebReaders.h"
 #include "readers/web/WebUsage.h"
-#include "signin/NotConnectedAntigravityGoogle.h"
 
-LiveToolReaders::LiveToolReaders(Environment& env, const DownloadedReaders& downloaded)
+LiveToolReaders::LiveToolReaders(Environment& env, const DownloadedReaders& downloaded,
+                                 AntigravityGoogle& google)
     : secrets_(std::make_unique<LinuxSecretStore>()),
       processes_(std::make_unique<LinuxProcessRunner>(env.clock)),
-      google_(std::make_unique<NotConnectedAntigravityGoogle>()),
       claudeOfficial_(std::make_unique<ClaudeOfficialUsage>(env, *secrets_, downloaded)),
       web_(std::make_unique<WebReaders>(env, downloaded)),
       codex_(std::make_unique<CodexProvider>(env, downloaded)),
-      gemini_(std::make_unique<GeminiProvider>(env, *processes_, *google_)) {}
+      gemini_(std::make_unique<GeminiProvider>(env, *processes_, google)) {}
 
 LiveToolReaders::~LiveToolReaders() = default;
 

@@ -17,7 +17,9 @@ class WebReaders;
 // The readers the application reads limits with, made once at start and kept until exit.
 class LiveToolReaders final : public ToolReaders {
 public:
-    LiveToolReaders(Environment& env, const DownloadedReaders& downloaded);
+    // `google`: the Google sign-in the Antigravity reader may read its quota with.
+    LiveToolReaders(Environment& env, const DownloadedReaders& downloaded,
+                    AntigravityGoogle& google);
     ~LiveToolReaders() override;
 
     QCoro::Task<LimitsResult> fetchClaudeOfficial(bool silent) override;
@@ -30,7 +32,6 @@ public:
 private:
     std::unique_ptr<SecretStore> secrets_;
     std::unique_ptr<ProcessRunner> processes_;
-    std::unique_ptr<AntigravityGoogle> google_;
     std::unique_ptr<ClaudeOfficialUsage> claudeOfficial_;
     std::unique_ptr<WebReaders> web_;
     std::unique_ptr<CodexProvider> codex_;

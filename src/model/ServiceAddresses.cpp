@@ -27,7 +27,18 @@ QString ServiceAddresses::settingKey(Service service) {
             return QStringLiteral("serviceAddress.updateFeed");
         case Service::productWebsite:
             return QStringLiteral("serviceAddress.productWebsite");
-        case Service::faviconService: return QStringLiteral("serviceAddress.faviconService");
+        case Service::faviconService:
+            return QStringLiteral("serviceAddress.faviconService");
+        case Service::cursorApi:
+            return QStringLiteral("serviceAddress.cursorApi");
+        case Service::googleAccounts:
+            return QStringLiteral("serviceAddress.googleAccounts");
+        case Service::googleOAuth:
+            return QStringLiteral("serviceAddress.googleOAuth");
+        case Service::cloudCodeDaily:
+            return QStringLiteral("serviceAddress.cloudCodeDaily");
+        case Service::cloudCode:
+            return QStringLiteral("serviceAddress.cloudCode");
     }
     return {};
 }
@@ -56,7 +67,18 @@ QUrl ServiceAddresses::defaultAddress(Service service) {
             return QUrl(QString::fromUtf8(BuildSettings::updateFeed));
         case Service::productWebsite:
             return {};
-        case Service::faviconService: return QUrl(QStringLiteral("https://www.google.com"));
+        case Service::faviconService:
+            return QUrl(QStringLiteral("https://www.google.com"));
+        case Service::cursorApi:
+            return QUrl(QStringLiteral("https://api2.cursor.sh"));
+        case Service::googleAccounts:
+            return QUrl(QStringLiteral("https://accounts.google.com"));
+        case Service::googleOAuth:
+            return QUrl(QStringLiteral("https://oauth2.googleapis.com"));
+        case Service::cloudCodeDaily:
+            return QUrl(QStringLiteral("https://daily-cloudcode-pa.googleapis.com"));
+        case Service::cloudCode:
+            return QUrl(QStringLiteral("https://cloudcode-pa.googleapis.com"));
     }
     return {};
 }

@@ -24,6 +24,11 @@ public:
         updateFeed,           // the signed update feed (a full address); a build value
         productWebsite,       // our own website; none yet, so no default
         faviconService,       // the tools' website icons
+        cursorApi,            // the poll of our own Cursor sign-in
+        googleAccounts,       // authorisation of our own Google sign-in
+        googleOAuth,          // its token endpoint
+        cloudCodeDaily,       // Antigravity's quota with that sign-in: tried first
+        cloudCode,            // and then this one
     };
 
     explicit ServiceAddresses(const Defaults& defaults) : defaults_(defaults) {}

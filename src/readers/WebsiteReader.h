@@ -3,6 +3,7 @@
 #include "model/LimitsResult.h"
 
 #include <QDateTime>
+#include <QNetworkCookie>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -30,4 +31,10 @@ public:
     virtual std::optional<QDateTime> fetchedAt() const = 0;
     // Opens the login window; `onLoggedIn` runs once when the sign-in is verified.
     virtual void showLogin(std::function<void()> onLoggedIn) = 0;
+    // Puts a sign-in cookie of the site into the shared web profile and waits until the profile
+    // has it; false when it couldn't. A reader without a web profile keeps none.
+    virtual QCoro::Task<bool> storeSessionCookie(QNetworkCookie cookie) {
+        Q_UNUSED(cookie);
+        co_return false;
+    }
 };

@@ -10,11 +10,13 @@ SignInDispatcher::Settings SignInDispatcher::Settings::fromBuild() {
 }
 
 SignInDispatcher::SignInDispatcher(BrowserSignIn::Context context, InAppLogin inAppLogin,
-                                   Settings settings, QObject* parent)
+                                   Settings settings, CursorLogin::StoreCookie storeCursorCookie,
+                                   QObject* parent)
     : QObject(parent),
       inAppLogin_(std::move(inAppLogin)),
       claude_(context, settings.claudeClientId, settings.claudePort),
-      chatgpt_(context, settings.openaiClientId, settings.openaiAuthClaim, settings.chatgptPort) {}
+      chatgpt_(context, settings.openaiClientId, settings.openaiAuthClaim, settings.chatgptPort),
+      cursor_(context, std::move(storeCursorCookie)) {}
 
 QCoro::Task<> SignInDispatcher::loadStoredLogins() {
     co_await claude_.loadStored();
@@ -36,6 +38,8 @@ void SignInDispatcher::startBrowserLogin(const QString& toolId, std::function<vo
         claude_.start(std::move(completion));
     } else if (toolId == ToolIds::codex) {
         chatgpt_.start(std::move(completion));
+    } else if (toolId == ToolIds::cursor) {
+        cursor_.start(toolId, std::move(completion));
     } else if (inAppLogin_) {
         inAppLogin_(toolId, std::move(completion));
     }

@@ -2,12 +2,14 @@
 
 #include "signin/ChatGPTSignIn.h"
 #include "signin/ClaudeSignIn.h"
+#include "signin/CursorLogin.h"
 #include "signin/SignInServices.h"
 
 #include <QObject>
 
 // The application's own sign-ins behind one entry point: the browser sign-ins of Claude and
-// ChatGPT ("codex"), and the in-app login window for the other tools. Main thread only.
+// ChatGPT ("codex"), Cursor's login poll, and the in-app login window for the other tools. Main
+// thread only.
 class SignInDispatcher final : public QObject, public SignInServices {
     Q_OBJECT
 public:
@@ -27,7 +29,10 @@ public:
         static Settings fromBuild();
     };
 
+    // `storeCursorCookie` puts Cursor's session cookie into the shared web profile; without
+    // one a Cursor sign-in can't finish.
     SignInDispatcher(BrowserSignIn::Context context, InAppLogin inAppLogin, Settings settings,
+                     CursorLogin::StoreCookie storeCursorCookie = nullptr,
                      QObject* parent = nullptr);
 
     QCoro::Task<> loadStoredLogins() override;
@@ -42,16 +47,18 @@ public:
     void signOutCodexLogin() override { chatgpt_.signOut(); }
     std::optional<QDateTime> codexLoginFetchedAt() const override { return chatgpt_.fetchedAt(); }
 
-    // "claude" and "codex": the browser sign-in. Any other tool: its in-app login window (for
-    // "cursor" until its own sign-in exists); with none ("gemini", unknown ids) nothing
-    // happens and the completion is never called.
+    // "claude" and "codex": the browser sign-in; "cursor": its login poll. Any other tool: its
+    // in-app login window; with none ("gemini", unknown ids) nothing happens and the completion
+    // is never called.
     void startBrowserLogin(const QString& toolId, std::function<void()> completion) override;
 
     ClaudeSignIn& claude() { return claude_; }
     ChatGPTSignIn& chatgpt() { return chatgpt_; }
+    CursorLogin& cursor() { return cursor_; }
 
 private:
     InAppLogin inAppLogin_;
     ClaudeSignIn claude_;
     ChatGPTSignIn chatgpt_;
+    CursorLogin cursor_;
 };

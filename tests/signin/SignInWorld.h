@@ -47,6 +47,12 @@ public:
         }
     }
 
+    // A Cursor poll still waiting for its turn ends, so it leaves nothing behind.
+    ~SignInWorld() {
+        signIns.cursor().cancel();
+        world.clock.advance(CursorLogin::kPollWait);
+    }
+
     BrowserSignIn& flow(const QString& toolId) {
         return toolId == QStringLiteral("claude") ? static_cast<BrowserSignIn&>(signIns.claude())
                                                   : signIns.chatgpt();

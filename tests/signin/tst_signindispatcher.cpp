@@ -13,7 +13,7 @@ private slots:
         QTest::addColumn<bool>("inApp");
         QTest::newRow("claude") << "claude" << true << false;
         QTest::newRow("codex") << "codex" << true << false;
-        QTest::newRow("cursor") << "cursor" << false << true;
+        QTest::newRow("cursor") << "cursor" << true << false;
         QTest::newRow("grok") << "grok" << false << true;
         QTest::newRow("gemini") << "gemini" << false << false;
         QTest::newRow("unknown") << "nosuchtool" << false << false;

@@ -41,7 +41,8 @@ std::unique_ptr<Clock::Repeating> FakeClock::repeat(double seconds, QObject* con
 
 std::optional<double> FakeClock::nextDue() const {
     for (const auto& [key, entry] : queue_) {
-        if (*entry.alive) {
+        // A callback whose context is gone will never run.
+        if (*entry.alive && !(entry.hadContext && !entry.context)) {
             return (key.first - now_.toMSecsSinceEpoch()) / 1000.0;
         }
     }

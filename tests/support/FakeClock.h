@@ -32,7 +32,7 @@ public:
     void runDue() { advance(0); }
     // Number of callbacks waiting (repeating timers count once).
     int pending() const { return static_cast<int>(queue_.size()); }
-    // Seconds until the next callback, or absent when none waits.
+    // Seconds until the next callback that will run, or absent when none waits.
     std::optional<double> nextDue() const;
 
 private:

@@ -101,6 +101,31 @@ QList<CookieRecord::Entry> WebProfile::cookies() const {
     return record_->entries();
 }
 
+QCoro::Task<bool> WebProfile::setCookie(QNetworkCookie cookie, QUrl origin,
+                                        double deadlineSeconds) {
+    const QString domain = cookie.domain().isEmpty() ? origin.host() : cookie.domain();
+    const auto isOurs = [cookie, domain](const QNetworkCookie& added) {
+        const auto bare = [](const QString& name) {
+            return name.startsWith(QLatin1Char('.')) ? name.mid(1).toLower() : name.toLower();
+        };
+        return added.name() == cookie.name() && added.value() == cookie.value() &&
+               added.path() == cookie.path() && bare(added.domain()) == bare(domain);
+    };
+    QWebEngineCookieStore* store = profile()->cookieStore();
+    auto done = std::make_shared<OneShot<bool>>();
+    const QMetaObject::Connection watch = connect(store, &QWebEngineCookieStore::cookieAdded, this,
+                                                  [done, isOurs](const QNetworkCookie& added) {
+                                                      if (isOurs(added)) {
+                                                          done->settle(true);
+                                                      }
+                                                  });
+    clock_.callAfter(deadlineSeconds, this, [done] { done->settle(false); });
+    store->setCookie(cookie, origin);
+    const bool stored = co_await *done;
+    QObject::disconnect(watch);
+    co_return stored;
+}
+
 QCoro::Task<> WebProfile::removeCookies(std::function<bool(const QString& domain)> matches) {
     const QDateTime now = clock_.now();
     const auto keyOf = [](const QString& name, const QString& domain, const QString& path) {

@@ -2,8 +2,10 @@
 
 #include "platform/web/CookieRecord.h"
 
+#include <QNetworkCookie>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
@@ -36,6 +38,11 @@ public:
     // including those the engine reloaded from disk without telling. Reading them does not start
     // the browser engine.
     QList<CookieRecord::Entry> cookies() const;
+
+    // Sets `cookie` for `origin` and waits until the engine reports it stored, for at most
+    // `deadlineSeconds` (on the clock): the engine's own setter says nothing when it is done.
+    // True once reported. A cookie without a domain is host-only, for the origin's host.
+    QCoro::Task<bool> setCookie(QNetworkCookie cookie, QUrl origin, double deadlineSeconds);
 
     // Deletes the cookies whose domain `matches` (starting the engine only when there are any),
     // and waits until the engine has taken them out

@@ -71,7 +71,11 @@ QCoro::Task<LimitsResult> GeminiProvider::fetchLimits() {
         }
         co_return local;
     }
-    if (source == QStringLiteral("app") || !google_.connected()) {
+    if (source == QStringLiteral("app")) {
+        co_return local;
+    }
+    co_await google_.loadStored();
+    if (!google_.connected()) {
         co_return local;
     }
     LimitsResult google = co_await fetchGoogle(read);
@@ -97,6 +101,7 @@ QCoro::Task<LimitsResult> GeminiProvider::fetchLocal(quint64 read) {
 }
 
 QCoro::Task<LimitsResult> GeminiProvider::fetchGoogle(quint64 read) {
+    co_await google_.loadStored();
     if (!google_.connected()) {
         co_return LimitsResult::failure(GeminiError::notRunning().readError());
     }
@@ -211,16 +216,5 @@ QCoro::Task<std::optional<QString>> GeminiProvider::runTool(QString program,
 }
 
 std::optional<QString> GeminiProvider::planName(const QJsonValue& value) {
-    const QStringList texts = parseGeminiPlan(value);
-    const auto mentions = [&](const QString& word) {
-        return std::any_of(texts.begin(), texts.end(),
-                           [&](const QString& text) { return text.contains(word); });
-    };
-    if (mentions(QStringLiteral("ultra"))) {
-        return QStringLiteral("Ultra");
-    }
-    if (mentions(QStringLiteral("pro"))) {
-        return QStringLiteral("Pro");
-    }
-    return std::nullopt;
+    return geminiPlanName(parseGeminiPlan(value));
 }

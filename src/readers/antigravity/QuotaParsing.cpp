@@ -223,3 +223,17 @@ QStringList parseGeminiPlan(const QJsonValue& value) {
     walkPlan(value, texts);
     return texts;
 }
+
+std::optional<QString> geminiPlanName(const QStringList& texts) {
+    const auto mentions = [&texts](const QString& word) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&word](const QString& text) { return text.contains(word); });
+    };
+    if (mentions(QStringLiteral("ultra"))) {
+        return QStringLiteral("Ultra");
+    }
+    if (mentions(QStringLiteral("pro"))) {
+        return QStringLiteral("Pro");
+    }
+    return std::nullopt;
+}

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 // Antigravity's quota answers turned into bars. Pure functions, no I/O. The bars are:
 //   "gemini-session"        "Session limit"        Gemini models, five-hour window
 //   "gemini-weekly"         "Weekly limit"         Gemini models, weekly window
@@ -24,3 +26,7 @@ QList<LimitBar> parseUserStatusQuota(const QJsonValue& value);
 
 // The lower-cased tier and plan texts found anywhere in `value`, in walk order.
 QStringList parseGeminiPlan(const QJsonValue& value);
+
+// "Ultra" when any of the lower-cased `texts` mentions it, else "Pro" when any mentions that,
+// else nothing.
+std::optional<QString> geminiPlanName(const QStringList& texts);

@@ -41,6 +41,15 @@ QCoro::Task<LimitsResult> HiddenPageReader::fetch() {
     co_return interpret(outcome);
 }
 
+QCoro::Task<bool> HiddenPageReader::storeSessionCookie(QNetworkCookie cookie) {
+    // The engine hands a cookie to its network side, and reports it, only once that side is up;
+    // a page that has loaded once brings it up. A bare page would leave the cookie pending.
+    co_await page_.ensureLoaded();
+    const bool stored = co_await profile_.setCookie(
+        cookie, page_.home().adjusted(QUrl::RemovePath | QUrl::RemoveQuery), kCookieWait);
+    co_return stored;
+}
+
 bool HiddenPageReader::mayAsk() {
     const QDateTime now = clock().now();
     const QList<CookieRecord::Entry> cookies = profile_.cookies();

@@ -26,6 +26,8 @@ public:
     static constexpr double kWaitAfterSuccess = 20.0;
     // ...and this long after the site asked us to wait.
     static constexpr double kWaitAfterRate = 300.0;
+    // How long storing a sign-in cookie may take before it counts as failed.
+    static constexpr double kCookieWait = 10.0;
 
     ~HiddenPageReader() override;
 
@@ -40,6 +42,8 @@ public:
     QCoro::Task<> logOut() override;
     std::optional<QDateTime> fetchedAt() const override { return fetchedAt_; }
     void showLogin(std::function<void()> onLoggedIn) override;
+    // For the site of the home page; waits at most kCookieWait seconds.
+    QCoro::Task<bool> storeSessionCookie(QNetworkCookie cookie) override;
 
     // Returns when the home page has loaded, a load failed, or after at most 15 seconds.
     QCoro::Task<> ensureLoaded() { return page_.ensureLoaded(); }

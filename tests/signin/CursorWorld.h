@@ -6,6 +6,7 @@
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
 #include "model/ServiceAddresses.h"
+#include "readers/DownloadedReaders.h"
 #include "signin/CursorLogin.h"
 
 #include <QJsonDocument>
@@ -19,7 +20,7 @@ class CursorWorld {
 public:
     explicit CursorWorld(CursorLogin::StoreCookie storeCookie = nullptr)
         : login(
-              {*world.env, secrets, workspace, alert},
+              {*world.env, secrets, workspace, alert, downloaded},
               storeCookie ? std::move(storeCookie)
                           : [this](QNetworkCookie cookie) { return keep(std::move(cookie)); }) {
         using Service = ServiceAddresses::Service;
@@ -81,6 +82,7 @@ public:
     static inline const QString kPollPath = QStringLiteral("/auth/poll");
 
     TestEnvironment world;
+    DownloadedReaders downloaded;
     FakeHttpServer api;
     FakeSecretStore secrets;
     FakeWorkspace workspace;

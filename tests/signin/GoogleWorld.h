@@ -8,6 +8,7 @@
 #include "TestEnvironment.h"
 #include "TestRun.h"
 #include "model/ServiceAddresses.h"
+#include "readers/DownloadedReaders.h"
 #include "signin/MacAntigravityGoogle.h"
 
 #include <QJsonArray>
@@ -45,7 +46,8 @@ public:
     MacAntigravityGoogle& signIn() {
         if (!object_) {
             object_ = std::make_unique<MacAntigravityGoogle>(
-                BrowserSignIn::Context{*world.env, secrets, workspace, alert}, settings_);
+                BrowserSignIn::Context{*world.env, secrets, workspace, alert, downloaded},
+                settings_);
         }
         return *object_;
     }
@@ -119,6 +121,7 @@ public:
     static inline const QString kQuotaPath = QStringLiteral("/v1internal:retrieveUserQuotaSummary");
 
     TestEnvironment world;
+    DownloadedReaders downloaded;
     FakeHttpServer google;
     FakeHttpServer daily;
     FakeHttpServer main;

@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 #include "TestRun.h"
 #include "platform/linux/LinuxSecretStore.h"
+#include "readers/DownloadedReaders.h"
 #include "readers/antigravity/GeminiProvider.h"
 #include "signin/MacAntigravityGoogle.h"
 
@@ -44,7 +45,8 @@ private slots:
         const MacAntigravityGoogle::Settings settings{"google-client",
                                                       "GOCSPX-abcdefghijklmnopqrstuvwxyz12",
                                                       "https://www.googleapis.com", 0};
-        const BrowserSignIn::Context context{*world.env, secrets, workspace, alert};
+        DownloadedReaders downloaded;
+        const BrowserSignIn::Context context{*world.env, secrets, workspace, alert, downloaded};
 
         {
             MacAntigravityGoogle first(context, settings);

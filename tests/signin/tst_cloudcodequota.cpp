@@ -1,6 +1,5 @@
 #include "FakeProcessRunner.h"
 #include "GoogleWorld.h"
-#include "readers/PlanTable.h"
 #include "readers/antigravity/GeminiProvider.h"
 
 #include <QNetworkCookieJar>
@@ -443,7 +442,7 @@ private slots:
         QVERIFY(result.ok());
         QCOMPARE(result.bars.size(), 1);
         QCOMPARE(result.bars.first().percent, 20.0);
-        QCOMPARE(PlanTable::shared().copy().value("gemini"), "Ultra");
+        QCOMPARE(result.plan, std::optional<QString>("Ultra"));
         QCOMPARE(test.world.defaults->string("antigravityVia"),
                  std::optional<QString>("your Google account"));
         QVERIFY(runner.calls().isEmpty());

@@ -21,7 +21,7 @@ private slots:
                 ->storeSessionCookie(std::move(cookie));
         });
         sites.pointAt(*test.world.defaults);
-        WebReaders web(*test.world.env);
+        WebReaders web(*test.world.env, test.downloaded);
         readers = &web;
         WebUsage& cursor = *web.instance(QStringLiteral("cursor"));
         sites.cursor.on("GET", "/api/usage-summary",

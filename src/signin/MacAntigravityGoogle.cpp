@@ -16,6 +16,7 @@
 
 #include <QJsonDocument>
 #include <QNetworkRequest>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -134,8 +135,14 @@ QCoro::Task<> MacAntigravityGoogle::loadStored() {
     const auto flight = std::make_shared<SharedFlight<bool>>();
     loading_ = flight;
     const quint64 generation = generation_;
+    // The keyring may answer while the application is being torn down, this object with it.
+    const QPointer<MacAntigravityGoogle> alive(this);
     const SecretStore::ReadOutcome outcome =
         co_await context_.secrets.read(kService, kAccount, SecretStore::Unlock::never);
+    if (!alive) {
+        flight->finish(true);
+        co_return;
+    }
     // A sign-in or sign-out meanwhile knows better than what was stored before it.
     if (generation == generation_ && !loaded_ &&
         outcome.status != SecretStore::ReadOutcome::Status::unavailable) {

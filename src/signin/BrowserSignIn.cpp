@@ -203,18 +203,7 @@ QCoro::Task<LimitsResult> BrowserSignIn::fetchLimits() {
     if (bars_ && env().clock.now() < nextAllowed_) {
         co_return LimitsResult::success(*bars_);
     }
-    if (const std::shared_ptr<SharedFlight<LimitsResult>> running = fetching_) {
-        co_await running->finished();
-        co_return running->result();
-    }
-    const auto flight = std::make_shared<SharedFlight<LimitsResult>>();
-    fetching_ = flight;
-    const LimitsResult result = co_await fetchNow();
-    if (fetching_ == flight) {
-        fetching_.reset();
-    }
-    flight->finish(result);
-    co_return result;
+    co_return co_await joinOrRun(fetching_, [this] { return fetchNow(); });
 }
 
 QCoro::Task<LimitsResult> BrowserSignIn::fetchNow() {

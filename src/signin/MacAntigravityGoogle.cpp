@@ -362,18 +362,7 @@ QCoro::Task<AntigravityGoogle::Quota> MacAntigravityGoogle::fetchQuota() {
     if (cached_ && context_.env.clock.now() < nextFetch_) {
         co_return *cached_;
     }
-    if (const std::shared_ptr<SharedFlight<Quota>> running = fetching_) {
-        co_await running->finished();
-        co_return running->result();
-    }
-    const auto flight = std::make_shared<SharedFlight<Quota>>();
-    fetching_ = flight;
-    const Quota quota = co_await fetchNow();
-    if (fetching_ == flight) {
-        fetching_.reset();
-    }
-    flight->finish(quota);
-    co_return quota;
+    co_return co_await joinOrRun(fetching_, [this] { return fetchNow(); });
 }
 
 QCoro::Task<AntigravityGoogle::Quota> MacAntigravityGoogle::fetchNow() {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QCoreApplication>
 #include <QMetaObject>
 
 #include <coroutine>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -41,3 +43,22 @@ private:
     bool done_ = false;
     std::vector<std::coroutine_handle<>> waiters_;
 };
+
+// Joins the flight in `slot` when one is under way; else starts `work` as the new flight, which
+// later callers join until it ends. `slot` belongs to the caller's object and must outlive the
+// work, as a member does.
+template <typename T, typename Work>
+QCoro::Task<T> joinOrRun(std::shared_ptr<SharedFlight<T>>& slot, Work work) {
+    if (const std::shared_ptr<SharedFlight<T>> running = slot) {
+        co_await running->finished();
+        co_return running->result();
+    }
+    const auto flight = std::make_shared<SharedFlight<T>>();
+    slot = flight;
+    T result = co_await work();
+    if (slot == flight) {
+        slot.reset();
+    }
+    flight->finish(result);
+    co_return result;
+}

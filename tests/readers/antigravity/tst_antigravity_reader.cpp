@@ -1,3 +1,4 @@
+#include "FakeAntigravityGoogle.h"
 #include "FakeHttpServer.h"
 #include "FakeProcessRunner.h"
 #include "SelfSignedCertificate.h"
@@ -56,19 +57,6 @@ QStringList ids(const QList<LimitBar>& bars) {
 QString outcome(const LimitsResult& result) {
     return result.ok() ? ids(result.bars).join(QLatin1Char(',')) : result.error->text;
 }
-
-class FakeGoogle final : public AntigravityGoogle {
-public:
-    bool isConnected = false;
-    Quota answer;
-    int calls = 0;
-
-    bool connected() const override { return isConnected; }
-    QCoro::Task<Quota> fetchQuota() override {
-        ++calls;
-        co_return answer;
-    }
-};
 
 // What one fake language server answers.
 struct Script {
@@ -394,7 +382,7 @@ private slots:
         TestEnvironment test;
         FakeProcessRunner runner;
         runner.on(QStringLiteral("ps"), QString());
-        FakeGoogle google;
+        FakeAntigravityGoogle google;
         google.isConnected = signedIn;
         google.answer =
             googleError.isEmpty()
@@ -423,13 +411,13 @@ private slots:
         QCOMPARE(test.defaults->string("antigravityVia"), std::optional(via));
         QCOMPARE(geminiPlan(result, QStringLiteral("Old")).value_or(QString()), plan);
         QCOMPARE(languageServer.requests().isEmpty(), !serverAsked);
-        QCOMPARE(google.calls, googleCalls);
+        QCOMPARE(google.fetches, googleCalls);
     }
 
     void googleWithoutAPlanRemovesTheEntry() {
         TestEnvironment test;
         FakeProcessRunner runner;
-        FakeGoogle google;
+        FakeAntigravityGoogle google;
         google.isConnected = true;
         google.answer = {{{"gemini-session", "Session limit", 5, {}, {}}}, std::nullopt, {}};
         test.defaults->setString("antigravitySource", "google");

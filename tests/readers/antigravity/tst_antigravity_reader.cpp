@@ -1,6 +1,7 @@
 #include "FakeAntigravityGoogle.h"
 #include "FakeHttpServer.h"
 #include "FakeProcessRunner.h"
+#include "Fixtures.h"
 #include "SelfSignedCertificate.h"
 #include "TestEnvironment.h"
 #include "TestRun.h"
@@ -10,7 +11,6 @@
 #include "readers/antigravity/LocalhostSession.h"
 #include "signin/NotConnectedAntigravityGoogle.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -30,11 +30,6 @@ const QString kBadResponse = QString::fromUtf8(
     "app update.");
 const QString kViaMac = QStringLiteral("Antigravity on this Mac");
 const QString kViaGoogle = QStringLiteral("your Google account");
-
-QByteArray fixture(const QString& name) {
-    QFile file(QStringLiteral(MW_FIXTURES "/antigravity/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // An address on 127.0.0.1 where nothing listens.
 QUrl refusingUrl() {
@@ -107,7 +102,7 @@ private slots:
         FakeProcessRunner runner;
         NotConnectedAntigravityGoogle google;
         FakeHttpServer server;
-        serve(server, {false, 200, fixture("quota-summary.json"), 200, "{}"});
+        serve(server, {false, 200, fixture("antigravity/quota-summary.json"), 200, "{}"});
         // Found by the process scan: ps names the server, lsof its port.
         runner.on(QStringLiteral("ps"),
                   QStringLiteral("  812 /opt/antigravity/language_server_linux_x64 --csrf_token "
@@ -146,8 +141,8 @@ private slots:
         QTest::addColumn<int>("secondRequests");
         QTest::addColumn<bool>("planKnown");
         QTest::addColumn<QString>("plan");  // empty: none
-        const QByteArray summary = fixture("quota-summary.json");
-        const QByteArray userStatus = fixture("user-status.json");
+        const QByteArray summary = fixture("antigravity/quota-summary.json");
+        const QByteArray userStatus = fixture("antigravity/user-status.json");
         const Script untouched{false, 200, summary, 200, userStatus};
         const Script refused{true, 0, {}, 0, {}};
 
@@ -255,7 +250,8 @@ private slots:
         NotConnectedAntigravityGoogle google;
         GeminiProvider provider(*test.env, runner, google);
         FakeHttpServer server(selfSignedServerConfiguration({"localhost", "127.0.0.1"}));
-        serve(server, {false, 200, fixture("quota-summary.json"), 200, R"({"planName": "pro"})"});
+        serve(server, {false, 200, fixture("antigravity/quota-summary.json"), 200,
+                       R"({"planName": "pro"})"});
         QCOMPARE(server.baseUrl().scheme(), QStringLiteral("https"));
 
         const auto read = runTask(provider.readLanguageServer({{server.baseUrl()}, "t"}));
@@ -272,7 +268,7 @@ private slots:
         GeminiProvider provider(*test.env, runner, google);
         // The certificate even names localhost; it is still trusted by nobody.
         FakeHttpServer server(selfSignedServerConfiguration({"localhost", "127.0.0.1"}));
-        serve(server, {false, 200, fixture("quota-summary.json"), 200, "{}"});
+        serve(server, {false, 200, fixture("antigravity/quota-summary.json"), 200, "{}"});
         QUrl byName = server.baseUrl();
         byName.setHost(QStringLiteral("localhost"));
 
@@ -392,8 +388,8 @@ private slots:
                 : AntigravityGoogle::Quota{{}, std::nullopt, ReadError::other(googleError)};
         FakeHttpServer languageServer;
         if (server == "good") {
-            serve(languageServer,
-                  {false, 200, fixture("quota-summary.json"), 200, R"({"planName": "Pro"})"});
+            serve(languageServer, {false, 200, fixture("antigravity/quota-summary.json"), 200,
+                                   R"({"planName": "Pro"})"});
         } else {
             serve(languageServer, {false, 404, {}, 403, "{}"});
         }
@@ -451,8 +447,9 @@ private slots:
         FakeHttpServer server;
         int summaries = 0;
         server.on("POST", kSummaryPath, [&](const FakeHttpServer::Request&) {
-            return ++summaries == 1 ? FakeHttpServer::Response::never()
-                                    : FakeHttpServer::Response::json(fixture("quota-summary.json"));
+            return ++summaries == 1
+                       ? FakeHttpServer::Response::never()
+                       : FakeHttpServer::Response::json(fixture("antigravity/quota-summary.json"));
         });
         int statuses = 0;
         server.on("POST", kStatusPath, [&](const FakeHttpServer::Request&) {

@@ -11,6 +11,7 @@ StoreServices StoreFakes::services(UsageSync* otherSync) {
 void StoreFakes::clearRecords() {
     log.clear();
     alerts.evaluated.clear();
+    alerts.calls.clear();
     diagnostics.outcomes.clear();
     diagnostics.uploads.clear();
     rules.checks.clear();

@@ -1,5 +1,8 @@
 #include "StoreFakes.h"
 
+#include "model/ToolInfo.h"
+#include "model/UsageProvider.h"
+
 StoreFakes::StoreFakes(Clock& clock)
     : readers(clock, log), signIn(clock, log), alerts(log), diagnostics(log) {}
 
@@ -18,4 +21,12 @@ void StoreFakes::clearRecords() {
     sync.writes.clear();
     sync.uploads.clear();
     sync.reloads = 0;
+}
+
+UsageStore::Providers StoreFakes::toolsWithoutLogs(bool antigravity) {
+    return UsageStore::defaultProviders(
+        std::make_shared<NoLogsProvider>(ToolIds::claude, QStringLiteral("Claude Code")),
+        std::make_shared<NoLogsProvider>(ToolIds::codex, QStringLiteral("Codex")),
+        std::make_shared<NoLogsProvider>(ToolIds::gemini, QStringLiteral("Antigravity")),
+        antigravity);
 }

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/DateCoding.h"
 #include "platform/Environment.h"
+#include "platform/JsonNumbers.h"
 #include "platform/Workspace.h"
 #include "signin/LoginFailureAlert.h"
 #include "signin/Pkce.h"
@@ -52,14 +53,11 @@ QString BrowserSignIn::notJsonText() {
 double BrowserSignIn::tokenLifetime(const QJsonValue& expiresIn, double fallback) {
     // Nonsense lifetimes (none, zero or less, beyond a year) get the provider's usual one, so the
     // expiry is always a real date and a refresh comes in time.
-    if (!expiresIn.isDouble()) {
+    const std::optional<double> seconds = JsonNumbers::finite(expiresIn);
+    if (!seconds || *seconds <= 0 || *seconds > 366.0 * 24 * 3600) {
         return fallback;
     }
-    const double seconds = expiresIn.toDouble();
-    if (!std::isfinite(seconds) || seconds <= 0 || seconds > 366.0 * 24 * 3600) {
-        return fallback;
-    }
-    return seconds;
+    return *seconds;
 }
 
 ServiceAddresses BrowserSignIn::addresses() const {

@@ -177,12 +177,10 @@ QCoro::Task<> BrowserSignIn::loadStored() {
     if (loaded_) {
         co_return;
     }
-    if (const std::shared_ptr<SharedFlight<bool>> running = loading_) {
-        co_await running->finished();
-        co_return;
-    }
-    const auto flight = std::make_shared<SharedFlight<bool>>();
-    loading_ = flight;
+    co_await joinOrRun(loading_, [this] { return readStored(); });
+}
+
+QCoro::Task<bool> BrowserSignIn::readStored() {
     const quint64 generation = generation_;
     const OAuthLoginKeyring::Loaded stored = co_await keyring_.load(toolId_);
     // A sign-in or sign-out meanwhile knows better than what was stored before it.
@@ -191,10 +189,7 @@ QCoro::Task<> BrowserSignIn::loadStored() {
         login_ = stored.login;
         loaded_ = true;
     }
-    if (loading_ == flight) {
-        loading_.reset();
-    }
-    flight->finish(true);
+    co_return true;
 }
 
 QCoro::Task<LimitsResult> BrowserSignIn::fetchLimits() {

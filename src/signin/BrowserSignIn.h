@@ -5,11 +5,11 @@
 #include "model/ReadError.h"
 #include "model/ServiceAddresses.h"
 #include "platform/HttpFetch.h"
+#include "platform/SharedFlight.h"
 #include "signin/AsyncQueue.h"
 #include "signin/LoopbackListener.h"
 #include "signin/OAuthLogin.h"
 #include "signin/OAuthLoginKeyring.h"
-#include "signin/SharedFlight.h"
 
 #include <QDateTime>
 #include <QJsonValue>
@@ -137,6 +137,7 @@ private:
     QCoro::Task<> finish(quint64 attempt, LoopbackListener::Result result, QString state,
                          QString verifier, std::function<void()> completion);
     void fail(const QString& text, std::function<void()> completion);
+    QCoro::Task<bool> readStored();
     QCoro::Task<LimitsResult> fetchNow();
     QCoro::Task<TokenAnswer> refresh(OAuthLogin login, quint64 generation);
     QCoro::Task<> saveAgain(quint64 generation);

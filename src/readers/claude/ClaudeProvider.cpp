@@ -1,6 +1,7 @@
 #include "readers/claude/ClaudeProvider.h"
 
 #include "platform/Environment.h"
+#include "readers/LogChanges.h"
 #include "readers/LogFiles.h"
 
 #include <QDir>
@@ -52,6 +53,11 @@ struct ClaudeProvider::State {
     std::vector<FileCache::Snapshot> lastSnapshots;
     // Whether the last snapshotsOf() found every file as it was on the pass before.
     bool unchangedSince = false;
+
+    // Every log of the last walk, whatever its time, kept up to date from change
+    // notifications between walks.
+    std::vector<FileCache::File> walked;
+    LogChanges changes;
 
     // What was read of each of `files` (kept in `lastSnapshots`, which it returns).
     const std::vector<FileCache::Snapshot>& snapshotsOf(std::vector<FileCache::File> files,
@@ -327,23 +333,27 @@ std::optional<QList<UsageEntry>> ClaudeProvider::entries(const QDateTime& cutoff
     }
 
     std::lock_guard lock(mutex_);
+    State& state = *state_;
+    if (!state.changes.update(roots, state.walked)) {
+        state.walked.clear();
+        LogFiles::Walk walk;
+        for (const QString& root : roots) {
+            std::vector<FileCache::File> found = LogFiles::find(root, "jsonl", walk);
+            state.walked.insert(state.walked.end(), std::make_move_iterator(found.begin()),
+                                std::make_move_iterator(found.end()));
+        }
+        state.changes.walked(roots, walk.folders, walk.links);
+    }
     const qint64 cutoffMs = cutoff.toMSecsSinceEpoch();
     std::vector<FileCache::File> files;
-    for (const QString& root : roots) {
-        std::vector<FileCache::File> found = LogFiles::find(root, "jsonl");
+    files.reserve(state.walked.size());
+    for (const FileCache::File& file : state.walked) {
         // Not modified since the cut-off: nothing in it can be new enough, so not opened.
-        std::erase_if(found, [cutoffMs](const FileCache::File& file) {
-            return file.state.modifiedMs && *file.state.modifiedMs < cutoffMs;
-        });
-        if (files.empty()) {
-            files = std::move(found);
-        } else {
-            files.insert(files.end(), std::make_move_iterator(found.begin()),
-                         std::make_move_iterator(found.end()));
+        if (!file.state.modifiedMs || *file.state.modifiedMs >= cutoffMs) {
+            files.push_back(file);
         }
     }
 
-    State& state = *state_;
     const std::vector<FileCache::Snapshot>& snapshots =
         state.snapshotsOf(std::move(files), *cache_);
     if (state.sameSet(cutoffMs) && state.unchangedSince) {

@@ -95,7 +95,7 @@ struct App {
     }
     ~App() { delegate.reset(); }
 
-    const StatusNotifierItem& item() const { return *delegate->item()->statusNotifierItem(); }
+    const StatusNotifierItem& item() const { return *delegate->trayIcon()->statusNotifierItem(); }
 
     TestEnvironment world;
     CountingReaders* readers = nullptr;
@@ -178,7 +178,7 @@ private slots:
     void trayClickTogglesThePanel() {
         startWatcher();
         App app;
-        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::statusNotifier);
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
         QVERIFY(registeredItems().contains(app.item().serviceName()));
 
         const QByteArray pixmaps = dbusSend(
@@ -188,7 +188,7 @@ private slots:
              QStringLiteral("string:IconPixmap")});
         QVERIFY2(pixmaps.contains("int32 22"), pixmaps.constData());
 
-        PanelWindow& panel = app.delegate->popover();
+        PanelWindow& panel = app.delegate->panel();
         QVERIFY(!panel.isVisible());
         // The refresh that construction started has ended; a new one starts at once.
         QTRY_VERIFY(!app.delegate->store().checking());
@@ -224,8 +224,8 @@ private slots:
         QFETCH(QPoint, click);
         startWatcher();
         App app;
-        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::statusNotifier);
-        PanelWindow& panel = app.delegate->popover();
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
+        PanelWindow& panel = app.delegate->panel();
         const QRect screen = panel.screen()->geometry();
         QVERIFY(screen.contains(click));
 
@@ -290,8 +290,8 @@ private slots:
         App app;
         UsageStore& store = app.delegate->store();
         store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
-        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::statusNotifier);
-        PanelWindow& panel = app.delegate->popover();
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
+        PanelWindow& panel = app.delegate->panel();
         callItem(app, method, {QStringLiteral("int32:600"), QStringLiteral("int32:10")});
         QTRY_VERIFY(panel.isVisible());
         QCOMPARE(store.panelOpens(), 1);
@@ -321,7 +321,7 @@ private slots:
     void noTraySaysSo() {
         QTest::ignoreMessage(QtInfoMsg, qPrintable(TrayIcon::noTrayMessage()));
         App app;
-        QCOMPARE(app.delegate->item()->kind(), TrayIcon::Kind::none);
+        QCOMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::none);
         QVERIFY(
             TrayIcon::noTrayMessage().contains(QStringLiteral("com.dalvorne.quorbit.openPanel")));
     }
@@ -329,15 +329,15 @@ private slots:
     // A tray that starts later, or starts again, gets the item offered anew.
     void itemRegistersWithALaterTray() {
         App app;
-        QCOMPARE(app.delegate->item()->kind(), TrayIcon::Kind::none);
+        QCOMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::none);
         startWatcher();
-        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::statusNotifier);
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
         QVERIFY(registeredItems().contains(app.item().serviceName()));
 
         stopWatcher();
-        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::none);
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::none);
         startWatcher();
-        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::statusNotifier);
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
         QVERIFY(registeredItems().contains(app.item().serviceName()));
     }
 
@@ -347,7 +347,7 @@ private slots:
         App app;
         UsageStore& store = app.delegate->store();
         store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
-        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::statusNotifier);
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
 
         callItem(app, QStringLiteral("Scroll"),
                  {QStringLiteral("int32:120"), QStringLiteral("string:vertical")});
@@ -360,8 +360,8 @@ private slots:
     // (and never closes it), the refresh signal refreshes, the hot key opens and closes it.
     void signalsWithoutATray() {
         App app;
-        QCOMPARE(app.delegate->item()->kind(), TrayIcon::Kind::none);
-        PanelWindow& panel = app.delegate->popover();
+        QCOMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::none);
+        PanelWindow& panel = app.delegate->panel();
 
         dbusSend({QStringLiteral("--type=signal"), QStringLiteral("/"),
                   QStringLiteral("com.dalvorne.quorbit.openPanel")});

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 QStringList claudeProjectRoots(const QString& home) {
@@ -79,6 +80,9 @@ struct ClaudeProvider::State {
         bool found = false;
     };
     Place placeOf(const QString& key) const;
+    // The place of an entry dated at or after `cutoff`, moving `earliest` back to its date;
+    // nothing for an older one.
+    std::optional<Place> admit(const UsageEntry& entry, qint64 cutoff, qint64& earliest) const;
     void sizeTable(qsizetype entries);
     void rebuild(std::vector<Source> newSources, const std::vector<FileCache::Snapshot>& snapshots,
                  qint64 cutoff);
@@ -146,6 +150,17 @@ ClaudeProvider::State::Place ClaudeProvider::State::placeOf(const QString& key) 
     return place;
 }
 
+std::optional<ClaudeProvider::State::Place> ClaudeProvider::State::admit(const UsageEntry& entry,
+                                                                         qint64 cutoff,
+                                                                         qint64& earliest) const {
+    const qint64 date = entry.date.toMSecsSinceEpoch();
+    if (date < cutoff) {
+        return std::nullopt;
+    }
+    earliest = std::min(earliest, date);
+    return placeOf(entry.key);
+}
+
 // Room for `entries` keys at a load of at most two thirds, which linear probing handles well.
 void ClaudeProvider::State::sizeTable(qsizetype entries) {
     size_t capacity = 16;
@@ -192,20 +207,15 @@ void ClaudeProvider::State::rebuild(std::vector<Source> newSources,
     qint64 earliest = std::numeric_limits<qint64>::max();
     for (const FileCache::Snapshot& snapshot : snapshots) {
         for (const UsageEntry& entry : snapshot.entries) {
-            const qint64 date = entry.date.toMSecsSinceEpoch();
-            if (date < cutoff) {
-                continue;
-            }
-            earliest = std::min(earliest, date);
-            const Place place = placeOf(entry.key);
-            if (place.found) {
-                continue;  // the first appearance wins
+            const std::optional<Place> place = admit(entry, cutoff, earliest);
+            if (!place || place->found) {
+                continue;  // too old, or not the first appearance
             }
             if (!entry.key.isEmpty()) {
-                table[place.slot] = qint32(merged.size());
+                table[place->slot] = qint32(merged.size());
             }
             merged.append(entry);
-            hashes.push_back(place.hash);
+            hashes.push_back(place->hash);
         }
         counts.push_back(snapshot.entries.size());
         segmentEnds.push_back(merged.size());
@@ -244,15 +254,13 @@ bool ClaudeProvider::State::extend(std::vector<Source>& newSources,
         const QList<UsageEntry>& entries = snapshots[i].entries;
         for (qsizetype j = counts[i]; j < entries.size(); ++j) {
             const UsageEntry& entry = entries.at(j);
-            const qint64 date = entry.date.toMSecsSinceEpoch();
-            if (date < cutoff) {
+            const std::optional<Place> place = admit(entry, cutoff, earliest);
+            if (!place) {
                 continue;
             }
-            earliest = std::min(earliest, date);
-            const Place place = placeOf(entry.key);
-            if (place.found) {
+            if (place->found) {
                 const auto owner = std::upper_bound(segmentEnds.begin(), segmentEnds.end(),
-                                                    qsizetype(table[place.slot]));
+                                                    qsizetype(table[place->slot]));
                 if (size_t(owner - segmentEnds.begin()) > i) {
                     return false;  // it would take the place of a later file's entry
                 }
@@ -264,7 +272,7 @@ bool ClaudeProvider::State::extend(std::vector<Source>& newSources,
                 }
                 fresh.insert(entry.key, i);
             }
-            added.push_back({i, j, place.hash});
+            added.push_back({i, j, place->hash});
         }
     }
 

@@ -1,3 +1,4 @@
+#include "FakeSettingsPortal.h"
 #include "TestEnvironment.h"
 #include "app/Appearance.h"
 #include "platform/linux/ColorSchemePortal.h"
@@ -5,49 +6,13 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QWidget>
 #include <QtTest>
 
 namespace {
 
-// The desktop portal's settings, served on a connection of its own so that our asynchronous
-// calls travel over the bus as they do to a real portal.
-class FakeSettingsPortal : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public:
-    explicit FakeSettingsPortal(uint scheme) : scheme_(scheme) {}
-
-    void change(uint scheme) {
-        scheme_ = scheme;
-        QDBusMessage signal = QDBusMessage::createSignal(
-            QStringLiteral("/org/freedesktop/portal/desktop"),
-            QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
-        signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
-               << QVariant::fromValue(QDBusVariant(scheme));
-        connection().send(signal);
-    }
-
-    static QDBusConnection connection() {
-        return QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                             QStringLiteral("fake-portal"));
-    }
-
-public slots:
-    // Older portals wrap the value in a second variant, as this one does.
-    QDBusVariant Read(const QString& group, const QString& key) {
-        if (group == QLatin1String("org.freedesktop.appearance") &&
-            key == QLatin1String("color-scheme")) {
-            return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme_)));
-        }
-        return QDBusVariant(QString());
-    }
-
-private:
-    uint scheme_;
-};
+const QString kAppearance = QStringLiteral("org.freedesktop.appearance");
+const QString kColorScheme = QStringLiteral("color-scheme");
 
 QColor windowColor(const QPalette& palette) {
     return palette.color(QPalette::Window);
@@ -149,12 +114,9 @@ private slots:
 
     // "System" follows the desktop: the portal's answer at start, then each change it sends.
     void systemFollowsTheDesktop() {
-        QDBusConnection portalBus = FakeSettingsPortal::connection();
-        QVERIFY(portalBus.isConnected());
-        FakeSettingsPortal portal(1);
-        QVERIFY(portalBus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
-                                         QDBusConnection::ExportAllSlots));
-        QVERIFY(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+        FakeSettingsPortal portal;
+        QVERIFY(portal.serving());
+        portal.set(kAppearance, kColorScheme, 1u);
 
         TestEnvironment world;
         ColorSchemePortal desktop(QDBusConnection::sessionBus());
@@ -168,13 +130,10 @@ private slots:
         QCOMPARE(windowColor(QApplication::palette()), windowColor(Palettes::dark()));
         QCOMPARE(windowColor(panel.palette()), windowColor(Palettes::dark()));
 
-        portal.change(2);
+        portal.change(kAppearance, kColorScheme, 2u);
         QTRY_COMPARE(desktop.scheme(), ColorSchemePortal::Scheme::light);
         QCOMPARE(windowColor(QApplication::palette()), windowColor(Palettes::light()));
         QCOMPARE(windowColor(panel.palette()), windowColor(Palettes::light()));
-
-        portalBus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
-        portalBus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
     }
 };
 

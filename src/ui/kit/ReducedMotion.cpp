@@ -1,5 +1,6 @@
 #include "ui/kit/ReducedMotion.h"
 
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 
@@ -49,8 +50,14 @@ ReducedMotion::ReducedMotion(QDBusConnection bus, QObject* parent) : QObject(par
     if (!bus.isConnected()) {
         return;
     }
-    bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    // The slot's argument types are looked up by name, and QDBusVariant has no name until
+    // registered: without this the changes are dropped unless someone registered it earlier.
+    qRegisterMetaType<QDBusVariant>();
+    if (!bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+                     SLOT(onSettingChanged(QString, QString, QDBusVariant)))) {
+        qWarning("Can't follow the desktop's motion setting: %s",
+                 qPrintable(bus.lastError().message()));
+    }
     for (const Setting& setting : {kPortal, kGnome, kKde}) {
         QDBusMessage read =
             QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));

@@ -1,3 +1,4 @@
+#include "FakeSettingsPortal.h"
 #include "model/ProviderReport.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
@@ -293,6 +294,20 @@ private slots:
         const QEasingCurve bouncy = Motion::spring(0.5, 0.3);
         QVERIFY(spring.valueForProgress(0.5) != bouncy.valueForProgress(0.5));
         QCOMPARE(Motion::spring(0.25, 1).valueForProgress(0.3), spring.valueForProgress(0.3));
+    }
+
+    // The desktop's setting at start, then each change it announces. Runs before any table
+    // here wraps a value in a QDBusVariant, as the application starts.
+    void reducedMotionFollowsThePortal() {
+        FakeSettingsPortal portal;
+        QVERIFY(portal.serving());
+        const QString appearance = QStringLiteral("org.freedesktop.appearance");
+        const QString key = QStringLiteral("reduced-motion");
+        portal.set(appearance, key, 1u);
+        ReducedMotion motion(QDBusConnection::sessionBus());
+        QTRY_VERIFY(motion.reduced());
+        portal.change(appearance, key, 0u);
+        QTRY_VERIFY(!motion.reduced());
     }
 
     void reducedMotion_data() {

@@ -1,6 +1,7 @@
 #include "FakeGlobalShortcut.h"
 #include "TestEnvironment.h"
 #include "platform/AppSignals.h"
+#include "platform/KeyLayout.h"
 #include "services/HotKey.h"
 #include "services/Shortcut.h"
 

@@ -273,17 +273,9 @@ bool skipValue(const char*& p, const char* end) {
                 break;
             }
             case 't':
-                if (!scanLiteral(p, end, "true")) {
-                    return false;
-                }
-                break;
             case 'f':
-                if (!scanLiteral(p, end, "false")) {
-                    return false;
-                }
-                break;
             case 'n':
-                if (!scanLiteral(p, end, "null")) {
+                if (!scanLiteral(p, end, *p == 't' ? "true" : *p == 'f' ? "false" : "null")) {
                     return false;
                 }
                 break;

@@ -1,6 +1,7 @@
 #include "readers/claude/ClaudeProvider.h"
 
 #include "platform/Environment.h"
+#include "readers/LogChanges.h"
 #include "readers/LogFiles.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 QStringList claudeProjectRoots(const QString& home) {
@@ -53,6 +55,11 @@ struct ClaudeProvider::State {
     // Whether the last snapshotsOf() found every file as it was on the pass before.
     bool unchangedSince = false;
 
+    // Every log of the last walk, whatever its time, kept up to date from change
+    // notifications between walks.
+    std::vector<FileCache::File> walked;
+    LogChanges changes;
+
     // What was read of each of `files` (kept in `lastSnapshots`, which it returns).
     const std::vector<FileCache::Snapshot>& snapshotsOf(std::vector<FileCache::File> files,
                                                         FileCache& cache);
@@ -73,6 +80,9 @@ struct ClaudeProvider::State {
         bool found = false;
     };
     Place placeOf(const QString& key) const;
+    // The place of an entry dated at or after `cutoff`, moving `earliest` back to its date;
+    // nothing for an older one.
+    std::optional<Place> admit(const UsageEntry& entry, qint64 cutoff, qint64& earliest) const;
     void sizeTable(qsizetype entries);
     void rebuild(std::vector<Source> newSources, const std::vector<FileCache::Snapshot>& snapshots,
                  qint64 cutoff);
@@ -140,6 +150,17 @@ ClaudeProvider::State::Place ClaudeProvider::State::placeOf(const QString& key) 
     return place;
 }
 
+std::optional<ClaudeProvider::State::Place> ClaudeProvider::State::admit(const UsageEntry& entry,
+                                                                         qint64 cutoff,
+                                                                         qint64& earliest) const {
+    const qint64 date = entry.date.toMSecsSinceEpoch();
+    if (date < cutoff) {
+        return std::nullopt;
+    }
+    earliest = std::min(earliest, date);
+    return placeOf(entry.key);
+}
+
 // Room for `entries` keys at a load of at most two thirds, which linear probing handles well.
 void ClaudeProvider::State::sizeTable(qsizetype entries) {
     size_t capacity = 16;
@@ -186,20 +207,15 @@ void ClaudeProvider::State::rebuild(std::vector<Source> newSources,
     qint64 earliest = std::numeric_limits<qint64>::max();
     for (const FileCache::Snapshot& snapshot : snapshots) {
         for (const UsageEntry& entry : snapshot.entries) {
-            const qint64 date = entry.date.toMSecsSinceEpoch();
-            if (date < cutoff) {
-                continue;
-            }
-            earliest = std::min(earliest, date);
-            const Place place = placeOf(entry.key);
-            if (place.found) {
-                continue;  // the first appearance wins
+            const std::optional<Place> place = admit(entry, cutoff, earliest);
+            if (!place || place->found) {
+                continue;  // too old, or not the first appearance
             }
             if (!entry.key.isEmpty()) {
-                table[place.slot] = qint32(merged.size());
+                table[place->slot] = qint32(merged.size());
             }
             merged.append(entry);
-            hashes.push_back(place.hash);
+            hashes.push_back(place->hash);
         }
         counts.push_back(snapshot.entries.size());
         segmentEnds.push_back(merged.size());
@@ -238,15 +254,13 @@ bool ClaudeProvider::State::extend(std::vector<Source>& newSources,
         const QList<UsageEntry>& entries = snapshots[i].entries;
         for (qsizetype j = counts[i]; j < entries.size(); ++j) {
             const UsageEntry& entry = entries.at(j);
-            const qint64 date = entry.date.toMSecsSinceEpoch();
-            if (date < cutoff) {
+            const std::optional<Place> place = admit(entry, cutoff, earliest);
+            if (!place) {
                 continue;
             }
-            earliest = std::min(earliest, date);
-            const Place place = placeOf(entry.key);
-            if (place.found) {
+            if (place->found) {
                 const auto owner = std::upper_bound(segmentEnds.begin(), segmentEnds.end(),
-                                                    qsizetype(table[place.slot]));
+                                                    qsizetype(table[place->slot]));
                 if (size_t(owner - segmentEnds.begin()) > i) {
                     return false;  // it would take the place of a later file's entry
                 }
@@ -258,7 +272,7 @@ bool ClaudeProvider::State::extend(std::vector<Source>& newSources,
                 }
                 fresh.insert(entry.key, i);
             }
-            added.push_back({i, j, place.hash});
+            added.push_back({i, j, place->hash});
         }
     }
 
@@ -327,23 +341,27 @@ std::optional<QList<UsageEntry>> ClaudeProvider::entries(const QDateTime& cutoff
     }
 
     std::lock_guard lock(mutex_);
+    State& state = *state_;
+    if (!state.changes.update(roots, state.walked)) {
+        state.walked.clear();
+        LogFiles::Walk walk;
+        for (const QString& root : roots) {
+            std::vector<FileCache::File> found = LogFiles::find(root, "jsonl", walk);
+            state.walked.insert(state.walked.end(), std::make_move_iterator(found.begin()),
+                                std::make_move_iterator(found.end()));
+        }
+        state.changes.walked(roots, walk.folders, walk.links);
+    }
     const qint64 cutoffMs = cutoff.toMSecsSinceEpoch();
     std::vector<FileCache::File> files;
-    for (const QString& root : roots) {
-        std::vector<FileCache::File> found = LogFiles::find(root, "jsonl");
+    files.reserve(state.walked.size());
+    for (const FileCache::File& file : state.walked) {
         // Not modified since the cut-off: nothing in it can be new enough, so not opened.
-        std::erase_if(found, [cutoffMs](const FileCache::File& file) {
-            return file.state.modifiedMs && *file.state.modifiedMs < cutoffMs;
-        });
-        if (files.empty()) {
-            files = std::move(found);
-        } else {
-            files.insert(files.end(), std::make_move_iterator(found.begin()),
-                         std::make_move_iterator(found.end()));
+        if (!file.state.modifiedMs || *file.state.modifiedMs >= cutoffMs) {
+            files.push_back(file);
         }
     }
 
-    State& state = *state_;
     const std::vector<FileCache::Snapshot>& snapshots =
         state.snapshotsOf(std::move(files), *cache_);
     if (state.sameSet(cutoffMs) && state.unchangedSince) {

@@ -6,6 +6,7 @@
 #include "platform/Workspace.h"
 #include "signin/LoginFailureAlert.h"
 #include "signin/Pkce.h"
+#include "signin/WhileAlive.h"
 
 #include <cmath>
 
@@ -13,6 +14,11 @@ namespace {
 
 const QString kKeyringUnavailableText =
     QStringLiteral("Couldn't read the sign-in from the keyring. Unlock it and try again.");
+
+// What a fetch returns when the sign-in went away under it (the application quits).
+LimitsResult gone() {
+    return LimitsResult::failure(ReadError::other(QStringLiteral("The sign-in was closed.")));
+}
 
 }  // namespace
 
@@ -131,39 +137,40 @@ QCoro::Task<> BrowserSignIn::finish(quint64 attempt, LoopbackListener::Result re
         fail(result.error.message, completion);
         co_return;
     }
-    const TokenAnswer token =
-        co_await requestToken(codeFields(*result.code, verifier, state), std::nullopt);
-    if (attempt != attempt_) {
+    const std::optional<TokenAnswer> token = co_await whileAlive(
+        this, requestToken(codeFields(*result.code, verifier, state), std::nullopt));
+    if (!token || attempt != attempt_) {
         co_return;
     }
-    if (!token.login) {
-        fail(token.error.text, completion);
+    if (!token->login) {
+        fail(token->error.text, completion);
         co_return;
     }
     // The new login must read usage before it replaces anything; cached bars don't count.
-    const UsageAnswer usage = co_await requestUsage(*token.login);
-    if (attempt != attempt_) {
+    const std::optional<UsageAnswer> usage = co_await whileAlive(this, requestUsage(*token->login));
+    if (!usage || attempt != attempt_) {
         co_return;
     }
-    if (usage.outcome != UsageAnswer::Outcome::bars) {
-        fail(usage.error.text, completion);
+    if (usage->outcome != UsageAnswer::Outcome::bars) {
+        fail(usage->error.text, completion);
         co_return;
     }
     {
-        const AsyncQueue::Turn turn = co_await writes_.next();
-        if (attempt != attempt_) {
+        const std::optional<AsyncQueue::Turn> turn = co_await whileAlive(this, writes_.next());
+        if (!turn || attempt != attempt_) {
             co_return;
         }
-        const bool saved = co_await keyring_.save(toolId_, *token.login);
-        if (attempt != attempt_) {
+        const std::optional<bool> saved =
+            co_await whileAlive(this, keyring_.save(toolId_, *token->login));
+        if (!saved || attempt != attempt_) {
             co_return;
         }
-        if (!saved) {
+        if (!*saved) {
             fail(BrowserLoginError::saveFailed().message, completion);
             co_return;
         }
         ++generation_;
-        login_ = token.login;
+        login_ = token->login;
         loaded_ = true;
         unsaved_ = false;
         nextAllowed_ = DateCoding::distantPast();
@@ -186,11 +193,16 @@ QCoro::Task<> BrowserSignIn::loadStored() {
     const auto flight = std::make_shared<SharedFlight<bool>>();
     loading_ = flight;
     const quint64 generation = generation_;
-    const OAuthLoginKeyring::Loaded stored = co_await keyring_.load(toolId_);
+    const std::optional<OAuthLoginKeyring::Loaded> stored =
+        co_await whileAlive(this, keyring_.load(toolId_));
+    if (!stored) {
+        flight->finish(true);
+        co_return;
+    }
     // A sign-in or sign-out meanwhile knows better than what was stored before it.
     if (generation == generation_ && !loaded_ &&
-        stored.status != SecretStore::ReadOutcome::Status::unavailable) {
-        login_ = stored.login;
+        stored->status != SecretStore::ReadOutcome::Status::unavailable) {
+        login_ = stored->login;
         loaded_ = true;
     }
     if (loading_ == flight) {
@@ -203,11 +215,13 @@ QCoro::Task<LimitsResult> BrowserSignIn::fetchLimits() {
     if (bars_ && env().clock.now() < nextAllowed_) {
         co_return LimitsResult::success(*bars_);
     }
-    co_return co_await joinOrRun(fetching_, [this] { return fetchNow(); });
+    co_return co_await joinOrRun(this, fetching_, [this] { return fetchNow(); });
 }
 
 QCoro::Task<LimitsResult> BrowserSignIn::fetchNow() {
-    co_await loadStored();
+    if (!co_await whileAlive(this, loadStored())) {
+        co_return gone();
+    }
     if (!loaded_) {
         co_return LimitsResult::failure(ReadError::other(kKeyringUnavailableText));
     }
@@ -216,8 +230,8 @@ QCoro::Task<LimitsResult> BrowserSignIn::fetchNow() {
     }
     const quint64 generation = generation_;
     OAuthLogin login = *login_;
-    if (unsaved_) {
-        co_await saveAgain(generation);
+    if (unsaved_ && !co_await whileAlive(this, saveAgain(generation))) {
+        co_return gone();
     }
     // Whether this fetch may still speak for the current login.
     const auto current = [this, generation] {
@@ -232,21 +246,36 @@ QCoro::Task<LimitsResult> BrowserSignIn::fetchNow() {
     };
 
     if (login.expiry < secondsFrom(env().clock.now(), kRefreshMargin)) {
-        const TokenAnswer refreshed = co_await refresh(login, generation);
-        if (!refreshed.login) {
-            co_return failure(refreshed.error);
+        const std::optional<TokenAnswer> refreshed =
+            co_await whileAlive(this, refresh(login, generation));
+        if (!refreshed) {
+            co_return gone();
         }
-        login = *refreshed.login;
-    }
-    UsageAnswer usage = co_await requestUsage(login);
-    if (usage.outcome == UsageAnswer::Outcome::refused && retriesRefusedUsage()) {
-        const TokenAnswer refreshed = co_await refresh(login, generation);
-        if (!refreshed.login) {
-            co_return failure(refreshed.error);
+        if (!refreshed->login) {
+            co_return failure(refreshed->error);
         }
-        login = *refreshed.login;
-        usage = co_await requestUsage(login);
+        login = *refreshed->login;
     }
+    std::optional<UsageAnswer> answered = co_await whileAlive(this, requestUsage(login));
+    if (!answered) {
+        co_return gone();
+    }
+    if (answered->outcome == UsageAnswer::Outcome::refused && retriesRefusedUsage()) {
+        const std::optional<TokenAnswer> refreshed =
+            co_await whileAlive(this, refresh(login, generation));
+        if (!refreshed) {
+            co_return gone();
+        }
+        if (!refreshed->login) {
+            co_return failure(refreshed->error);
+        }
+        login = *refreshed->login;
+        answered = co_await whileAlive(this, requestUsage(login));
+        if (!answered) {
+            co_return gone();
+        }
+    }
+    const UsageAnswer& usage = *answered;
 
     const QDateTime now = env().clock.now();
     LimitsResult result = failure(usage.error);
@@ -277,32 +306,34 @@ QCoro::Task<LimitsResult> BrowserSignIn::fetchNow() {
 
 QCoro::Task<BrowserSignIn::TokenAnswer> BrowserSignIn::refresh(OAuthLogin login,
                                                                quint64 generation) {
-    TokenAnswer answer = co_await requestToken(refreshFields(login), login);
-    if (!answer.login) {
-        co_return answer;
+    const std::optional<TokenAnswer> answer =
+        co_await whileAlive(this, requestToken(refreshFields(login), login));
+    if (!answer || !answer->login) {
+        co_return answer.value_or(TokenAnswer{});
     }
-    const AsyncQueue::Turn turn = co_await writes_.next();
-    if (generation != generation_) {
-        // Signed out or in again meanwhile: this login is nobody's any more.
-        co_return answer;
+    const std::optional<AsyncQueue::Turn> turn = co_await whileAlive(this, writes_.next());
+    if (!turn || generation != generation_) {
+        // Gone, or signed out or in again meanwhile: this login is nobody's any more.
+        co_return *answer;
     }
-    login_ = answer.login;
-    const bool saved = co_await keyring_.save(toolId_, *answer.login);
-    if (generation == generation_) {
+    login_ = answer->login;
+    const std::optional<bool> saved =
+        co_await whileAlive(this, keyring_.save(toolId_, *answer->login));
+    if (saved && generation == generation_) {
         // Kept in memory either way; a failed save is tried again by the next fetch, since
         // the stored refresh token may no longer work.
-        unsaved_ = !saved;
+        unsaved_ = !*saved;
     }
-    co_return answer;
+    co_return *answer;
 }
 
 QCoro::Task<> BrowserSignIn::saveAgain(quint64 generation) {
-    const AsyncQueue::Turn turn = co_await writes_.next();
-    if (generation != generation_ || !unsaved_ || !login_) {
+    const std::optional<AsyncQueue::Turn> turn = co_await whileAlive(this, writes_.next());
+    if (!turn || generation != generation_ || !unsaved_ || !login_) {
         co_return;
     }
-    const bool saved = co_await keyring_.save(toolId_, *login_);
-    if (generation == generation_ && saved) {
+    const std::optional<bool> saved = co_await whileAlive(this, keyring_.save(toolId_, *login_));
+    if (saved && *saved && generation == generation_) {
         unsaved_ = false;
     }
 }
@@ -316,10 +347,11 @@ void BrowserSignIn::signOut() {
     fetchedAt_.reset();
     nextAllowed_ = DateCoding::distantPast();
     fetching_.reset();
-    removeStored();
+    removeStored(writes_.next(), keyring_, toolId_);
 }
 
-QCoro::Task<> BrowserSignIn::removeStored() {
-    const AsyncQueue::Turn turn = co_await writes_.next();
-    co_await keyring_.remove(toolId_);
+QCoro::Task<> BrowserSignIn::removeStored(AsyncQueue::Next turn, OAuthLoginKeyring keyring,
+                                          QString toolId) {
+    const AsyncQueue::Turn held = co_await std::move(turn);
+    co_await keyring.remove(toolId);
 }

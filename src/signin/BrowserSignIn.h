@@ -46,6 +46,10 @@ struct Environment;
 // - Keyring writes of one tool take turns, in the order they were asked for.
 // - Only "no such item" reads as signed out; a locked or absent keyring is read again later,
 //   never with a prompt.
+// - The object may go (the application quits) while a request, a keyring call or a wait is
+//   pending: what was under way then ends without touching it, a fetch with a failure; a
+//   sign-out's removal from the keyring still happens. The requests of the subclasses must end
+//   the same way (see whileAlive).
 class BrowserSignIn : public QObject {
     Q_OBJECT
 public:
@@ -140,7 +144,10 @@ private:
     QCoro::Task<LimitsResult> fetchNow();
     QCoro::Task<TokenAnswer> refresh(OAuthLogin login, quint64 generation);
     QCoro::Task<> saveAgain(quint64 generation);
-    QCoro::Task<> removeStored();
+    // Static: a sign-out's removal is owed even when this object has gone by the time its turn
+    // comes.
+    static QCoro::Task<> removeStored(AsyncQueue::Next turn, OAuthLoginKeyring keyring,
+                                      QString toolId);
 
     QString toolId_;
     QString path_;

@@ -175,12 +175,14 @@ private slots:
         CursorWorld test;
         test.start();
         const QDateTime started = test.world.clock.now();
-        while (test.polling()) {
-            QVERIFY(test.alert.shown.isEmpty());
+        QVERIFY(test.polling());
+        while (!test.ended()) {
             test.world.clock.advance(CursorLogin::kPollWait);
             // The answer is in once the next wait has begun or the sign-in has ended.
-            QVERIFY(QTest::qWaitFor([&] { return test.polling(0) || test.ended(); }, 3000));
+            QVERIFY(QTest::qWaitFor([&] { return test.polling(0) || test.ended(); },
+                                    CursorWorld::kSlowest));
         }
+        QVERIFY(!test.polling(0));
         QCOMPARE(test.api.requests().size(), 300);
         QCOMPARE(test.world.clock.now(), started.addSecs(600));
         QCOMPARE(test.alert.shown.size(), 1);

@@ -61,8 +61,8 @@ bool onboardingDone(const Defaults& defaults) {
 AppDelegate::AppDelegate(Environment& env, AppServices& services, QObject* parent)
     : QObject(parent), env_(env), services_(services) {
     store_ = std::make_unique<UsageStore>(env_, services_.storeServices(), services_.providers());
-    popover_ = std::make_unique<PanelWindow>();
-    connect(popover_.get(), &PanelWindow::dismissed, this,
+    panel_ = std::make_unique<PanelWindow>();
+    connect(panel_.get(), &PanelWindow::dismissed, this,
             [this] { dismissedAt_ = env_.clock.now(); });
 }
 
@@ -119,9 +119,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     services_.antigravity().keepAntigravityRunningIfWanted();
 
     // 7. The tray item and its label.
-    item_ = std::make_unique<TrayIcon>(bus);
+    trayIcon_ = std::make_unique<TrayIcon>(bus);
     host_ = std::make_unique<StatusHostingView>(*store_);
-    connect(item_.get(), &TrayIcon::activated, this, [this](std::optional<QPoint> position) {
+    connect(trayIcon_.get(), &TrayIcon::activated, this, [this](std::optional<QPoint> position) {
         toggleAt(position ? position : std::optional<QPoint>(QCursor::pos()), true);
     });
 
@@ -150,7 +150,7 @@ void AppDelegate::applicationDidFinishLaunching() {
                                [] {
                                    QCoreApplication::quit();
                                }});
-    popover_->setContent(content);
+    panel_->setContent(content);
     reducedMotion_ = std::make_unique<ReducedMotion>(bus);
     content->setReducedMotion(reducedMotion_->reduced());
     connect(reducedMotion_.get(), &ReducedMotion::reducedChanged, content,
@@ -163,9 +163,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     scrollBurst_ = std::make_unique<ScrollBurst>(
         env_.clock, this,
         [this](const ScrollEvent& event) { scroll_->local(event, ScrollTarget::overItem); });
-    connect(item_.get(), &TrayIcon::scrolled, this, [this](int delta, Qt::Orientation orientation) {
-        scrollBurst_->step(delta, orientation);
-    });
+    connect(
+        trayIcon_.get(), &TrayIcon::scrolled, this,
+        [this](int delta, Qt::Orientation orientation) { scrollBurst_->step(delta, orientation); });
 
     // 11. Redraw the item on every change of the store, and once now.
     connect(store_.get(), &UsageStore::changed, this, &AppDelegate::scheduleStatusItemUpdate);
@@ -209,8 +209,8 @@ void AppDelegate::toggle() {
 }
 
 void AppDelegate::toggleAt(std::optional<QPoint> anchor, bool fromTray) {
-    if (popover_->isShown()) {
-        popover_->hide();
+    if (panel_->isShown()) {
+        panel_->hide();
         return;
     }
     if (fromTray && dismissedAt_ &&
@@ -220,7 +220,7 @@ void AppDelegate::toggleAt(std::optional<QPoint> anchor, bool fromTray) {
     }
     // Counted before showing, so the rings start empty in the first frame and fill from there.
     store_->addPanelOpen();
-    popover_->showNear(anchor);
+    panel_->showNear(anchor);
     store_->refresh();
 }
 
@@ -234,21 +234,21 @@ void AppDelegate::scheduleStatusItemUpdate() {
 
 void AppDelegate::updateStatusItem() {
     updatePending_ = false;
-    if (!item_ || !host_) {
+    if (!trayIcon_ || !host_) {
         return;
     }
     // Trays redraw on every new icon; a label that looks the same sends none.
     if (const std::optional<QList<QImage>> images = host_->changedImages()) {
-        item_->setIcon(*images);
+        trayIcon_->setIcon(*images);
     }
     const QString words = host_->label().trayText();
-    item_->setLabel(words, TrayIconArt::guide(words));
-    item_->setToolTip(store_->accessibilityLabel(), kAccessibilityHelp);
-    popover_->setAccessibleName(store_->accessibilityLabel());
+    trayIcon_->setLabel(words, TrayIconArt::guide(words));
+    trayIcon_->setToolTip(store_->accessibilityLabel(), kAccessibilityHelp);
+    panel_->setAccessibleName(store_->accessibilityLabel());
 }
 
 void AppDelegate::applyPanelAppearance() {
-    appearance_->applyToPanel(*popover_);
+    appearance_->applyToPanel(*panel_);
 }
 
 void AppDelegate::refreshRequested() {
@@ -260,7 +260,7 @@ void AppDelegate::refreshRequested() {
 }
 
 void AppDelegate::openPanelRequested() {
-    if (!popover_->isShown()) {
+    if (!panel_->isShown()) {
         toggle();
     }
 }

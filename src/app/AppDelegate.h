@@ -53,9 +53,9 @@ public:
     void toggle();
 
     UsageStore& store() { return *store_; }
-    PanelWindow& popover() { return *popover_; }
+    PanelWindow& panel() { return *panel_; }
     // Absent before launching has finished.
-    TrayIcon* item() { return item_.get(); }
+    TrayIcon* trayIcon() { return trayIcon_.get(); }
     StatusHostingView* host() { return host_.get(); }
     HotKey* hotKey() { return hotKey_.get(); }
     ScrollGesture* scrollGesture() { return scroll_.get(); }
@@ -77,8 +77,8 @@ private:
     Environment& env_;
     AppServices& services_;
     std::unique_ptr<UsageStore> store_;
-    std::unique_ptr<TrayIcon> item_;
-    std::unique_ptr<PanelWindow> popover_;
+    std::unique_ptr<TrayIcon> trayIcon_;
+    std::unique_ptr<PanelWindow> panel_;
     std::unique_ptr<StatusHostingView> host_;
     std::unique_ptr<GlobalShortcut> globalShortcut_;
     std::unique_ptr<HotKey> hotKey_;

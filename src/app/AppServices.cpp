@@ -3,7 +3,7 @@
 #include "app/LiveToolReaders.h"
 #include "model/ToolInfo.h"
 #include "platform/Environment.h"
-#include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/XdgWorkspace.h"
 #include "readers/ActivityWatcher.h"
 #include "readers/DownloadedReaders.h"
 #include "readers/WebsiteReader.h"
@@ -14,7 +14,7 @@
 AppServices::AppServices(Environment& env, std::unique_ptr<Workspace> workspace,
                          std::unique_ptr<ToolReaders> readers)
     : env_(env),
-      workspace_(workspace ? std::move(workspace) : std::make_unique<LinuxWorkspace>()),
+      workspace_(workspace ? std::move(workspace) : std::make_unique<XdgWorkspace>()),
       loginAlert_([this](const QString& toolId, std::function<void()> completion) {
           return openLoginWindow(toolId, std::move(completion));
       }),

@@ -6,9 +6,9 @@
 #include "platform/RestCloudDatabase.h"
 #include "platform/Workspace.h"
 #include "platform/linux/AutostartLoginItem.h"
-#include "platform/linux/LinuxNotifier.h"
-#include "platform/linux/LinuxPowerMonitor.h"
-#include "platform/linux/LinuxSecretStore.h"
+#include "platform/linux/FreedesktopNotifier.h"
+#include "platform/linux/LogindPowerMonitor.h"
+#include "platform/linux/SecretServiceStore.h"
 #include "readers/DownloadedReaders.h"
 #include "services/AlertManager.h"
 #include "services/MacDiagnostics.h"
@@ -72,19 +72,19 @@ private:
     DownloadedReaders downloaded_;
     AppSignals appSignals_;
     std::unique_ptr<Workspace> workspace_;
-    LinuxSecretStore secrets_;
+    SecretServiceStore secrets_;
     LoginFailureBox loginAlert_;
     MacAntigravityGoogle google_;
     std::unique_ptr<ToolReaders> readers_;
     AntigravityLauncher antigravity_;
     SignInDispatcher signIns_;
-    LinuxNotifier notifier_;
+    FreedesktopNotifier notifier_;
     AlertManager alerts_;
     RestCloudDatabase cloud_;
     MacDiagnostics diagnostics_;
     MacRemoteRules remoteRules_;
     SharedContainer sync_;
-    LinuxPowerMonitor power_;
+    LogindPowerMonitor power_;
     ProcessRelauncher relauncher_;
     AutostartLoginItem loginItem_{AutostartLoginItem::defaultFolder(),
                                   AutostartLoginItem::currentProgram()};

@@ -2,8 +2,8 @@
 
 #include "model/ToolInfo.h"
 #include "platform/Environment.h"
-#include "platform/linux/LinuxProcessRunner.h"
-#include "platform/linux/LinuxSecretStore.h"
+#include "platform/linux/QtProcessRunner.h"
+#include "platform/linux/SecretServiceStore.h"
 #include "readers/antigravity/GeminiProvider.h"
 #include "readers/claude/ClaudeOfficialUsage.h"
 #include "readers/codex/CodexProvider.h"
@@ -13,8 +13,8 @@
 
 LiveToolReaders::LiveToolReaders(Environment& env, const DownloadedReaders& downloaded,
                                  AntigravityGoogle& google)
-    : secrets_(std::make_unique<LinuxSecretStore>()),
-      processes_(std::make_unique<LinuxProcessRunner>(env.clock)),
+    : secrets_(std::make_unique<SecretServiceStore>()),
+      processes_(std::make_unique<QtProcessRunner>(env.clock)),
       claudeOfficial_(std::make_unique<ClaudeOfficialUsage>(env, *secrets_, downloaded)),
       web_(std::make_unique<WebReaders>(env, downloaded)),
       codex_(std::make_unique<CodexProvider>(env, downloaded)),

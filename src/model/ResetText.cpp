@@ -25,6 +25,6 @@ QString resetText(const QDateTime& date, const QDateTime& now, const QLocale& lo
            QLatin1Char(' ') + time;
 }
 
-QString resetClockTime(const QDateTime& date, const QLocale& locale) {
+QString shortTime(const QDateTime& date, const QLocale& locale) {
     return hourAndMinute(date.toLocalTime().time(), locale);
 }

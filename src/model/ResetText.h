@@ -12,4 +12,4 @@ QString resetText(const QDateTime& date, const QDateTime& now, const QLocale& lo
 
 // The hour and minute of `date` in the user's time zone, in the locale's short style (never
 // with seconds): "6:40 PM", "18:40".
-QString resetClockTime(const QDateTime& date, const QLocale& locale = QLocale());
+QString shortTime(const QDateTime& date, const QLocale& locale = QLocale());

@@ -8,7 +8,7 @@
 #include <optional>
 
 // Runs a helper program and hands back what it printed. The application uses the system's
-// programs (LinuxProcessRunner); tests script the answers.
+// programs (QtProcessRunner); tests script the answers.
 class ProcessRunner {
 public:
     virtual ~ProcessRunner() = default;

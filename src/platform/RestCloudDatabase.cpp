@@ -2,6 +2,7 @@
 
 #include "platform/Defaults.h"
 #include "platform/HttpFetch.h"
+#include "platform/JsonNumbers.h"
 #include "platform/SecretStore.h"
 
 #include <QJsonArray>
@@ -92,17 +93,17 @@ CloudValue decodeValue(const QJsonValue& field) {
                : value.isDouble() ? QStringLiteral("DOUBLE")
                                   : QString();
     }
-    const double number = value.isDouble() ? value.toDouble() : NAN;
-    const bool whole =
-        std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9.2e18;
+    const std::optional<double> number = JsonNumbers::finite(value);
+    // Wider than JsonNumbers::whole: any whole double that still fits a 64-bit integer.
+    const bool whole = number && std::trunc(*number) == *number && std::abs(*number) < 9.2e18;
     if (type == QLatin1String("STRING") && value.isString()) {
         return value.toString();
     }
     if (type == QLatin1String("INT64") && whole) {
-        return static_cast<qint64>(number);
+        return static_cast<qint64>(*number);
     }
-    if (type == QLatin1String("DOUBLE") && std::isfinite(number)) {
-        return number;
+    if (type == QLatin1String("DOUBLE") && number) {
+        return *number;
     }
     if (type == QLatin1String("BYTES") && value.isString()) {
         auto decoded = QByteArray::fromBase64Encoding(value.toString().toLatin1());
@@ -111,7 +112,7 @@ CloudValue decodeValue(const QJsonValue& field) {
         }
     }
     if (type == QLatin1String("TIMESTAMP") && whole) {
-        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(number), Qt::UTC);
+        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*number), Qt::UTC);
     }
     return std::monostate();
 }

@@ -7,7 +7,7 @@
 #include <optional>
 
 // The desktop around the application: the default browser, installed applications and the
-// programs running in the user's session. The Linux backend is LinuxWorkspace; tests use a fake.
+// programs running in the user's session. The Linux backend is XdgWorkspace; tests use a fake.
 class Workspace {
 public:
     virtual ~Workspace() = default;

@@ -1,6 +1,8 @@
 #include "readers/ByteScan.h"
 
+#include <array>
 #include <cstring>
+#include <string_view>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -10,17 +12,78 @@ namespace ByteScan {
 
 namespace {
 
-qsizetype findScalar(const char* data, qsizetype size, qsizetype from, const char* needle,
-                     qsizetype needleSize) {
-    const char first = needle[0];
+// Bytes by how often they turn up in session logs (JSON with English and code in its
+// strings), most common first; bytes not listed are rarer than all of them.
+constexpr std::string_view kCommonFirst =
+    "\" etaoinsrlcdhump:,fgybw\\.-_v{}0123456789kSTACIxE/=\n()[]";
+
+constexpr std::array<unsigned char, 256> kCommonness = [] {
+    std::array<unsigned char, 256> rank{};
+    for (size_t i = 0; i < kCommonFirst.size(); ++i) {
+        rank[static_cast<unsigned char>(kCommonFirst[i])] =
+            static_cast<unsigned char>(kCommonFirst.size() - i);
+    }
+    return rank;
+}();
+
+int commonness(char c) {
+    return kCommonness[static_cast<unsigned char>(c)];
+}
+
+// The two positions in the needle whose bytes are rarest: a block is tested for those first,
+// and only the few places where both match are compared in full. A quoted key like the usage
+// marker starts and ends in the most common byte of all, so its ends make a poor test.
+struct Probe {
+    qsizetype first = 0;
+    qsizetype second = 0;
+};
+
+Probe probeFor(const char* needle, qsizetype needleSize) {
+    Probe probe;
+    int best = commonness(needle[0]);
+    for (qsizetype i = 1; i < needleSize; ++i) {
+        if (commonness(needle[i]) < best) {
+            best = commonness(needle[i]);
+            probe.first = i;
+        }
+    }
+    probe.second = probe.first == 0 ? 1 : 0;
+    best = commonness(needle[probe.second]);
+    for (qsizetype i = 0; i < needleSize; ++i) {
+        if (i != probe.first && commonness(needle[i]) < best) {
+            best = commonness(needle[i]);
+            probe.second = i;
+        }
+    }
+    return probe;
+}
+
+// The first place in `mask` (one bit per position from `at`) where the whole needle is.
+inline qsizetype firstMatch(const char* data, qsizetype at, unsigned mask, const char* needle,
+                            qsizetype needleSize) {
+    while (mask != 0) {
+        const int bit = __builtin_ctz(mask);
+        if (std::memcmp(data + at + bit, needle, static_cast<size_t>(needleSize)) == 0) {
+            return at + bit;
+        }
+        mask &= mask - 1;
+    }
+    return -1;
+}
+
+// From `from` on, with the C library's search for the rarest byte: what runs without AVX2, and
+// the last few bytes with it.
+qsizetype findRare(const char* data, qsizetype size, qsizetype from, const char* needle,
+                   qsizetype needleSize, const Probe& probe) {
+    const char rare = needle[probe.first];
     qsizetype i = from;
     while (i + needleSize <= size) {
-        const void* hit =
-            std::memchr(data + i, first, static_cast<size_t>(size - needleSize - i + 1));
+        const void* hit = std::memchr(data + i + probe.first, rare,
+                                      static_cast<size_t>(size - needleSize - i + 1));
         if (!hit) {
             return -1;
         }
-        i = static_cast<const char*>(hit) - data;
+        i = static_cast<const char*>(hit) - data - probe.first;
         if (std::memcmp(data + i, needle, static_cast<size_t>(needleSize)) == 0) {
             return i;
         }
@@ -31,60 +94,28 @@ qsizetype findScalar(const char* data, qsizetype size, qsizetype from, const cha
 
 #if defined(__x86_64__)
 
-// Compares the first, a middle and the last byte of the needle at 32 positions at once and
-// checks the few candidates in full. JSON is full of quotes, so testing only the ends of a
-// quoted marker would stop far too often.
 __attribute__((target("avx2"))) qsizetype findAvx2(const char* data, qsizetype size,
-                                                   const char* needle, qsizetype needleSize) {
-    const qsizetype middle = needleSize / 2;
-    const qsizetype last = needleSize - 1;
-    const __m256i first = _mm256_set1_epi8(needle[0]);
-    const __m256i mid = _mm256_set1_epi8(needle[middle]);
-    const __m256i end = _mm256_set1_epi8(needle[last]);
+                                                   const char* needle, qsizetype needleSize,
+                                                   const Probe& probe) {
+    const __m256i a = _mm256_set1_epi8(needle[probe.first]);
+    const __m256i b = _mm256_set1_epi8(needle[probe.second]);
     qsizetype i = 0;
-    for (; i + last + 32 <= size; i += 32) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + middle));
-        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + last));
-        const __m256i eq = _mm256_and_si256(
-            _mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, mid)),
-            _mm256_cmpeq_epi8(c, end));
-        auto mask = static_cast<unsigned>(_mm256_movemask_epi8(eq));
-        while (mask != 0) {
-            const int bit = __builtin_ctz(mask);
-            if (std::memcmp(data + i + bit + 1, needle + 1, static_cast<size_t>(last)) == 0) {
-                return i + bit;
+    for (; i + needleSize + 31 <= size; i += 32) {
+        const char* at = data + i;
+        const __m256i hits = _mm256_and_si256(
+            _mm256_cmpeq_epi8(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + probe.first)), a),
+            _mm256_cmpeq_epi8(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + probe.second)), b));
+        const auto mask = static_cast<unsigned>(_mm256_movemask_epi8(hits));
+        if (mask != 0) {
+            const qsizetype found = firstMatch(data, i, mask, needle, needleSize);
+            if (found >= 0) {
+                return found;
             }
-            mask &= mask - 1;
         }
     }
-    return findScalar(data, size, i, needle, needleSize);
-}
-
-qsizetype findSse2(const char* data, qsizetype size, const char* needle, qsizetype needleSize) {
-    const qsizetype middle = needleSize / 2;
-    const qsizetype last = needleSize - 1;
-    const __m128i first = _mm_set1_epi8(needle[0]);
-    const __m128i mid = _mm_set1_epi8(needle[middle]);
-    const __m128i end = _mm_set1_epi8(needle[last]);
-    qsizetype i = 0;
-    for (; i + last + 16 <= size; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + middle));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + last));
-        const __m128i eq =
-            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, mid)),
-                          _mm_cmpeq_epi8(c, end));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(eq));
-        while (mask != 0) {
-            const int bit = __builtin_ctz(mask);
-            if (std::memcmp(data + i + bit + 1, needle + 1, static_cast<size_t>(last)) == 0) {
-                return i + bit;
-            }
-            mask &= mask - 1;
-        }
-    }
-    return findScalar(data, size, i, needle, needleSize);
+    return findRare(data, size, i, needle, needleSize, probe);
 }
 
 const bool hasAvx2 = __builtin_cpu_supports("avx2");
@@ -130,13 +161,17 @@ qsizetype find(const char* data, qsizetype size, const char* needle, qsizetype n
     if (needleSize <= 0 || size < needleSize) {
         return needleSize <= 0 ? 0 : -1;
     }
+    if (needleSize == 1) {
+        const void* hit = std::memchr(data, needle[0], static_cast<size_t>(size));
+        return hit ? static_cast<const char*>(hit) - data : -1;
+    }
+    const Probe probe = probeFor(needle, needleSize);
 #if defined(__x86_64__)
-    if (needleSize >= 2) {
-        return hasAvx2 ? findAvx2(data, size, needle, needleSize)
-                       : findSse2(data, size, needle, needleSize);
+    if (hasAvx2) {
+        return findAvx2(data, size, needle, needleSize, probe);
     }
 #endif
-    return findScalar(data, size, 0, needle, needleSize);
+    return findRare(data, size, 0, needle, needleSize, probe);
 }
 
 qsizetype findStringStop(const char* data, qsizetype size) {

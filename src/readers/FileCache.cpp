@@ -185,6 +185,9 @@ std::vector<FileCache::Snapshot> FileCache::readAll(const std::vector<File>& fil
             jobs.push_back({i, bytes});
             totalBytes += bytes;
         }
+        // Room for every file read now, so the readers' stores do not grow the table (and
+        // wait for each other) one by one.
+        items_.reserve(items_.size() + qsizetype(jobs.size()));
     }
     if (jobs.empty()) {
         return result;

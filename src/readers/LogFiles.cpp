@@ -23,6 +23,7 @@ constexpr size_t kParallelFolders = 4;
 struct Item {
     std::string name;
     bool folder = false;
+    bool link = false;  // or of a kind the folder listing does not tell
 };
 
 struct Folder {
@@ -70,13 +71,15 @@ int list(int parentFd, const char* name, QByteArrayView extension,
             }
             const size_t length = std::strlen(entryName);
             bool folder = entry->d_type == DT_DIR;
+            bool link = entry->d_type == DT_LNK;
             if (entry->d_type == DT_UNKNOWN) {
                 struct stat item;
-                folder = ::fstatat(fd, entryName, &item, AT_SYMLINK_NOFOLLOW) == 0 &&
-                         S_ISDIR(item.st_mode);
+                const bool known = ::fstatat(fd, entryName, &item, AT_SYMLINK_NOFOLLOW) == 0;
+                folder = known && S_ISDIR(item.st_mode);
+                link = !known || S_ISLNK(item.st_mode);
             }
             if (folder || hasExtension(entryName, length, extension)) {
-                items.push_back({std::string(entryName, length), folder});
+                items.push_back({std::string(entryName, length), folder, link});
             }
         }
     }
@@ -90,7 +93,8 @@ int list(int parentFd, const char* name, QByteArrayView extension,
 // to the current one are open at any time, so a tree of thousands of folders needs a handful of
 // descriptors and never runs into the process's limit.
 void walk(Folder top, QByteArrayView extension, std::set<std::pair<dev_t, ino_t>>& seen,
-          std::vector<FileCache::File>& found) {
+          std::vector<FileCache::File>& found, LogFiles::Walk& through) {
+    through.folders.push_back(top.path);
     std::vector<Folder> stack;
     stack.push_back(std::move(top));
     while (!stack.empty()) {
@@ -103,6 +107,7 @@ void walk(Folder top, QByteArrayView extension, std::set<std::pair<dev_t, ino_t>
         const Item& item = folder.items[folder.next++];
         std::string path = folder.path + '/' + item.name;
         if (!item.folder) {
+            through.links = through.links || item.link;
             // Links to files are followed; only plain files are logs.
             struct stat st;
             if (::fstatat(folder.fd, item.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
@@ -114,6 +119,7 @@ void walk(Folder top, QByteArrayView extension, std::set<std::pair<dev_t, ino_t>
         sub.path = std::move(path);
         sub.fd = list(folder.fd, item.name.c_str(), extension, seen, sub.items);
         if (sub.fd >= 0) {
+            through.folders.push_back(sub.path);
             stack.push_back(std::move(sub));  // `folder` and `item` are not used past this point
         }
     }
@@ -124,6 +130,11 @@ void walk(Folder top, QByteArrayView extension, std::set<std::pair<dev_t, ino_t>
 namespace LogFiles {
 
 std::vector<FileCache::File> find(const QString& root, QByteArrayView extension) {
+    Walk ignored;
+    return find(root, extension, ignored);
+}
+
+std::vector<FileCache::File> find(const QString& root, QByteArrayView extension, Walk& walked) {
     std::vector<FileCache::File> found;
     std::set<std::pair<dev_t, ino_t>> rootSeen;
     Folder top;
@@ -142,7 +153,9 @@ std::vector<FileCache::File> find(const QString& root, QByteArrayView extension)
             subfolders.push_back(std::move(sub));
         }
     }
+    walked.folders.push_back(top.path);
     std::vector<std::vector<FileCache::File>> parts(subfolders.size());
+    std::vector<Walk> partWalks(subfolders.size());
     ReadPool::forEach(
         subfolders.size(), subfolders.size() < kParallelFolders ? 1 : 0, [&](size_t i) {
             // A folder met twice (a bind mount of an ancestor) is walked once.
@@ -151,7 +164,7 @@ std::vector<FileCache::File> find(const QString& root, QByteArrayView extension)
             const char* name = path.c_str() + top.path.size() + 1;
             subfolders[i].fd = list(top.fd, name, extension, seen, subfolders[i].items);
             if (subfolders[i].fd >= 0) {
-                walk(std::move(subfolders[i]), extension, seen, parts[i]);
+                walk(std::move(subfolders[i]), extension, seen, parts[i], partWalks[i]);
             }
         });
     // Sized once: moving thousands of entries through a growing list costs more than the walk.
@@ -168,6 +181,7 @@ std::vector<FileCache::File> find(const QString& root, QByteArrayView extension)
             }
             continue;
         }
+        walked.links = walked.links || item.link;
         struct stat st;
         if (::fstatat(top.fd, item.name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode)) {
             found.push_back(
@@ -175,6 +189,11 @@ std::vector<FileCache::File> find(const QString& root, QByteArrayView extension)
         }
     }
     ::close(top.fd);
+    for (Walk& part : partWalks) {
+        walked.links = walked.links || part.links;
+        walked.folders.insert(walked.folders.end(), std::make_move_iterator(part.folders.begin()),
+                              std::make_move_iterator(part.folders.end()));
+    }
     return found;
 }
 

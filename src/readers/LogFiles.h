@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <string>
 #include <vector>
 
 // Finding a tool's session logs below its folder.
@@ -16,5 +17,13 @@ namespace LogFiles {
 // followed; links to folders are not, so a link loop cannot trap the walk, and a folder met
 // twice (a bind mount of an ancestor) is walked once. Folders that cannot be read are skipped.
 std::vector<FileCache::File> find(const QString& root, QByteArrayView extension);
+
+// What a walk went through besides the logs it found.
+struct Walk {
+    std::vector<std::string> folders;  // every folder walked, the root first
+    bool links = false;                // whether a log name was a link (or of unknown kind)
+};
+// The same, adding to `walk`.
+std::vector<FileCache::File> find(const QString& root, QByteArrayView extension, Walk& walk);
 
 }  // namespace LogFiles

@@ -197,7 +197,7 @@ void AlertManager::scheduleResetSoon(const QList<ProviderReport>& reports) {
         }
         const QString title = report.name + QStringLiteral(" resets in 30 minutes");
         const QString body = QStringLiteral("You're at ") + wholeText(session->percent) +
-                             QStringLiteral("% — fresh limit at ") + resetClockTime(resetsAt) +
+                             QStringLiteral("% — fresh limit at ") + shortTime(resetsAt) +
                              QLatin1Char('.');
         const bool sound = enabled(QStringLiteral("alertSound"));
         auto context = std::make_unique<QObject>();

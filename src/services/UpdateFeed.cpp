@@ -1,12 +1,11 @@
 #include "services/UpdateFeed.h"
 
+#include "platform/JsonNumbers.h"
 #include "services/SigningKey.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
-#include <cmath>
 
 namespace UpdateFeed {
 namespace {
@@ -18,15 +17,12 @@ QString damagedText() {
     return QStringLiteral("The update feed could not be read.");
 }
 
-std::optional<qint64> wholeNumber(const QJsonValue& value) {
-    if (!value.isDouble()) {
+std::optional<qint64> positiveWholeNumber(const QJsonValue& value) {
+    const std::optional<qint64> number = JsonNumbers::whole(value);
+    if (!number || *number < 1) {
         return std::nullopt;
     }
-    const double number = value.toDouble();
-    if (number != std::floor(number) || number < 1 || number > 9.0e15) {
-        return std::nullopt;
-    }
-    return static_cast<qint64>(number);
+    return number;
 }
 
 std::optional<QUrl> webAddress(const QJsonValue& value) {
@@ -42,8 +38,8 @@ std::optional<UpdateItem> item(const QJsonValue& value) {
     const QJsonObject object = value.toObject();
     UpdateItem result;
     result.version = object.value(QLatin1String("version")).toString().trimmed();
-    const auto build = wholeNumber(object.value(QLatin1String("build")));
-    const auto length = wholeNumber(object.value(QLatin1String("length")));
+    const auto build = positiveWholeNumber(object.value(QLatin1String("build")));
+    const auto length = positiveWholeNumber(object.value(QLatin1String("length")));
     const auto url = webAddress(object.value(QLatin1String("url")));
     const auto page = webAddress(object.value(QLatin1String("page")));
     result.signature = decodeSignature(object.value(QLatin1String("signature")).toString());

@@ -3,10 +3,13 @@
 #include "platform/Clock.h"
 #include "platform/DateCoding.h"
 #include "platform/Environment.h"
+#include "platform/JsonNumbers.h"
 #include "platform/Workspace.h"
 #include "signin/LoginFailureAlert.h"
 #include "signin/Pkce.h"
 #include "signin/WhileAlive.h"
+
+#include <QJsonDocument>
 
 #include <cmath>
 
@@ -55,17 +58,97 @@ QString BrowserSignIn::notJsonText() {
     return QStringLiteral("The data couldn't be read because it isn't in the correct format.");
 }
 
+BrowserSignIn::TokenAnswer BrowserSignIn::tokenFailure(const QString& provider, int status) {
+    return {std::nullopt,
+            ReadError::other(provider + QStringLiteral(" couldn't complete sign-in (") +
+                             QString::number(status) + QStringLiteral("). Try again."))};
+}
+
+QCoro::Task<BrowserSignIn::TokenReply> BrowserSignIn::postForToken(
+    QNetworkRequest request, QByteArray body, std::optional<OAuthLogin> previous,
+    TokenRules rules) {
+    const auto failed = [](ReadError error) {
+        return TokenReply{TokenAnswer{std::nullopt, std::move(error)}, {}, {}};
+    };
+    const HttpResponse response =
+        co_await httpFetch(env().network, request, env().clock,
+                           HttpFetchOptions{"POST", std::move(body), 15, kLargestAnswer});
+    if (const QString text = transportFailureText(response); !text.isEmpty()) {
+        co_return failed(ReadError::other(text));
+    }
+    const int status = response.status;
+    if (previous && (status == 400 || status == 401)) {
+        co_return failed(ReadError::notLoggedIn(notLoggedInText()));
+    }
+    const TokenReply unusable{tokenFailure(rules.provider, status), {}, {}};
+    if (status != 200) {
+        co_return unusable;
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
+    if (parseError.error != QJsonParseError::NoError && rules.saysNotJson) {
+        co_return failed(ReadError::other(notJsonText()));
+    }
+    const QJsonObject answer = document.object();
+    const QString access = answer.value(QLatin1String("access_token")).toString();
+    QString refresh = answer.value(QLatin1String("refresh_token")).toString();
+    if (refresh.isEmpty() && previous) {
+        refresh = previous->refresh;
+    }
+    if (!document.isObject() || !isHeaderSafe(access) || !isHeaderSafe(refresh)) {
+        co_return unusable;
+    }
+    const double lifetime =
+        tokenLifetime(answer.value(QLatin1String("expires_in")), rules.defaultLifetime);
+    co_return TokenReply{std::nullopt, answer,
+                         OAuthLogin{access, refresh, secondsFrom(env().clock.now(), lifetime),
+                                    std::nullopt, std::nullopt}};
+}
+
+QCoro::Task<BrowserSignIn::UsageReply> BrowserSignIn::getUsage(QNetworkRequest request,
+                                                               UsageTexts texts) {
+    using Outcome = UsageAnswer::Outcome;
+    const auto failed = [](Outcome outcome, double wait, ReadError error) {
+        return UsageReply{UsageAnswer{outcome, {}, wait, std::move(error), {}}, {}};
+    };
+    const HttpResponse response = co_await httpFetch(
+        env().network, request, env().clock, HttpFetchOptions{"GET", {}, 15, kLargestAnswer});
+    if (const QString text = transportFailureText(response); !text.isEmpty()) {
+        co_return failed(Outcome::failed, 0, ReadError::other(text));
+    }
+    if (response.outcome == HttpResponse::Outcome::tooLarge) {
+        co_return failed(Outcome::failed, 0, ReadError::other(texts.badResponse));
+    }
+    const int status = response.status;
+    if (texts.refused.contains(status)) {
+        co_return failed(Outcome::refused, 0, ReadError::notLoggedIn(notLoggedInText()));
+    }
+    if (status == 429) {
+        const auto [wait, text] = texts.rateLimited(response);
+        co_return failed(Outcome::rateLimited, wait, ReadError::other(text));
+    }
+    if (status != 200) {
+        co_return failed(Outcome::failed, 0, ReadError::other(texts.http(status)));
+    }
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        co_return failed(Outcome::failed, 0, ReadError::other(notJsonText()));
+    }
+    if (!document.isObject()) {
+        co_return failed(Outcome::failed, 0, ReadError::other(texts.http(200)));
+    }
+    co_return UsageReply{std::nullopt, document.object()};
+}
+
 double BrowserSignIn::tokenLifetime(const QJsonValue& expiresIn, double fallback) {
     // Nonsense lifetimes (none, zero or less, beyond a year) get the provider's usual one, so the
     // expiry is always a real date and a refresh comes in time.
-    if (!expiresIn.isDouble()) {
+    const std::optional<double> seconds = JsonNumbers::finite(expiresIn);
+    if (!seconds || *seconds <= 0 || *seconds > 366.0 * 24 * 3600) {
         return fallback;
     }
-    const double seconds = expiresIn.toDouble();
-    if (!std::isfinite(seconds) || seconds <= 0 || seconds > 366.0 * 24 * 3600) {
-        return fallback;
-    }
-    return seconds;
+    return *seconds;
 }
 
 ServiceAddresses BrowserSignIn::addresses() const {
@@ -186,12 +269,10 @@ QCoro::Task<> BrowserSignIn::loadStored() {
     if (loaded_) {
         co_return;
     }
-    if (const std::shared_ptr<SharedFlight<bool>> running = loading_) {
-        co_await running->finished();
-        co_return;
-    }
-    const auto flight = std::make_shared<SharedFlight<bool>>();
-    loading_ = flight;
+    co_await joinOrRun(loading_, [this] { return readStored(); });
+}
+
+QCoro::Task<bool> BrowserSignIn::readStored() {
     const quint64 generation = generation_;
     const std::optional<OAuthLoginKeyring::Loaded> stored =
         co_await whileAlive(this, keyring_.load(toolId_));
@@ -205,10 +286,7 @@ QCoro::Task<> BrowserSignIn::loadStored() {
         login_ = stored->login;
         loaded_ = true;
     }
-    if (loading_ == flight) {
-        loading_.reset();
-    }
-    flight->finish(true);
+    co_return true;
 }
 
 QCoro::Task<LimitsResult> BrowserSignIn::fetchLimits() {

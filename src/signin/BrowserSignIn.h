@@ -5,16 +5,18 @@
 #include "model/ReadError.h"
 #include "model/ServiceAddresses.h"
 #include "platform/HttpFetch.h"
+#include "platform/SharedFlight.h"
 #include "signin/AsyncQueue.h"
 #include "signin/LoopbackListener.h"
 #include "signin/OAuthLogin.h"
 #include "signin/OAuthLoginKeyring.h"
-#include "signin/SharedFlight.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPair>
 #include <QUrl>
@@ -24,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class DownloadedReaders;
 class LoginFailureAlert;
@@ -137,10 +140,49 @@ protected:
     static double tokenLifetime(const QJsonValue& expiresIn, double fallback);
     static QDateTime secondsFrom(const QDateTime& date, double seconds);
 
+    // Token and usage answers are small; anything larger is not one.
+    static constexpr qint64 kLargestAnswer = 1024 * 1024;
+
+    // Where the providers' token answers read differently.
+    struct TokenRules {
+        QString provider;        // as in "ChatGPT couldn't complete sign-in (500). Try again."
+        double defaultLifetime;  // seconds, for a missing or nonsense "expires_in"
+        // A body that is no JSON at all: the parser's words, rather than the text above.
+        bool saysNotJson;
+    };
+    struct TokenReply {
+        std::optional<TokenAnswer> failure;  // set when the answer brings no usable login
+        QJsonObject answer;
+        OAuthLogin login;  // without account and plan
+    };
+    // Posts `body` for a token and reads what every provider answers alike: no answer at all; a
+    // refused refresh (400 or 401 while `previous` is set: signed out); another status than 200;
+    // a body that is not a JSON object; tokens that can't go into a header. A refresh token the
+    // answer leaves out is the previous one.
+    QCoro::Task<TokenReply> postForToken(QNetworkRequest request, QByteArray body,
+                                         std::optional<OAuthLogin> previous, TokenRules rules);
+    static TokenAnswer tokenFailure(const QString& provider, int status);
+
+    // A usage request's failures, in the provider's words.
+    struct UsageTexts {
+        QList<int> refused;   // the statuses that mean the login is no longer good
+        QString badResponse;  // an answer too large to be one
+        std::function<QString(int status)> http;  // another status, or 200 without an object
+        // The wait in seconds and the text for a 429 answer.
+        std::function<std::pair<double, QString>(const HttpResponse&)> rateLimited;
+    };
+    struct UsageReply {
+        std::optional<UsageAnswer> failure;
+        QJsonObject answer;
+    };
+    // Gets the usage and reads what every provider answers alike, up to the JSON object.
+    QCoro::Task<UsageReply> getUsage(QNetworkRequest request, UsageTexts texts);
+
 private:
     QCoro::Task<> finish(quint64 attempt, LoopbackListener::Result result, QString state,
                          QString verifier, std::function<void()> completion);
     void fail(const QString& text, std::function<void()> completion);
+    QCoro::Task<bool> readStored();
     QCoro::Task<LimitsResult> fetchNow();
     QCoro::Task<TokenAnswer> refresh(OAuthLogin login, quint64 generation);
     QCoro::Task<> saveAgain(quint64 generation);

@@ -16,13 +16,8 @@ namespace {
 
 using Service = ServiceAddresses::Service;
 
-constexpr qint64 kLargestAnswer = 1024 * 1024;
 const QString kCodex = QStringLiteral("codex");
-
-QString tokenFailureText(int status) {
-    return QStringLiteral("ChatGPT couldn't complete sign-in (") + QString::number(status) +
-           QStringLiteral("). Try again.");
-}
+const QString kProvider = QStringLiteral("ChatGPT");
 
 QString webError(WebUsageError error) {
     return error.description();
@@ -120,50 +115,30 @@ QCoro::Task<BrowserSignIn::TokenAnswer> ChatGPTSignIn::requestToken(
     QNetworkRequest request(addresses().url(Service::openaiAuth, QStringLiteral("/oauth/token")));
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));
-    const HttpResponse response =
-        co_await httpFetch(env().network, request, env().clock,
-                           HttpFetchOptions{"POST", formURLEncoded(fields), 15, kLargestAnswer});
-    if (const QString failed = transportFailureText(response); !failed.isEmpty()) {
-        co_return TokenAnswer{std::nullopt, ReadError::other(failed)};
+    TokenReply reply = co_await postForToken(request, formURLEncoded(fields), previous,
+                                             {kProvider, kDefaultLifetime, false});
+    if (reply.failure) {
+        co_return *reply.failure;
     }
-    const int status = response.status;
-    if (previous && (status == 400 || status == 401)) {
-        co_return TokenAnswer{std::nullopt, ReadError::notLoggedIn(notLoggedInText())};
+    OAuthLogin& login = reply.login;
+    const QJsonValue idToken = reply.answer.value(QLatin1String("id_token"));
+    const QJsonObject claim =
+        decodeJWTPayload(idToken.isString() ? idToken.toString() : login.access)
+            .value(authClaim_)
+            .toObject();
+    login.account = claimText(claim, QStringLiteral("chatgpt_account_id"));
+    login.plan = claimText(claim, QStringLiteral("chatgpt_plan_type"));
+    if (!login.account && previous) {
+        login.account = previous->account;
     }
-    const TokenAnswer unusable{std::nullopt, ReadError::other(tokenFailureText(status))};
-    if (status != 200) {
-        co_return unusable;
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(response.body);
-    const QJsonObject answer = document.object();
-    const QString access = answer.value(QLatin1String("access_token")).toString();
-    QString refresh = answer.value(QLatin1String("refresh_token")).toString();
-    if (refresh.isEmpty() && previous) {
-        refresh = previous->refresh;
-    }
-    if (!document.isObject() || !isHeaderSafe(access) || !isHeaderSafe(refresh)) {
-        co_return unusable;
-    }
-    const QJsonValue idToken = answer.value(QLatin1String("id_token"));
-    const QJsonObject claim = decodeJWTPayload(idToken.isString() ? idToken.toString() : access)
-                                  .value(authClaim_)
-                                  .toObject();
-    std::optional<QString> account = claimText(claim, QStringLiteral("chatgpt_account_id"));
-    std::optional<QString> plan = claimText(claim, QStringLiteral("chatgpt_plan_type"));
-    if (!account && previous) {
-        account = previous->account;
-    }
-    if (!plan && previous) {
-        plan = previous->plan;
+    if (!login.plan && previous) {
+        login.plan = previous->plan;
     }
     // The account goes out as a header with every usage request.
-    if (account && !isHeaderSafe(*account)) {
-        co_return unusable;
+    if (login.account && !isHeaderSafe(*login.account)) {
+        co_return tokenFailure(kProvider, 200);
     }
-    const double lifetime =
-        tokenLifetime(answer.value(QLatin1String("expires_in")), kDefaultLifetime);
-    co_return TokenAnswer{
-        OAuthLogin{access, refresh, secondsFrom(env().clock.now(), lifetime), account, plan}, {}};
+    co_return TokenAnswer{std::move(login), {}};
 }
 
 QCoro::Task<BrowserSignIn::UsageAnswer> ChatGPTSignIn::requestUsage(OAuthLogin login) {
@@ -176,47 +151,17 @@ QCoro::Task<BrowserSignIn::UsageAnswer> ChatGPTSignIn::requestUsage(OAuthLogin l
     if (login.account) {
         request.setRawHeader("ChatGPT-Account-Id", login.account->toUtf8());
     }
-    const HttpResponse response = co_await httpFetch(
-        env().network, request, env().clock, HttpFetchOptions{"GET", {}, 15, kLargestAnswer});
-    if (const QString failed = transportFailureText(response); !failed.isEmpty()) {
-        co_return UsageAnswer{Outcome::failed, {}, 0, ReadError::other(failed), {}};
+    const UsageReply reply = co_await getUsage(
+        request, {{401, 403},
+                  webError(WebUsageError::badResponse(site)),
+                  [site](int status) { return webError(WebUsageError::http(site, status)); },
+                  [site](const HttpResponse&) {
+                      return std::pair(kRateLimitWait, webError(WebUsageError::rateLimited(site)));
+                  }});
+    if (reply.failure) {
+        co_return *reply.failure;
     }
-    if (response.outcome == HttpResponse::Outcome::tooLarge) {
-        co_return UsageAnswer{Outcome::failed,
-                              {},
-                              0,
-                              ReadError::other(webError(WebUsageError::badResponse(site))),
-                              {}};
-    }
-    const int status = response.status;
-    if (status == 401 || status == 403) {
-        co_return UsageAnswer{
-            Outcome::refused, {}, 0, ReadError::notLoggedIn(notLoggedInText()), {}};
-    }
-    if (status == 429) {
-        co_return UsageAnswer{Outcome::rateLimited,
-                              {},
-                              kRateLimitWait,
-                              ReadError::other(webError(WebUsageError::rateLimited(site))),
-                              {}};
-    }
-    if (status != 200) {
-        co_return UsageAnswer{Outcome::failed,
-                              {},
-                              0,
-                              ReadError::other(webError(WebUsageError::http(site, status))),
-                              {}};
-    }
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        co_return UsageAnswer{Outcome::failed, {}, 0, ReadError::other(notJsonText()), {}};
-    }
-    if (!document.isObject()) {
-        co_return UsageAnswer{
-            Outcome::failed, {}, 0, ReadError::other(webError(WebUsageError::http(site, 200))), {}};
-    }
-    const QJsonObject answer = document.object();
+    const QJsonObject& answer = reply.answer;
     const QDateTime now = env().clock.now();
     const QJsonValue planType = answer.value(QLatin1String("plan_type"));
     const std::optional<QString> answerPlan =

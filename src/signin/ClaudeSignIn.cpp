@@ -15,14 +15,6 @@ namespace {
 
 using Service = ServiceAddresses::Service;
 
-// Token and usage answers are small; anything larger is not one.
-constexpr qint64 kLargestAnswer = 1024 * 1024;
-
-QString tokenFailureText(int status) {
-    return QStringLiteral("Claude couldn't complete sign-in (") + QString::number(status) +
-           QStringLiteral("). Try again.");
-}
-
 }  // namespace
 
 ClaudeSignIn::ClaudeSignIn(Context context, QString clientId, quint16 port, QObject* parent)
@@ -83,40 +75,13 @@ QCoro::Task<BrowserSignIn::TokenAnswer> ClaudeSignIn::requestToken(
     QNetworkRequest request(
         addresses().url(Service::anthropicConsole, QStringLiteral("/v1/oauth/token")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const HttpResponse response = co_await httpFetch(
-        env().network, request, env().clock,
-        HttpFetchOptions{"POST", QJsonDocument(body).toJson(QJsonDocument::Compact), 15,
-                         kLargestAnswer});
-    if (const QString failed = transportFailureText(response); !failed.isEmpty()) {
-        co_return TokenAnswer{std::nullopt, ReadError::other(failed)};
+    const TokenReply reply =
+        co_await postForToken(request, QJsonDocument(body).toJson(QJsonDocument::Compact), previous,
+                              {QStringLiteral("Claude"), kDefaultLifetime, true});
+    if (reply.failure) {
+        co_return *reply.failure;
     }
-    const int status = response.status;
-    if (previous && (status == 400 || status == 401)) {
-        co_return TokenAnswer{std::nullopt, ReadError::notLoggedIn(notLoggedInText())};
-    }
-    const TokenAnswer unusable{std::nullopt, ReadError::other(tokenFailureText(status))};
-    if (status != 200) {
-        co_return unusable;
-    }
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        co_return TokenAnswer{std::nullopt, ReadError::other(notJsonText())};
-    }
-    const QJsonObject answer = document.object();
-    const QString access = answer.value(QLatin1String("access_token")).toString();
-    QString refresh = answer.value(QLatin1String("refresh_token")).toString();
-    if (refresh.isEmpty() && previous) {
-        refresh = previous->refresh;
-    }
-    if (!document.isObject() || !isHeaderSafe(access) || !isHeaderSafe(refresh)) {
-        co_return unusable;
-    }
-    const double lifetime =
-        tokenLifetime(answer.value(QLatin1String("expires_in")), kDefaultLifetime);
-    co_return TokenAnswer{OAuthLogin{access, refresh, secondsFrom(env().clock.now(), lifetime),
-                                     std::nullopt, std::nullopt},
-                          {}};
+    co_return TokenAnswer{reply.login, {}};
 }
 
 QCoro::Task<BrowserSignIn::UsageAnswer> ClaudeSignIn::requestUsage(OAuthLogin login) {
@@ -125,51 +90,19 @@ QCoro::Task<BrowserSignIn::UsageAnswer> ClaudeSignIn::requestUsage(OAuthLogin lo
         addresses().url(Service::anthropicApi, QStringLiteral("/api/oauth/usage")));
     request.setRawHeader("Authorization", "Bearer " + login.access.toUtf8());
     request.setRawHeader("anthropic-beta", "oauth-2025-04-20");
-    const HttpResponse response = co_await httpFetch(
-        env().network, request, env().clock, HttpFetchOptions{"GET", {}, 15, kLargestAnswer});
-    if (const QString failed = transportFailureText(response); !failed.isEmpty()) {
-        co_return UsageAnswer{Outcome::failed, {}, 0, ReadError::other(failed), {}};
+    const UsageReply reply = co_await getUsage(
+        request, {{401},
+                  OfficialUsageError::badResponse().description(),
+                  [](int status) { return OfficialUsageError::http(status).description(); },
+                  [](const HttpResponse& response) {
+                      const double wait =
+                          OfficialUsageError::retryAfterSeconds(response.header("Retry-After"));
+                      return std::pair(wait, OfficialUsageError::rateLimited(wait).description());
+                  }});
+    if (reply.failure) {
+        co_return *reply.failure;
     }
-    if (response.outcome == HttpResponse::Outcome::tooLarge) {
-        co_return UsageAnswer{Outcome::failed,
-                              {},
-                              0,
-                              ReadError::other(OfficialUsageError::badResponse().description()),
-                              {}};
-    }
-    const int status = response.status;
-    if (status == 401) {
-        co_return UsageAnswer{
-            Outcome::refused, {}, 0, ReadError::notLoggedIn(notLoggedInText()), {}};
-    }
-    if (status == 429) {
-        const double wait = OfficialUsageError::retryAfterSeconds(response.header("Retry-After"));
-        co_return UsageAnswer{Outcome::rateLimited,
-                              {},
-                              wait,
-                              ReadError::other(OfficialUsageError::rateLimited(wait).description()),
-                              {}};
-    }
-    if (status != 200) {
-        co_return UsageAnswer{Outcome::failed,
-                              {},
-                              0,
-                              ReadError::other(OfficialUsageError::http(status).description()),
-                              {}};
-    }
-    QJsonParseError parseError{};
-    const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        co_return UsageAnswer{Outcome::failed, {}, 0, ReadError::other(notJsonText()), {}};
-    }
-    if (!document.isObject()) {
-        co_return UsageAnswer{Outcome::failed,
-                              {},
-                              0,
-                              ReadError::other(OfficialUsageError::http(200).description()),
-                              {}};
-    }
-    LimitsResult mapped = parseClaudeUsage(document.object(), env().clock.now(), downloaded());
+    LimitsResult mapped = parseClaudeUsage(reply.answer, env().clock.now(), downloaded());
     if (!mapped.ok()) {
         co_return UsageAnswer{Outcome::failed, {}, 0, *mapped.error, {}};
     }

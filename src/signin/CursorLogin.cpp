@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/DateCoding.h"
 #include "platform/Environment.h"
+#include "platform/JsonNumbers.h"
 #include "platform/Workspace.h"
 #include "signin/ChatGPTSignIn.h"
 #include "signin/LoginFailureAlert.h"
@@ -14,8 +15,6 @@
 #include <QJsonObject>
 #include <QNetworkRequest>
 #include <QUuid>
-
-#include <cmath>
 
 namespace {
 
@@ -166,10 +165,9 @@ CursorLogin::Cookie CursorLogin::sessionCookie(const QString& accessToken,
         return {std::nullopt, kUnusableLogin};
     }
     QDateTime expires = now.addSecs(qint64(kDefaultLifetime));
-    const QJsonValue exp = claims.value(QLatin1String("exp"));
-    if (exp.isDouble() && std::isfinite(exp.toDouble()) && exp.toDouble() >= 0 &&
-        exp.toDouble() <= kLatestExpiry) {
-        expires = DateCoding::fromUnixSeconds(exp.toDouble());
+    const std::optional<double> exp = JsonNumbers::finite(claims.value(QLatin1String("exp")));
+    if (exp && *exp >= 0 && *exp <= kLatestExpiry) {
+        expires = DateCoding::fromUnixSeconds(*exp);
         if (expires <= now) {
             return {std::nullopt, kExpiredLogin};
         }

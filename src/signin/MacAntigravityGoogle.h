@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/HttpFetch.h"
+#include "platform/SharedFlight.h"
 #include "readers/antigravity/AntigravityGoogle.h"
 #include "signin/AsyncQueue.h"
 #include "signin/BrowserSignIn.h"
 #include "signin/GoogleCredentials.h"
 #include "signin/GoogleRedirectListener.h"
-#include "signin/SharedFlight.h"
 
 #include <QDateTime>
 #include <QMap>

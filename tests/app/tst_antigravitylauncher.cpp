@@ -3,7 +3,7 @@
 #include "app/AntigravityLauncher.h"
 #include "platform/Paths.h"
 #include "platform/linux/DesktopEntry.h"
-#include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/XdgWorkspace.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,7 +171,7 @@ private slots:
     void linuxDesktop() {
         TestEnvironment world;
         qputenv("XDG_DATA_DIRS", (world.home() + QStringLiteral("/system-share")).toUtf8());
-        LinuxWorkspace workspace;
+        XdgWorkspace workspace;
         const QString marker = world.home() + QStringLiteral("/launched");
         const QString script = world.home() + QStringLiteral("/bin/fake-antigravity");
         writeFile(script, "#!/bin/sh\necho \"$@\" > \"" + marker.toUtf8() + "\"\n", true);
@@ -197,7 +197,7 @@ private slots:
     // A running copy of a program named like a candidate counts as Antigravity running.
     void linuxRunningPrograms() {
         TestEnvironment world;
-        LinuxWorkspace workspace;
+        XdgWorkspace workspace;
         const QString program = world.home() + QStringLiteral("/antigravity-ide-test");
         QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), program));
         world.defaults->setStringList(AntigravityLauncher::kCandidatesKey,

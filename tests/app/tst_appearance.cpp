@@ -14,11 +14,11 @@ namespace {
 
 // The desktop portal's settings, served on a connection of its own so that our asynchronous
 // calls travel over the bus as they do to a real portal.
-class FakePortal : public QObject {
+class FakeSettingsPortal : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 public:
-    explicit FakePortal(uint scheme) : scheme_(scheme) {}
+    explicit FakeSettingsPortal(uint scheme) : scheme_(scheme) {}
 
     void change(uint scheme) {
         scheme_ = scheme;
@@ -147,33 +147,11 @@ private slots:
         QCOMPARE(windowColor(panel.palette()), windowColor(Palettes::dark()));
     }
 
-    void portalValues_data() {
-        QTest::addColumn<QVariant>("value");
-        QTest::addColumn<int>("scheme");
-        const int none = static_cast<int>(ColorSchemePortal::Scheme::noPreference);
-        const int dark = static_cast<int>(ColorSchemePortal::Scheme::dark);
-        const int light = static_cast<int>(ColorSchemePortal::Scheme::light);
-        QTest::newRow("dark") << QVariant(1u) << dark;
-        QTest::newRow("light") << QVariant(2u) << light;
-        QTest::newRow("no preference") << QVariant(0u) << none;
-        QTest::newRow("out of range") << QVariant(7u) << none;
-        QTest::newRow("wrapped twice")
-            << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(1u)))) << dark;
-        QTest::newRow("text is not a scheme") << QVariant(QStringLiteral("1")) << none;
-        QTest::newRow("nothing") << QVariant() << none;
-    }
-
-    void portalValues() {
-        QFETCH(QVariant, value);
-        QFETCH(int, scheme);
-        QCOMPARE(static_cast<int>(ColorSchemePortal::schemeFromValue(value)), scheme);
-    }
-
     // "System" follows the desktop: the portal's answer at start, then each change it sends.
     void systemFollowsTheDesktop() {
-        QDBusConnection portalBus = FakePortal::connection();
+        QDBusConnection portalBus = FakeSettingsPortal::connection();
         QVERIFY(portalBus.isConnected());
-        FakePortal portal(1);
+        FakeSettingsPortal portal(1);
         QVERIFY(portalBus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
                                          QDBusConnection::ExportAllSlots));
         QVERIFY(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));

@@ -1,3 +1,4 @@
+#include "FakeToolReaders.h"
 #include "FakeWorkspace.h"
 #include "StoreTestKit.h"
 #include "app/AppDelegate.h"
@@ -23,60 +24,6 @@ namespace {
 
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 
-// Readers that find nothing but count how often they are asked: each refresh asks them.
-class CountingReaders final : public ToolReaders {
-public:
-    QCoro::Task<LimitsResult> fetchClaudeOfficial(bool) override {
-        ++reads;
-        co_return LimitsResult::success({});
-    }
-    std::optional<QDateTime> claudeOfficialFetchedAt() const override { return std::nullopt; }
-    WebsiteReader& claudeWebsite() override { return claude_; }
-    WebsiteReader* website(const QString& toolId) override {
-        if (toolId == QLatin1String("codex"))
-            return &codex_;
-        if (toolId == QLatin1String("grok"))
-            return &grok_;
-        if (toolId == QLatin1String("cursor"))
-            return &cursor_;
-        return nullptr;
-    }
-    QCoro::Task<LimitsResult> fetchCodexLocal() override {
-        ++reads;
-        co_return LimitsResult::success({});
-    }
-    QCoro::Task<LimitsResult> fetchAntigravity() override {
-        ++reads;
-        co_return LimitsResult::success({});
-    }
-
-    int reads = 0;
-
-private:
-    class Site final : public WebsiteReader {
-    public:
-        Site(CountingReaders& owner, QString id) : owner_(owner), id_(std::move(id)) {}
-        QString toolId() const override { return id_; }
-        QString site() const override { return id_; }
-        QCoro::Task<LimitsResult> fetch() override {
-            ++owner_.reads;
-            co_return LimitsResult::success({});
-        }
-        void reload() override {}
-        QCoro::Task<> logOut() override { co_return; }
-        std::optional<QDateTime> fetchedAt() const override { return std::nullopt; }
-        void showLogin(std::function<void()>) override {}
-
-    private:
-        CountingReaders& owner_;
-        QString id_;
-    };
-    Site claude_{*this, QStringLiteral("claude")};
-    Site codex_{*this, QStringLiteral("codex")};
-    Site grok_{*this, QStringLiteral("grok")};
-    Site cursor_{*this, QStringLiteral("cursor")};
-};
-
 // The application as start-up leaves it, in a private world.
 struct App {
     explicit App(bool onboarded = true) {
@@ -86,19 +33,22 @@ struct App {
         // The icon downloads stay on this machine (nothing listens there).
         world.defaults->setString(QStringLiteral("serviceAddress.faviconService"),
                                   QStringLiteral("http://127.0.0.1:9"));
-        auto counting = std::make_unique<CountingReaders>();
-        readers = counting.get();
+        // Readers that find nothing: only how often they are asked matters here.
+        auto fake = std::make_unique<FakeToolReaders>(world.clock, readerCalls);
+        fake->setDefaults(LimitsResult::success({}));
+        readers = fake.get();
         services = std::make_unique<AppServices>(*world.env, std::make_unique<FakeWorkspace>(),
-                                                 std::move(counting));
+                                                 std::move(fake));
         delegate = std::make_unique<AppDelegate>(*world.env, *services);
         delegate->applicationDidFinishLaunching();
     }
     ~App() { delegate.reset(); }
 
-    const StatusNotifierItem& item() const { return *delegate->item()->statusNotifierItem(); }
+    const StatusNotifierItem& item() const { return *delegate->trayIcon()->statusNotifierItem(); }
 
     TestEnvironment world;
-    CountingReaders* readers = nullptr;
+    QStringList readerCalls;
+    FakeToolReaders* readers = nullptr;
     std::unique_ptr<AppServices> services;
     std::unique_ptr<AppDelegate> delegate;
 };
@@ -178,7 +128,7 @@ private slots:
     void trayClickTogglesThePanel() {
         startWatcher();
         App app;
-        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::statusNotifier);
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
         QVERIFY(registeredItems().contains(app.item().serviceName()));
 
         const QByteArray pixmaps = dbusSend(
@@ -188,16 +138,16 @@ private slots:
              QStringLiteral("string:IconPixmap")});
         QVERIFY2(pixmaps.contains("int32 22"), pixmaps.constData());
 
-        PanelWindow& panel = app.delegate->popover();
+        PanelWindow& panel = app.delegate->panel();
         QVERIFY(!panel.isVisible());
         // The refresh that construction started has ended; a new one starts at once.
         QTRY_VERIFY(!app.delegate->store().checking());
-        const int readsBefore = app.readers->reads;
+        const int readsBefore = app.readers->reads();
         callItem(app, QStringLiteral("Activate"),
                  {QStringLiteral("int32:600"), QStringLiteral("int32:10")});
         QTRY_VERIFY(panel.isVisible());
         QCOMPARE(app.delegate->store().panelOpens(), 1);
-        QTRY_VERIFY(app.readers->reads > readsBefore);
+        QTRY_VERIFY(app.readers->reads() > readsBefore);
 
         callItem(app, QStringLiteral("Activate"),
                  {QStringLiteral("int32:0"), QStringLiteral("int32:0")});
@@ -224,8 +174,8 @@ private slots:
         QFETCH(QPoint, click);
         startWatcher();
         App app;
-        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::statusNotifier);
-        PanelWindow& panel = app.delegate->popover();
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
+        PanelWindow& panel = app.delegate->panel();
         const QRect screen = panel.screen()->geometry();
         QVERIFY(screen.contains(click));
 
@@ -290,8 +240,8 @@ private slots:
         App app;
         UsageStore& store = app.delegate->store();
         store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
-        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::statusNotifier);
-        PanelWindow& panel = app.delegate->popover();
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
+        PanelWindow& panel = app.delegate->panel();
         callItem(app, method, {QStringLiteral("int32:600"), QStringLiteral("int32:10")});
         QTRY_VERIFY(panel.isVisible());
         QCOMPARE(store.panelOpens(), 1);
@@ -321,7 +271,7 @@ private slots:
     void noTraySaysSo() {
         QTest::ignoreMessage(QtInfoMsg, qPrintable(TrayIcon::noTrayMessage()));
         App app;
-        QCOMPARE(app.delegate->item()->kind(), TrayIcon::Kind::none);
+        QCOMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::none);
         QVERIFY(
             TrayIcon::noTrayMessage().contains(QStringLiteral("com.dalvorne.quorbit.openPanel")));
     }
@@ -329,15 +279,15 @@ private slots:
     // A tray that starts later, or starts again, gets the item offered anew.
     void itemRegistersWithALaterTray() {
         App app;
-        QCOMPARE(app.delegate->item()->kind(), TrayIcon::Kind::none);
+        QCOMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::none);
         startWatcher();
-        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::statusNotifier);
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
         QVERIFY(registeredItems().contains(app.item().serviceName()));
 
         stopWatcher();
-        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::none);
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::none);
         startWatcher();
-        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::statusNotifier);
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
         QVERIFY(registeredItems().contains(app.item().serviceName()));
     }
 
@@ -347,7 +297,7 @@ private slots:
         App app;
         UsageStore& store = app.delegate->store();
         store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
-        QTRY_COMPARE(app.delegate->item()->kind(), TrayIcon::Kind::statusNotifier);
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
 
         callItem(app, QStringLiteral("Scroll"),
                  {QStringLiteral("int32:120"), QStringLiteral("string:vertical")});
@@ -360,8 +310,8 @@ private slots:
     // (and never closes it), the refresh signal refreshes, the hot key opens and closes it.
     void signalsWithoutATray() {
         App app;
-        QCOMPARE(app.delegate->item()->kind(), TrayIcon::Kind::none);
-        PanelWindow& panel = app.delegate->popover();
+        QCOMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::none);
+        PanelWindow& panel = app.delegate->panel();
 
         dbusSend({QStringLiteral("--type=signal"), QStringLiteral("/"),
                   QStringLiteral("com.dalvorne.quorbit.openPanel")});
@@ -369,12 +319,12 @@ private slots:
         QCOMPARE(app.delegate->store().panelOpens(), 1);
 
         QTRY_VERIFY(!app.delegate->store().checking());
-        const int readsBefore = app.readers->reads;
+        const int readsBefore = app.readers->reads();
         dbusSend({QStringLiteral("--type=signal"), QStringLiteral("/"),
                   QStringLiteral("com.dalvorne.quorbit.openPanel")});
         dbusSend({QStringLiteral("--type=signal"), QStringLiteral("/"),
                   QStringLiteral("com.dalvorne.quorbit.refresh")});
-        QTRY_VERIFY(app.readers->reads > readsBefore);
+        QTRY_VERIFY(app.readers->reads() > readsBefore);
         QVERIFY(panel.isVisible());
         QCOMPARE(app.delegate->store().panelOpens(), 1);
 

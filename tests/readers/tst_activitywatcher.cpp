@@ -1,5 +1,5 @@
 #include "FakeClock.h"
-#include "platform/linux/InotifyFolderWatcher.h"
+#include "FakeFolderWatcher.h"
 #include "readers/ActivityWatcher.h"
 
 #include <QDir>
@@ -7,43 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
-
 namespace {
-
-// The watcher may delete its folder watcher early (when it fails to start), so what a test
-// wants to know afterwards is kept outside it.
-struct Probe {
-    bool started = false;
-};
-
-class FakeFolderWatcher final : public FolderWatcher {
-public:
-    explicit FakeFolderWatcher(bool works = true, Probe* probe = nullptr)
-        : works_(works), probe_(probe) {}
-    bool start(const QStringList& folders, std::function<void()> onActivity) override {
-        started = true;
-        if (probe_) {
-            probe_->started = true;
-        }
-        watched = folders;
-        onActivity_ = std::move(onActivity);
-        return works_;
-    }
-    void activity() {
-        if (onActivity_) {
-            onActivity_();
-        }
-    }
-
-    bool started = false;
-    QStringList watched;
-
-private:
-    bool works_;
-    Probe* probe_;
-    std::function<void()> onActivity_;
-};
 
 QList<double> doubles(std::initializer_list<double> values) {
     return QList<double>(values);
@@ -116,7 +80,7 @@ private slots:
         QVERIFY(!unused->started);
 
         QVERIFY(QDir().mkpath(home_ + QStringLiteral("/.claude/projects")));
-        Probe probe;
+        FakeFolderWatcher::Probe probe;
         ActivityWatcher failed(
             clock, home_, [&] { ++calls; }, std::make_unique<FakeFolderWatcher>(false, &probe));
         QVERIFY(probe.started);
@@ -135,35 +99,6 @@ private slots:
         watcher.reset();
         clock.advance(60);
         QCOMPARE(calls, 0);
-    }
-
-    void inotifyFollowsNewSubfoldersButNotLinkLoops() {
-        const QString root = home_ + QStringLiteral("/.claude/projects");
-        QVERIFY(::symlink("..", QFile::encodeName(root + QStringLiteral("/loop")).constData()) ==
-                0);
-        InotifyFolderWatcher watcher;
-        int activity = 0;
-        QVERIFY(watcher.start({root}, [&] { ++activity; }));
-        QCOMPARE(watcher.watchedFolders(), 1);
-
-        // A project folder with a subfolder made at once: both are watched.
-        QVERIFY(QDir().mkpath(root + QStringLiteral("/project/sub")));
-        QTRY_VERIFY(activity > 0);
-        QTRY_COMPARE(watcher.watchedFolders(), 3);
-        activity = 0;
-        QFile file(root + QStringLiteral("/project/sub/session.jsonl"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{}\n");
-        file.close();
-        QTRY_VERIFY(activity > 0);
-
-        // Reading is not a change.
-        activity = 0;
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        file.readAll();
-        file.close();
-        QTest::qWait(200);
-        QCOMPARE(activity, 0);
     }
 
     void realChangesReachTheCallback() {

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <string_view>
 
 #include <sys/inotify.h>
 #include <sys/resource.h>
@@ -167,6 +168,46 @@ private slots:
         QCOMPARE(numbers(cache.entries(path, kEveryLine)), (QList<qint64>{1, 3}));
         const QByteArray good = "h\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80";
         QVERIFY(ByteScan::isValidUtf8(good.constData(), good.size()));
+    }
+
+    void findAgreesWithAPlainSearch_data() {
+        QTest::addColumn<QByteArray>("needle");
+        QTest::addColumn<QByteArray>("filler");
+        QTest::newRow("usage marker in JSON")
+            << QByteArray("\"usage\"") << QByteArray("\"usag\"e\":");
+        QTest::newRow("near misses of its rare bytes")
+            << QByteArray("\"usage\"") << QByteArray("ugugu\"usagE\"g u");
+        QTest::newRow("one byte") << QByteArray("\"") << QByteArray("ab");
+        QTest::newRow("two bytes") << QByteArray("zq") << QByteArray("zzqq z q");
+        QTest::newRow("repeated byte") << QByteArray("aaaa") << QByteArray("aaa b");
+        QTest::newRow("not ASCII") << QByteArray("\xc3\xa9\xff") << QByteArray("\xc3\xa9\xfe\xff");
+    }
+
+    void findAgreesWithAPlainSearch() {
+        // Every place of the needle in buffers of every length around the vector widths, over
+        // fillers made of the needle's own bytes, must be found exactly where a plain search
+        // finds it.
+        QFETCH(QByteArray, needle);
+        QFETCH(QByteArray, filler);
+        for (int length = 0; length < 140; ++length) {
+            QByteArray base;
+            while (base.size() < length) {
+                base += filler;
+            }
+            base.truncate(length);
+            for (int at = -1; at + needle.size() <= length; ++at) {
+                QByteArray data = base;
+                if (at >= 0) {
+                    data.replace(at, needle.size(), needle);
+                }
+                const std::string_view plain(data.constData(), size_t(data.size()));
+                const size_t expected =
+                    plain.find(std::string_view(needle.constData(), size_t(needle.size())));
+                const qsizetype found = ByteScan::find(data.constData(), data.size(),
+                                                       needle.constData(), needle.size());
+                QCOMPARE(found, expected == std::string_view::npos ? -1 : qsizetype(expected));
+            }
+        }
     }
 
     void withoutLineFeedNothingIsKept() {

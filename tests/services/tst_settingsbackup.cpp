@@ -1,3 +1,4 @@
+#include "Fixtures.h"
 #include "platform/Defaults.h"
 #include "platform/PropertyList.h"
 #include "services/SettingsBackup.h"
@@ -108,9 +109,8 @@ private slots:
     // A file written by our sibling on the other platform: its document type, its name, its
     // integers and reals; unknown and repeated tool ids are left out.
     void acceptsTheSiblingsFile() {
-        QFile file(QStringLiteral(MW_FIXTURES "/settings/sibling.meterwick-settings"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const SettingsBackup::Import import = SettingsBackup::read(file.readAll());
+        const SettingsBackup::Import import =
+            SettingsBackup::read(fixture("settings/sibling.meterwick-settings"));
         QCOMPARE(import.outcome, Outcome::accepted);
         Defaults target;
         SettingsBackup::apply(target, import);

@@ -5,7 +5,7 @@
 #include "LoopbackClient.h"
 #include "TestEnvironment.h"
 #include "TestRun.h"
-#include "platform/linux/LinuxSecretStore.h"
+#include "platform/linux/SecretServiceStore.h"
 #include "readers/DownloadedReaders.h"
 #include "readers/antigravity/GeminiProvider.h"
 #include "signin/MacAntigravityGoogle.h"
@@ -39,7 +39,7 @@ private slots:
             world.defaults->setString("serviceAddress." + key, google.baseUrl().toString());
         }
         world.defaults->setString("antigravitySource", "google");
-        LinuxSecretStore secrets;
+        SecretServiceStore secrets;
         FakeWorkspace workspace;
         FakeLoginFailureAlert alert;
         const MacAntigravityGoogle::Settings settings{"google-client",

@@ -1,5 +1,6 @@
 #include "../readers/web/FakeSites.h"
 #include "CursorWorld.h"
+#include "Fixtures.h"
 #include "TestRun.h"
 #include "platform/web/WebProfile.h"
 #include "readers/web/WebReaders.h"
@@ -25,8 +26,7 @@ private slots:
         readers = &web;
         WebUsage& cursor = *web.instance(QStringLiteral("cursor"));
         sites.cursor.on("GET", "/api/usage-summary",
-                        FakeHttpServer::Response::json(
-                            R"({"individualUsage":{"plan":{"totalPercentUsed":12}}})"));
+                        FakeHttpServer::Response::json(fixture("cursor/usage-summary.json")));
         QCOMPARE(runTask(cursor.fetch()).error->text, "Not logged in to cursor.com");
 
         const QString token = CursorWorld::token({{"sub", "auth0|user_9"}, {"exp", 1.9e9}});

@@ -1,5 +1,5 @@
 #include "TestRun.h"
-#include "platform/linux/LinuxSecretStore.h"
+#include "platform/linux/SecretServiceStore.h"
 #include "signin/OAuthLoginKeyring.h"
 
 #include <QProcess>
@@ -28,7 +28,7 @@ class TestOAuthLoginKeyring : public QObject {
 private slots:
     void roundTrip() {
         using Status = SecretStore::ReadOutcome::Status;
-        LinuxSecretStore secrets;
+        SecretServiceStore secrets;
         OAuthLoginKeyring keyring(secrets);
         QCOMPARE(runTask(keyring.load("codex")).status, Status::missing);
 

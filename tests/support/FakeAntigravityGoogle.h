@@ -25,9 +25,17 @@ public:
         co_return answer;
     }
 
+    void setConnected(bool on) {
+        isConnected = on;
+        emit connectedChanged();
+    }
     void setSigningIn(bool on) {
         isSigningIn = on;
         emit signingInChanged();
+    }
+    void setFailure(const QString& text) {
+        failureText = text;
+        emit failureChanged();
     }
     void finishSignIn() {
         setSigningIn(false);

@@ -2,6 +2,8 @@
 
 #include "model/SiteLabels.h"
 
+#include <algorithm>
+
 FakeToolReaders::FakeToolReaders(Clock& clock, QStringList& log)
     : official(clock,
                LimitsResult::failure(ReadError{ReadError::Kind::noLogin,
@@ -45,6 +47,17 @@ void FakeToolReaders::setDefaults(const LimitsResult& result) {
         site->fetches.setDefault(result);
     }
     antigravity.setDefault(result);
+}
+
+int FakeToolReaders::reads() const {
+    QStringList asked{QStringLiteral("official(silent)"), QStringLiteral("official(prompt)"),
+                      QStringLiteral("codex local"), QStringLiteral("antigravity"),
+                      claude.site() + QStringLiteral(" fetch")};
+    for (const std::shared_ptr<FakeWebsiteReader>& site : std::as_const(websites_)) {
+        asked.append(site->site() + QStringLiteral(" fetch"));
+    }
+    return int(std::count_if(log_.cbegin(), log_.cend(),
+                             [&](const QString& entry) { return asked.contains(entry); }));
 }
 
 QCoro::Task<LimitsResult> FakeToolReaders::fetchCodexLocal() {

@@ -32,6 +32,8 @@ public:
     void removeWebsite(const QString& toolId);
     // The unscripted answer of Claude Code, every website and Antigravity from now on.
     void setDefaults(const LimitsResult& result);
+    // How many reads the log holds, website fetches included.
+    int reads() const;
 
     ScriptedCall<LimitsResult> official;
     std::optional<QDateTime> officialFetchedAt;

@@ -1,5 +1,6 @@
 #include "platform/linux/ColorSchemePortal.h"
 
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -19,8 +20,14 @@ ColorSchemePortal::ColorSchemePortal(QDBusConnection bus, QObject* parent) : QOb
     if (!bus.isConnected()) {
         return;
     }
-    bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    // The slot's argument types are looked up by name, and QDBusVariant has no name until
+    // registered: without this the changes are dropped unless someone registered it earlier.
+    qRegisterMetaType<QDBusVariant>();
+    if (!bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+                     SLOT(onSettingChanged(QString, QString, QDBusVariant)))) {
+        qWarning("Can't follow the desktop's color scheme: %s",
+                 qPrintable(bus.lastError().message()));
+    }
     QDBusMessage read =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
     read << kGroup << kKey;

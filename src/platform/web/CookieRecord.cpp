@@ -1,5 +1,7 @@
 #include "platform/web/CookieRecord.h"
 
+#include "platform/JsonNumbers.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,12 +83,13 @@ void CookieRecord::load() {
         entry.path = object.value(QStringLiteral("path")).toString();
         entry.hasValue = object.value(QStringLiteral("hasValue")).toBool();
         entry.secure = object.value(QStringLiteral("secure")).toBool();
-        const QJsonValue expires = object.value(QStringLiteral("expires"));
         // The file may have been edited or damaged: a number past what a date can hold would
         // not even convert to an integer (undefined behaviour), so it counts as no date.
-        const double expiresMs = expires.toDouble();
-        if (expires.isDouble() && std::isfinite(expiresMs) && std::fabs(expiresMs) <= kLatestMs) {
-            entry.expires = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(expiresMs), Qt::UTC);
+        const std::optional<double> expiresMs =
+            JsonNumbers::finite(object.value(QStringLiteral("expires")));
+        if (expiresMs && std::fabs(*expiresMs) <= kLatestMs) {
+            entry.expires =
+                QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*expiresMs), Qt::UTC);
         }
         if (!entry.name.isEmpty()) {
             entries_.insert({entry.name, entry.domain, entry.path}, entry);

@@ -120,6 +120,14 @@ bool scanMemberKey(const char*& p, const char* end) {
     return scanMemberKey(p, end, key);
 }
 
+// What a one-letter escape other than \u stands for.
+QLatin1Char unescaped(char c) {
+    static constexpr std::string_view kLetters = "bfnrt";
+    static constexpr std::string_view kMeanings = "\b\f\n\r\t";
+    const size_t at = kLetters.find(c);
+    return QLatin1Char(at == std::string_view::npos ? c : kMeanings[at]);
+}
+
 QString decode(const RawText& text) {
     const std::string_view bytes = text.bytes;
     if (!text.escaped) {
@@ -137,34 +145,15 @@ QString decode(const RawText& text) {
         }
         const char c = bytes[slash + 1];  // the scan made sure the escape is complete
         i = slash + 2;
-        switch (c) {
-            case 'b':
-                out.append(QChar(0x08));
-                break;
-            case 'f':
-                out.append(QChar(0x0C));
-                break;
-            case 'n':
-                out.append(QChar(0x0A));
-                break;
-            case 'r':
-                out.append(QChar(0x0D));
-                break;
-            case 't':
-                out.append(QChar(0x09));
-                break;
-            case 'u': {
-                char16_t unit = 0;
-                for (int k = 0; k < 4; ++k) {
-                    unit = char16_t(unit * 16 + hexValue(bytes[i + size_t(k)]));
-                }
-                out.append(QChar(unit));
-                i += 4;
-                break;
+        if (c == 'u') {
+            char16_t unit = 0;
+            for (int k = 0; k < 4; ++k) {
+                unit = char16_t(unit * 16 + hexValue(bytes[i + size_t(k)]));
             }
-            default:
-                out.append(QLatin1Char(c));
-                break;
+            out.append(QChar(unit));
+            i += 4;
+        } else {
+            out.append(unescaped(c));
         }
     }
     return out;
@@ -284,17 +273,9 @@ bool skipValue(const char*& p, const char* end) {
                 break;
             }
             case 't':
-                if (!scanLiteral(p, end, "true")) {
-                    return false;
-                }
-                break;
             case 'f':
-                if (!scanLiteral(p, end, "false")) {
-                    return false;
-                }
-                break;
             case 'n':
-                if (!scanLiteral(p, end, "null")) {
+                if (!scanLiteral(p, end, *p == 't' ? "true" : *p == 'f' ? "false" : "null")) {
                     return false;
                 }
                 break;

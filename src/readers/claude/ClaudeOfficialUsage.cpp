@@ -19,8 +19,6 @@
 #include <QThread>
 
 #include <cmath>
-#include <coroutine>
-#include <vector>
 
 namespace {
 
@@ -31,39 +29,6 @@ const QString kNotJsonText =
     QStringLiteral("The data couldn't be read because it isn't in the correct format.");
 
 }  // namespace
-
-// One fetch under way, which later fetches join instead of asking again.
-class ClaudeOfficialUsage::Flight {
-public:
-    auto finished() {
-        struct Awaiter {
-            Flight& flight;
-            bool await_ready() const noexcept { return flight.done_; }
-            void await_suspend(std::coroutine_handle<> waiter) {
-                flight.waiters_.push_back(waiter);
-            }
-            void await_resume() const noexcept {}
-        };
-        return Awaiter{*this};
-    }
-
-    void finish(const LimitsResult& result) {
-        result_ = result;
-        done_ = true;
-        // Joined fetches go on from the event loop, after the fetch that did the work returned.
-        for (const std::coroutine_handle<> waiter : std::exchange(waiters_, {})) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-        }
-    }
-
-    const LimitsResult& result() const { return result_; }
-
-private:
-    LimitsResult result_;
-    bool done_ = false;
-    std::vector<std::coroutine_handle<>> waiters_;
-};
 
 ClaudeOfficialUsage::ClaudeOfficialUsage(const Environment& env, SecretStore& secrets,
                                          const DownloadedReaders& downloaded)
@@ -79,16 +44,8 @@ QCoro::Task<LimitsResult> ClaudeOfficialUsage::fetchOfficialLimits(bool silent) 
     if (bars_ && env_.clock.now() < nextAllowed_) {
         co_return LimitsResult::success(*bars_);
     }
-    if (const std::shared_ptr<Flight> running = flight_) {
-        co_await running->finished();
-        co_return running->result();
-    }
-    const auto flight = std::make_shared<Flight>();
-    flight_ = flight;
-    const LimitsResult result = co_await fetchNow(silent);
-    flight_.reset();
-    flight->finish(result);
-    co_return result;
+    // One fetch at a time: later ones join it instead of asking again.
+    co_return co_await joinOrRun(flight_, [this, silent] { return fetchNow(silent); });
 }
 
 QCoro::Task<std::optional<QString>> ClaudeOfficialUsage::readToken(bool silent) {

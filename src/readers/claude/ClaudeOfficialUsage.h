@@ -2,6 +2,7 @@
 
 #include "model/LimitBar.h"
 #include "model/LimitsResult.h"
+#include "platform/SharedFlight.h"
 #include "readers/claude/OfficialUsageError.h"
 
 #include <QDateTime>
@@ -58,7 +59,6 @@ public:
     std::optional<QDateTime> officialFetchedAt() const { return fetchedAt_; }
 
 private:
-    class Flight;
     using Answer = std::variant<QList<LimitBar>, OfficialUsageError>;
 
     QCoro::Task<LimitsResult> fetchNow(bool silent);
@@ -76,5 +76,5 @@ private:
     std::optional<QList<LimitBar>> bars_;
     QDateTime nextAllowed_;
     std::optional<QDateTime> fetchedAt_;
-    std::shared_ptr<Flight> flight_;
+    std::shared_ptr<SharedFlight<LimitsResult>> flight_;
 };

@@ -1,6 +1,7 @@
 #include "readers/claude/ClaudeProvider.h"
 
 #include "platform/Environment.h"
+#include "readers/LogChanges.h"
 #include "readers/LogFiles.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <vector>
 
 QStringList claudeProjectRoots(const QString& home) {
@@ -53,17 +55,35 @@ struct ClaudeProvider::State {
     // Whether the last snapshotsOf() found every file as it was on the pass before.
     bool unchangedSince = false;
 
-    std::vector<FileCache::Snapshot> snapshotsOf(const std::vector<FileCache::File>& files,
-                                                 FileCache& cache);
+    // Every log of the last walk, whatever its time, kept up to date from change
+    // notifications between walks.
+    std::vector<FileCache::File> walked;
+    LogChanges changes;
 
-    std::vector<qsizetype> table;  // open addressing: indices into `merged`, -1 when free
-    std::vector<size_t> hashes;    // of each merged entry's key (0 for none)
+    // What was read of each of `files` (kept in `lastSnapshots`, which it returns).
+    const std::vector<FileCache::Snapshot>& snapshotsOf(std::vector<FileCache::File> files,
+                                                        FileCache& cache);
+
+    // Open addressing: indices into `merged`, -1 when free. Half the size of a table of
+    // qsizetype, and fresh memory costs a page fault per page.
+    std::vector<qint32> table;
+    std::vector<size_t> hashes;  // of each merged entry's key (0 for none)
 
     bool sameSet(qint64 cutoff) const {
         return valid && cutoff >= cutoffMs && cutoff <= sameUntilMs;
     }
-    // The slot holding `key`, or the free slot where it belongs.
-    size_t slotFor(const QString& key, size_t hash, bool& found) const;
+    // Where an entry's key stands in the table: its hash (0 for none), and the slot holding
+    // the key when `found`, else the free slot where it belongs.
+    struct Place {
+        size_t hash = 0;
+        size_t slot = 0;
+        bool found = false;
+    };
+    Place placeOf(const QString& key) const;
+    // The place of an entry dated at or after `cutoff`, moving `earliest` back to its date;
+    // nothing for an older one.
+    std::optional<Place> admit(const UsageEntry& entry, qint64 cutoff, qint64& earliest) const;
+    void sizeTable(qsizetype entries);
     void rebuild(std::vector<Source> newSources, const std::vector<FileCache::Snapshot>& snapshots,
                  qint64 cutoff);
     bool extend(std::vector<Source>& newSources, const std::vector<FileCache::Snapshot>& snapshots,
@@ -79,9 +99,11 @@ bool sameState(const FileCache::FileState& a, const FileCache::FileState& b) {
 
 }  // namespace
 
-std::vector<FileCache::Snapshot> ClaudeProvider::State::snapshotsOf(
-    const std::vector<FileCache::File>& files, FileCache& cache) {
-    std::vector<FileCache::Snapshot> snapshots(files.size());
+const std::vector<FileCache::Snapshot>& ClaudeProvider::State::snapshotsOf(
+    std::vector<FileCache::File> files, FileCache& cache) {
+    // Built in place of the last pass's list, so an unchanged file costs no copy.
+    std::vector<FileCache::Snapshot> snapshots;
+    snapshots.reserve(files.size());
     std::vector<FileCache::File> changed;
     std::vector<size_t> changedAt;
     for (size_t i = 0; i < files.size(); ++i) {
@@ -91,9 +113,10 @@ std::vector<FileCache::Snapshot> ClaudeProvider::State::snapshotsOf(
         if (i < lastFiles.size() && sameState(lastFiles[i].state, file.state) &&
             lastSnapshots[i].id == file.state.id && lastSnapshots[i].scanned == file.state.size &&
             lastFiles[i].path == file.path) {
-            snapshots[i] = lastSnapshots[i];
+            snapshots.push_back(std::move(lastSnapshots[i]));
             continue;
         }
+        snapshots.emplace_back();
         changed.push_back(file);
         changedAt.push_back(i);
     }
@@ -104,33 +127,53 @@ std::vector<FileCache::Snapshot> ClaudeProvider::State::snapshotsOf(
             snapshots[changedAt[j]] = std::move(read[j]);
         }
     }
-    lastFiles = files;
-    lastSnapshots = snapshots;
-    return snapshots;
+    lastFiles = std::move(files);
+    lastSnapshots = std::move(snapshots);
+    return lastSnapshots;
 }
 
-size_t ClaudeProvider::State::slotFor(const QString& key, size_t hash, bool& found) const {
+ClaudeProvider::State::Place ClaudeProvider::State::placeOf(const QString& key) const {
+    Place place;
+    if (key.isEmpty()) {
+        return place;
+    }
+    place.hash = qHash(key);
     const size_t mask = table.size() - 1;
-    size_t slot = hash & mask;
-    found = false;
-    for (; table[slot] >= 0; slot = (slot + 1) & mask) {
-        const qsizetype index = table[slot];
-        if (hashes[size_t(index)] == hash && merged.at(index).key == key) {
-            found = true;
+    for (place.slot = place.hash & mask; table[place.slot] >= 0;
+         place.slot = (place.slot + 1) & mask) {
+        const qint32 index = table[place.slot];
+        if (hashes[size_t(index)] == place.hash && merged.at(index).key == key) {
+            place.found = true;
             break;
         }
     }
-    return slot;
+    return place;
+}
+
+std::optional<ClaudeProvider::State::Place> ClaudeProvider::State::admit(const UsageEntry& entry,
+                                                                         qint64 cutoff,
+                                                                         qint64& earliest) const {
+    const qint64 date = entry.date.toMSecsSinceEpoch();
+    if (date < cutoff) {
+        return std::nullopt;
+    }
+    earliest = std::min(earliest, date);
+    return placeOf(entry.key);
+}
+
+// Room for `entries` keys at a load of at most two thirds, which linear probing handles well.
+void ClaudeProvider::State::sizeTable(qsizetype entries) {
+    size_t capacity = 16;
+    while (capacity < size_t(entries) + size_t(entries) / 2) {
+        capacity *= 2;
+    }
+    table.assign(capacity, -1);
 }
 
 // The table again from `hashes`: every key in `merged` is distinct, so no key is compared.
 void ClaudeProvider::State::reindex() {
-    size_t capacity = 16;
-    while (capacity < size_t(merged.size()) * 2) {
-        capacity *= 2;
-    }
-    table.assign(capacity, -1);
-    const size_t mask = capacity - 1;
+    sizeTable(merged.size());
+    const size_t mask = table.size() - 1;
     for (qsizetype i = 0; i < merged.size(); ++i) {
         if (merged.at(i).key.isEmpty()) {
             continue;
@@ -139,7 +182,7 @@ void ClaudeProvider::State::reindex() {
         while (table[slot] >= 0) {
             slot = (slot + 1) & mask;
         }
-        table[slot] = i;
+        table[slot] = qint32(i);
     }
 }
 
@@ -157,33 +200,22 @@ void ClaudeProvider::State::rebuild(std::vector<Source> newSources,
         merged.reserve(total + total / 4);
     }
     hashes.clear();
-    size_t capacity = 16;
-    while (capacity < size_t(total) * 2) {
-        capacity *= 2;
-    }
-    table.assign(capacity, -1);
+    hashes.reserve(size_t(total));
+    sizeTable(total);
     counts.clear();
     segmentEnds.clear();
     qint64 earliest = std::numeric_limits<qint64>::max();
     for (const FileCache::Snapshot& snapshot : snapshots) {
         for (const UsageEntry& entry : snapshot.entries) {
-            const qint64 date = entry.date.toMSecsSinceEpoch();
-            if (date < cutoff) {
-                continue;
+            const std::optional<Place> place = admit(entry, cutoff, earliest);
+            if (!place || place->found) {
+                continue;  // too old, or not the first appearance
             }
-            earliest = std::min(earliest, date);
-            size_t hash = 0;
             if (!entry.key.isEmpty()) {
-                hash = qHash(entry.key);
-                bool found;
-                const size_t slot = slotFor(entry.key, hash, found);
-                if (found) {
-                    continue;  // the first appearance wins
-                }
-                table[slot] = merged.size();
+                table[place->slot] = qint32(merged.size());
             }
             merged.append(entry);
-            hashes.push_back(hash);
+            hashes.push_back(place->hash);
         }
         counts.push_back(snapshot.entries.size());
         segmentEnds.push_back(merged.size());
@@ -222,30 +254,25 @@ bool ClaudeProvider::State::extend(std::vector<Source>& newSources,
         const QList<UsageEntry>& entries = snapshots[i].entries;
         for (qsizetype j = counts[i]; j < entries.size(); ++j) {
             const UsageEntry& entry = entries.at(j);
-            const qint64 date = entry.date.toMSecsSinceEpoch();
-            if (date < cutoff) {
+            const std::optional<Place> place = admit(entry, cutoff, earliest);
+            if (!place) {
                 continue;
             }
-            earliest = std::min(earliest, date);
-            size_t hash = 0;
-            if (!entry.key.isEmpty()) {
-                hash = qHash(entry.key);
-                bool found;
-                const size_t slot = slotFor(entry.key, hash, found);
-                if (found) {
-                    const auto owner =
-                        std::upper_bound(segmentEnds.begin(), segmentEnds.end(), table[slot]);
-                    if (size_t(owner - segmentEnds.begin()) > i) {
-                        return false;  // it would take the place of a later file's entry
-                    }
-                    continue;
+            if (place->found) {
+                const auto owner = std::upper_bound(segmentEnds.begin(), segmentEnds.end(),
+                                                    qsizetype(table[place->slot]));
+                if (size_t(owner - segmentEnds.begin()) > i) {
+                    return false;  // it would take the place of a later file's entry
                 }
+                continue;
+            }
+            if (!entry.key.isEmpty()) {
                 if (fresh.contains(entry.key)) {
                     continue;
                 }
                 fresh.insert(entry.key, i);
             }
-            added.push_back({i, j, hash});
+            added.push_back({i, j, place->hash});
         }
     }
 
@@ -314,31 +341,36 @@ std::optional<QList<UsageEntry>> ClaudeProvider::entries(const QDateTime& cutoff
     }
 
     std::lock_guard lock(mutex_);
+    State& state = *state_;
+    if (!state.changes.update(roots, state.walked)) {
+        state.walked.clear();
+        LogFiles::Walk walk;
+        for (const QString& root : roots) {
+            std::vector<FileCache::File> found = LogFiles::find(root, "jsonl", walk);
+            state.walked.insert(state.walked.end(), std::make_move_iterator(found.begin()),
+                                std::make_move_iterator(found.end()));
+        }
+        state.changes.walked(roots, walk.folders, walk.links);
+    }
     const qint64 cutoffMs = cutoff.toMSecsSinceEpoch();
     std::vector<FileCache::File> files;
-    for (const QString& root : roots) {
-        std::vector<FileCache::File> found = LogFiles::find(root, "jsonl");
+    files.reserve(state.walked.size());
+    for (const FileCache::File& file : state.walked) {
         // Not modified since the cut-off: nothing in it can be new enough, so not opened.
-        std::erase_if(found, [cutoffMs](const FileCache::File& file) {
-            return file.state.modifiedMs && *file.state.modifiedMs < cutoffMs;
-        });
-        if (files.empty()) {
-            files = std::move(found);
-        } else {
-            files.insert(files.end(), std::make_move_iterator(found.begin()),
-                         std::make_move_iterator(found.end()));
+        if (!file.state.modifiedMs || *file.state.modifiedMs >= cutoffMs) {
+            files.push_back(file);
         }
     }
 
-    State& state = *state_;
-    const std::vector<FileCache::Snapshot> snapshots = state.snapshotsOf(files, *cache_);
+    const std::vector<FileCache::Snapshot>& snapshots =
+        state.snapshotsOf(std::move(files), *cache_);
     if (state.sameSet(cutoffMs) && state.unchangedSince) {
         return state.merged;
     }
     std::vector<State::Source> sources;
-    sources.reserve(files.size());
-    for (size_t i = 0; i < files.size(); ++i) {
-        sources.push_back({files[i].path, snapshots[i].epoch, snapshots[i].offset});
+    sources.reserve(snapshots.size());
+    for (size_t i = 0; i < snapshots.size(); ++i) {
+        sources.push_back({state.lastFiles[i].path, snapshots[i].epoch, snapshots[i].offset});
     }
     if (state.sameSet(cutoffMs) && sources == state.sources) {
         return state.merged;

@@ -1,12 +1,14 @@
 #include "readers/web/HiddenPageReader.h"
 
 #include "platform/Clock.h"
+#include "platform/JsonNumbers.h"
 #include "platform/web/WebProfile.h"
 
 #include <QJsonDocument>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 HiddenPageReader::HiddenPageReader(WebProfile& profile, QString toolId, QString site, QUrl home,
                                    QObject* parent)
@@ -88,12 +90,11 @@ LimitsResult HiddenPageReader::interpret(const ScriptOutcome& outcome) {
             }
             return LimitsResult::failure(error(Kind::rateLimited).toReadError());
         }
-        const QJsonValue status = answer.value(QStringLiteral("status"));
-        const double number = status.toDouble();
-        const bool whole =
-            status.isDouble() && std::floor(number) == number && std::abs(number) <= 2147483647.0;
+        const std::optional<qint64> status =
+            JsonNumbers::whole(answer.value(QStringLiteral("status")));
+        const bool usable = status && std::abs(*status) <= std::numeric_limits<int>::max();
         return LimitsResult::failure(
-            error(Kind::http, whole ? static_cast<int>(number) : 0).toReadError());
+            error(Kind::http, usable ? static_cast<int>(*status) : 0).toReadError());
     }
     LimitsResult result = readAnswer(answer, now);
     if (result.ok()) {

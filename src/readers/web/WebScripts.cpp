@@ -28,7 +28,8 @@ QString resource(const QString& name) {
 namespace WebScripts {
 
 QString claude() {
-    static const QString text = resource(QStringLiteral("claude.js"));
+    static const QString text =
+        resource(QStringLiteral("responseError.js")) + resource(QStringLiteral("claude.js"));
     return text;
 }
 

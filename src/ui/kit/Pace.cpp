@@ -1,7 +1,6 @@
 #include "ui/kit/Pace.h"
 
-#include <QLocale>
-#include <QRegularExpression>
+#include "model/ResetText.h"
 
 #include <cmath>
 
@@ -39,15 +38,6 @@ Pace pace(const LimitBar& firstBar, const QList<UsageSample>& samples, const QDa
         return {Pace::Kind::lastsUntilReset, {}};
     }
     return {Pace::Kind::runsOut, runsOutAt};
-}
-
-QString shortTime(const QDateTime& date) {
-    // The locale's short time without seconds (some locales put seconds in their short form).
-    static const QRegularExpression seconds(QStringLiteral("[:.]ss?"));
-    const QLocale locale;
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(seconds);
-    return locale.toString(date.toLocalTime().time(), format);
 }
 
 QString paceText(const Pace& pace, const LimitBar& firstBar) {

@@ -26,5 +26,3 @@ Pace pace(const LimitBar& firstBar, const QList<UsageSample>& samples, const QDa
 // "At your current speed, runs out at 3:45 PM", "On pace to last until reset", "Not used yet
 // this week" (below 0.5 %) or "Learning your pace…".
 QString paceText(const Pace& pace, const LimitBar& firstBar);
-// The time of day alone, in the short time style.
-QString shortTime(const QDateTime& date);

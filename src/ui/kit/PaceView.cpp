@@ -1,5 +1,6 @@
 #include "ui/kit/PaceView.h"
 
+#include "model/ResetText.h"
 #include "platform/Clock.h"
 #include "store/UsageHistory.h"
 #include "ui/kit/KitColors.h"

@@ -1,6 +1,7 @@
 #include "ui/kit/Sparkline.h"
 
 #include "model/LimitBar.h"
+#include "model/ResetText.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
 #include "ui/kit/Pace.h"

@@ -64,6 +64,12 @@ QPainterPath polyline(std::initializer_list<QPointF> points) {
     return path;
 }
 
+QPainterPath polygon(std::initializer_list<QPointF> corners) {
+    QPainterPath path = polyline(corners);
+    path.closeSubpath();
+    return path;
+}
+
 // A filled disc with a shape punched out of it.
 void filledDiscWith(QPainter& p, const QColor& color, const QPainterPath& cut, bool cutIsStroke) {
     QPainterPath disc = circle(12, 12, 10);
@@ -98,11 +104,7 @@ const QHash<QString, Drawer>& table() {
          [](QPainter& p, const QColor& c) {
              strokePath(p, arc(12, 12.5, 7.5, 60, 300), c);
              // Head at the open end, pointing along the clockwise turn.
-             QPainterPath head;
-             head.moveTo(15.2, 2.6);
-             head.lineTo(16.9, 7.0);
-             head.lineTo(12.2, 7.7);
-             strokePath(p, head, c);
+             strokePath(p, polyline({{15.2, 2.6}, {16.9, 7.0}, {12.2, 7.7}}), c);
          }},
         {QStringLiteral("arrow.down.circle.fill"),
          [](QPainter& p, const QColor& c) {
@@ -187,11 +189,7 @@ const QHash<QString, Drawer>& table() {
          }},
         {QStringLiteral("exclamationmark.triangle.fill"),
          [](QPainter& p, const QColor& c) {
-             QPainterPath tri;
-             tri.moveTo(12, 2.5);
-             tri.lineTo(22, 20.5);
-             tri.lineTo(2, 20.5);
-             tri.closeSubpath();
+             const QPainterPath tri = polygon({{12, 2.5}, {22, 20.5}, {2, 20.5}});
              QPainterPathStroker round;
              round.setWidth(2);
              round.setJoinStyle(Qt::RoundJoin);
@@ -379,13 +377,7 @@ const QHash<QString, Drawer>& table() {
          }},
         {QStringLiteral("diamond.fill"),
          [](QPainter& p, const QColor& c) {
-             QPainterPath d;
-             d.moveTo(12, 2);
-             d.lineTo(21, 12);
-             d.lineTo(12, 22);
-             d.lineTo(3, 12);
-             d.closeSubpath();
-             fillPath(p, d, c);
+             fillPath(p, polygon({{12, 2}, {21, 12}, {12, 22}, {3, 12}}), c);
          }},
         {QStringLiteral("wifi"),
          [](QPainter& p, const QColor& c) {
@@ -402,29 +394,11 @@ const QHash<QString, Drawer>& table() {
          }},
         {QStringLiteral("cube.fill"),
          [](QPainter& p, const QColor& c) {
-             QPainterPath top;
-             top.moveTo(12, 2.5);
-             top.lineTo(20.5, 7);
-             top.lineTo(12, 11.5);
-             top.lineTo(3.5, 7);
-             top.closeSubpath();
-             fillPath(p, top, c);
-             QPainterPath left;
-             left.moveTo(3.5, 8.8);
-             left.lineTo(11.2, 13);
-             left.lineTo(11.2, 21.8);
-             left.lineTo(3.5, 17.4);
-             left.closeSubpath();
-             fillPath(p, left, c);
-             QPainterPath right;
-             right.moveTo(20.5, 8.8);
-             right.lineTo(12.8, 13);
-             right.lineTo(12.8, 21.8);
-             right.lineTo(20.5, 17.4);
-             right.closeSubpath();
+             fillPath(p, polygon({{12, 2.5}, {20.5, 7}, {12, 11.5}, {3.5, 7}}), c);
+             fillPath(p, polygon({{3.5, 8.8}, {11.2, 13}, {11.2, 21.8}, {3.5, 17.4}}), c);
              QColor lighter = c;
              lighter.setAlphaF(c.alphaF() * 0.75f);
-             fillPath(p, right, lighter);
+             fillPath(p, polygon({{20.5, 8.8}, {12.8, 13}, {12.8, 21.8}, {20.5, 17.4}}), lighter);
          }},
     };
     return drawers;

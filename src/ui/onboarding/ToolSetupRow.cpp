@@ -61,22 +61,6 @@ std::optional<LimitBar> ToolSetupRow::sessionBar(const std::optional<ProviderRep
     return report->limits.first();
 }
 
-std::optional<QString> ToolSetupRow::loginSite(const QString& toolId) {
-    if (toolId == ToolIds::claude) {
-        return SiteLabels::claude;
-    }
-    if (toolId == ToolIds::codex) {
-        return SiteLabels::chatgpt;
-    }
-    if (toolId == ToolIds::grok) {
-        return SiteLabels::grok;
-    }
-    if (toolId == ToolIds::cursor) {
-        return SiteLabels::cursor;
-    }
-    return std::nullopt;
-}
-
 QString ToolSetupRow::statusText(const Situation& s) {
     if (s.toolId == ToolIds::gemini) {
         if (!s.sessionBar) {
@@ -98,7 +82,7 @@ QString ToolSetupRow::statusText(const Situation& s) {
                    "or log in with %1 (every minute).")
             .arg(SiteLabels::claude);
     }
-    if (const std::optional<QString> site = loginSite(s.toolId)) {
+    if (const std::optional<QString> site = SiteLabels::forTool(s.toolId)) {
         return QStringLiteral("Log in with ") + *site;
     }
     return {};

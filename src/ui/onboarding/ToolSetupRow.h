@@ -49,8 +49,6 @@ public:
     static bool isInstalled(const QString& toolId, const Environment& env);
     // The bar named "five_hour" or "primary", else the first one; nothing without bars.
     static std::optional<LimitBar> sessionBar(const std::optional<ProviderReport>& report);
-    // The host named after "Log in with "; nothing for a tool without a website login.
-    static std::optional<QString> loginSite(const QString& toolId);
     static QString statusText(const Situation& situation);
     static Trailing trailing(const Situation& situation);
     // The ring's text: the whole percent used, "–%" when the value has none.

@@ -1,5 +1,6 @@
 #include "ui/panel/PanelTexts.h"
 
+#include "model/ResetText.h"
 #include "store/UsageStore.h"
 #include "ui/kit/Pace.h"
 

@@ -1,6 +1,7 @@
 #include "ui/settings/ToolCardDetails.h"
 
 #include "model/SettingsEnums.h"
+#include "model/SiteLabels.h"
 #include "platform/Defaults.h"
 #include "store/UsageStore.h"
 #include "ui/kit/KitColors.h"
@@ -221,8 +222,8 @@ void ToolCardDetails::addOptionRows(const ConnectionState& state, bool paused) {
         // The labels are the picker's own; the stored texts are the sources' raw values.
         const QList<ToolSource> sources{ToolSource::website, ToolSource::local,
                                         ToolSource::automatic};
-        picker->addItems({ToolCardRules::site(ToolIds::codex).value_or(QString()),
-                          QStringLiteral("Codex app"), QStringLiteral("Automatic")});
+        picker->addItems(
+            {SiteLabels::chatgpt, QStringLiteral("Codex app"), QStringLiteral("Automatic")});
         picker->setCurrentIndex(int(sources.indexOf(store_.source(ToolIds::codex))));
         connect(picker, qOverload<int>(&QComboBox::activated), this, [this, sources](int index) {
             if (index >= 0 && index < sources.size() &&

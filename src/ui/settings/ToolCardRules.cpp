@@ -38,22 +38,6 @@ ToolCardFacts ToolCardFacts::read(const UsageStore& store, const ToolInfo& tool)
 
 namespace ToolCardRules {
 
-std::optional<QString> site(const QString& toolId) {
-    if (toolId == ToolIds::claude) {
-        return SiteLabels::claude;
-    }
-    if (toolId == ToolIds::codex) {
-        return SiteLabels::chatgpt;
-    }
-    if (toolId == ToolIds::grok) {
-        return SiteLabels::grok;
-    }
-    if (toolId == ToolIds::cursor) {
-        return SiteLabels::cursor;
-    }
-    return std::nullopt;
-}
-
 ConnectionState connectionState(const ToolCardFacts& f) {
     if (!f.tool.available) {
         return ConnectionState::comingSoon();
@@ -122,7 +106,7 @@ Action actionButton(const ToolCardFacts& f) {
     if (id == ToolIds::gemini) {
         return {Action::Kind::antigravity, {}};
     }
-    const std::optional<QString> website = site(id);
+    const std::optional<QString> website = SiteLabels::forTool(id);
     if (!website) {
         return {};
     }

@@ -34,10 +34,6 @@ struct ToolCardFacts {
 // header button.
 namespace ToolCardRules {
 
-// The website a tool's sign-in goes to and its numbers may come from; nothing for a tool that
-// has no website reader (Antigravity, unknown ids).
-std::optional<QString> site(const QString& toolId);
-
 ConnectionState connectionState(const ToolCardFacts& facts);
 // The status line under the name; nothing when the card shows none.
 std::optional<QString> statusText(const ToolCardFacts& facts);

@@ -1,4 +1,5 @@
 #include "FakeProcessRunner.h"
+#include "Fixtures.h"
 #include "TestEnvironment.h"
 #include "TestRun.h"
 #include "readers/antigravity/AntigravityInstallation.h"
@@ -21,9 +22,8 @@ using Ports = QList<qint64>;
 
 namespace {
 
-QString fixture(const QString& name) {
-    QFile file(QStringLiteral(MW_FIXTURES "/antigravity/") + name);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+QString recordedOutput(const QString& name) {
+    return QString::fromUtf8(fixture(QStringLiteral("antigravity/") + name));
 }
 
 QUrl url(const QString& text) {
@@ -60,7 +60,7 @@ private slots:
     void processListingFindsEachServerWithItsToken() {
         // The joined "--csrf_token=…", the flag as last word and tab-separated words are passed
         // over; the flag given twice takes the first value.
-        QCOMPARE(languageServerProcesses(fixture(QStringLiteral("ps.txt"))),
+        QCOMPARE(languageServerProcesses(recordedOutput(QStringLiteral("ps.txt"))),
                  (Processes{{"812", "1b2c-first"}, {"901", "77aa-second-server"}}));
     }
 
@@ -89,7 +89,7 @@ private slots:
     void socketListingGivesEveryPortInOrder() {
         // IPv4, every address and IPv6 alike; lines without a numeric port are skipped, a sign
         // is accepted.
-        QCOMPARE(listeningPorts(fixture(QStringLiteral("lsof.txt"))),
+        QCOMPARE(listeningPorts(recordedOutput(QStringLiteral("lsof.txt"))),
                  (Ports{42101, 42102, 42103, 42104}));
         QCOMPARE(listeningPorts(QStringLiteral("p1\nn*:80\nn*:80\n")), (Ports{80, 80}));
         QCOMPARE(listeningPorts(QString()), Ports{});
@@ -108,7 +108,7 @@ private slots:
         TestEnvironment test;
         FakeProcessRunner runner;
         NotConnectedAntigravityGoogle google;
-        runner.on(QStringLiteral("ps"), fixture(QStringLiteral("ps.txt")));
+        runner.on(QStringLiteral("ps"), recordedOutput(QStringLiteral("ps.txt")));
         runner.on(QStringLiteral("lsof"),
                   [](const QStringList& arguments) -> std::optional<QString> {
                       if (arguments.contains(QStringLiteral("812"))) {

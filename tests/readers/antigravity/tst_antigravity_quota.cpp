@@ -1,8 +1,8 @@
+#include "Fixtures.h"
 #include "readers/antigravity/GeminiError.h"
 #include "readers/antigravity/GeminiProvider.h"
 #include "readers/antigravity/QuotaParsing.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,9 +15,8 @@ QJsonValue json(const QByteArray& text) {
     return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
 }
 
-QJsonValue fixture(const QString& name) {
-    QFile file(QStringLiteral(MW_FIXTURES "/antigravity/") + name);
-    return file.open(QIODevice::ReadOnly) ? json(file.readAll()) : QJsonValue();
+QJsonValue recorded(const QString& name) {
+    return json(fixture(QStringLiteral("antigravity/") + name));
 }
 
 QDateTime utc(int day, int hour, int ms = 0) {
@@ -50,7 +49,7 @@ private slots:
         // lacks the "T" (bar kept, no reset, counted as spent), and the groups "Other" and one
         // without a name ignored.
         const QList<LimitBar> bars =
-            parseCloudQuota(fixture(QStringLiteral("quota-summary.json")).toObject());
+            parseCloudQuota(recorded(QStringLiteral("quota-summary.json")).toObject());
         QCOMPARE(bars.size(), 3);
         QCOMPARE(bars[0], (LimitBar{"gemini-session", "Session limit", 62.5, utc(1, 10), {}}));
         QCOMPARE(bars[1], (LimitBar{"gemini-weekly", "Weekly limit", 25, utc(5, 0, 250), {}}));
@@ -58,7 +57,7 @@ private slots:
     }
 
     void wrappedAndUnwrappedAnswersAgree() {
-        const QJsonObject wrapped = fixture(QStringLiteral("quota-summary.json")).toObject();
+        const QJsonObject wrapped = recorded(QStringLiteral("quota-summary.json")).toObject();
         const QJsonObject inner = wrapped.value("response").toObject();
         QCOMPARE(parseCloudQuota(inner), parseCloudQuota(wrapped));
         // A "response" that isn't an object leaves the answer itself as the root.
@@ -168,7 +167,7 @@ private slots:
     void userStatusKeepsTheHighestOfEachKind() {
         // Gemini models at 30 % and 70 %, a Claude model at 50 %, one unrelated model.
         const QList<LimitBar> bars =
-            parseUserStatusQuota(fixture(QStringLiteral("user-status.json")));
+            parseUserStatusQuota(recorded(QStringLiteral("user-status.json")));
         QCOMPARE(bars.size(), 2);
         const auto gemini = std::find_if(
             bars.begin(), bars.end(), [](const LimitBar& b) { return b.id == "gemini-session"; });
@@ -244,7 +243,7 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(std::optional<QString>, plan);
         const QJsonValue value =
-            answer.isEmpty() ? fixture(QStringLiteral("user-status.json")) : json(answer);
+            answer.isEmpty() ? recorded(QStringLiteral("user-status.json")) : json(answer);
         QCOMPARE(GeminiProvider::planName(value), plan);
     }
 

@@ -1,5 +1,7 @@
+#include "FakeAntigravityGoogle.h"
 #include "FakeHttpServer.h"
 #include "FakeProcessRunner.h"
+#include "Fixtures.h"
 #include "SelfSignedCertificate.h"
 #include "TestEnvironment.h"
 #include "TestRun.h"
@@ -9,7 +11,6 @@
 #include "readers/antigravity/LocalhostSession.h"
 #include "signin/NotConnectedAntigravityGoogle.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -29,11 +30,6 @@ const QString kBadResponse = QString::fromUtf8(
     "app update.");
 const QString kViaMac = QStringLiteral("Antigravity on this Mac");
 const QString kViaGoogle = QStringLiteral("your Google account");
-
-QByteArray fixture(const QString& name) {
-    QFile file(QStringLiteral(MW_FIXTURES "/antigravity/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // An address on 127.0.0.1 where nothing listens.
 QUrl refusingUrl() {
@@ -56,19 +52,6 @@ QStringList ids(const QList<LimitBar>& bars) {
 QString outcome(const LimitsResult& result) {
     return result.ok() ? ids(result.bars).join(QLatin1Char(',')) : result.error->text;
 }
-
-class FakeGoogle final : public AntigravityGoogle {
-public:
-    bool isConnected = false;
-    Quota answer;
-    int calls = 0;
-
-    bool connected() const override { return isConnected; }
-    QCoro::Task<Quota> fetchQuota() override {
-        ++calls;
-        co_return answer;
-    }
-};
 
 // What one fake language server answers.
 struct Script {
@@ -119,7 +102,7 @@ private slots:
         FakeProcessRunner runner;
         NotConnectedAntigravityGoogle google;
         FakeHttpServer server;
-        serve(server, {false, 200, fixture("quota-summary.json"), 200, "{}"});
+        serve(server, {false, 200, fixture("antigravity/quota-summary.json"), 200, "{}"});
         // Found by the process scan: ps names the server, lsof its port.
         runner.on(QStringLiteral("ps"),
                   QStringLiteral("  812 /opt/antigravity/language_server_linux_x64 --csrf_token "
@@ -158,8 +141,8 @@ private slots:
         QTest::addColumn<int>("secondRequests");
         QTest::addColumn<bool>("planKnown");
         QTest::addColumn<QString>("plan");  // empty: none
-        const QByteArray summary = fixture("quota-summary.json");
-        const QByteArray userStatus = fixture("user-status.json");
+        const QByteArray summary = fixture("antigravity/quota-summary.json");
+        const QByteArray userStatus = fixture("antigravity/user-status.json");
         const Script untouched{false, 200, summary, 200, userStatus};
         const Script refused{true, 0, {}, 0, {}};
 
@@ -267,7 +250,8 @@ private slots:
         NotConnectedAntigravityGoogle google;
         GeminiProvider provider(*test.env, runner, google);
         FakeHttpServer server(selfSignedServerConfiguration({"localhost", "127.0.0.1"}));
-        serve(server, {false, 200, fixture("quota-summary.json"), 200, R"({"planName": "pro"})"});
+        serve(server, {false, 200, fixture("antigravity/quota-summary.json"), 200,
+                       R"({"planName": "pro"})"});
         QCOMPARE(server.baseUrl().scheme(), QStringLiteral("https"));
 
         const auto read = runTask(provider.readLanguageServer({{server.baseUrl()}, "t"}));
@@ -284,7 +268,7 @@ private slots:
         GeminiProvider provider(*test.env, runner, google);
         // The certificate even names localhost; it is still trusted by nobody.
         FakeHttpServer server(selfSignedServerConfiguration({"localhost", "127.0.0.1"}));
-        serve(server, {false, 200, fixture("quota-summary.json"), 200, "{}"});
+        serve(server, {false, 200, fixture("antigravity/quota-summary.json"), 200, "{}"});
         QUrl byName = server.baseUrl();
         byName.setHost(QStringLiteral("localhost"));
 
@@ -394,7 +378,7 @@ private slots:
         TestEnvironment test;
         FakeProcessRunner runner;
         runner.on(QStringLiteral("ps"), QString());
-        FakeGoogle google;
+        FakeAntigravityGoogle google;
         google.isConnected = signedIn;
         google.answer =
             googleError.isEmpty()
@@ -404,8 +388,8 @@ private slots:
                 : AntigravityGoogle::Quota{{}, std::nullopt, ReadError::other(googleError)};
         FakeHttpServer languageServer;
         if (server == "good") {
-            serve(languageServer,
-                  {false, 200, fixture("quota-summary.json"), 200, R"({"planName": "Pro"})"});
+            serve(languageServer, {false, 200, fixture("antigravity/quota-summary.json"), 200,
+                                   R"({"planName": "Pro"})"});
         } else {
             serve(languageServer, {false, 404, {}, 403, "{}"});
         }
@@ -423,13 +407,13 @@ private slots:
         QCOMPARE(test.defaults->string("antigravityVia"), std::optional(via));
         QCOMPARE(geminiPlan(result, QStringLiteral("Old")).value_or(QString()), plan);
         QCOMPARE(languageServer.requests().isEmpty(), !serverAsked);
-        QCOMPARE(google.calls, googleCalls);
+        QCOMPARE(google.fetches, googleCalls);
     }
 
     void googleWithoutAPlanRemovesTheEntry() {
         TestEnvironment test;
         FakeProcessRunner runner;
-        FakeGoogle google;
+        FakeAntigravityGoogle google;
         google.isConnected = true;
         google.answer = {{{"gemini-session", "Session limit", 5, {}, {}}}, std::nullopt, {}};
         test.defaults->setString("antigravitySource", "google");
@@ -463,8 +447,9 @@ private slots:
         FakeHttpServer server;
         int summaries = 0;
         server.on("POST", kSummaryPath, [&](const FakeHttpServer::Request&) {
-            return ++summaries == 1 ? FakeHttpServer::Response::never()
-                                    : FakeHttpServer::Response::json(fixture("quota-summary.json"));
+            return ++summaries == 1
+                       ? FakeHttpServer::Response::never()
+                       : FakeHttpServer::Response::json(fixture("antigravity/quota-summary.json"));
         });
         int statuses = 0;
         server.on("POST", kStatusPath, [&](const FakeHttpServer::Request&) {

@@ -1,5 +1,6 @@
 #include "FakeHttpServer.h"
 #include "FakeSecretStore.h"
+#include "Fixtures.h"
 #include "TestEnvironment.h"
 #include "TestRun.h"
 #include "model/PlanTable.h"
@@ -29,11 +30,6 @@ QByteArray credentials(const QString& token, const QString& plan = QString()) {
         oauth.insert("subscriptionType", plan);
     }
     return QJsonDocument(QJsonObject{{"claudeAiOauth", oauth}}).toJson();
-}
-
-QByteArray fixture(const QString& name) {
-    QFile file(QStringLiteral(MW_FIXTURES "/claude/") + name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 FakeHttpServer::Response usage(int sessionPercent = 42) {
@@ -86,7 +82,8 @@ class TestClaudeOfficialUsage : public QObject {
 private slots:
     void readsTheEndpointWithClaudeCodesToken() {
         World world;
-        world.server.on("GET", kPath, FakeHttpServer::Response::json(fixture("oauth-usage.json")));
+        world.server.on("GET", kPath,
+                        FakeHttpServer::Response::json(fixture("claude/oauth-usage.json")));
         QVERIFY(!world.reader->officialFetchedAt());
 
         const LimitsResult result = world.fetch();
@@ -107,7 +104,7 @@ private slots:
         QTest::addColumn<QByteArray>("token");    // empty: no login
         QTest::addColumn<QString>("plan");        // the plan table's entry afterwards
 
-        const QByteArray fileCredentials = fixture("credentials.json");
+        const QByteArray fileCredentials = fixture("claude/credentials.json");
         QTest::newRow("keyring") << credentials("from-keyring", "pro") << QByteArray()
                                  << QByteArray("from-keyring") << "Pro";
         QTest::newRow("file") << QByteArray() << fileCredentials

@@ -1,10 +1,10 @@
+#include "Fixtures.h"
 #include "platform/Defaults.h"
 #include "readers/DownloadedReaders.h"
 #include "readers/RemoteReader.h"
 #include "readers/claude/ClaudeExtraUsage.h"
 #include "readers/claude/ClaudeUsageMapping.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -14,12 +14,8 @@ QJsonObject object(const QByteArray& json) {
     return QJsonDocument::fromJson(json).object();
 }
 
-QJsonObject fixture(const QString& name) {
-    QFile file(QStringLiteral(MW_FIXTURES "/claude/") + name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return QJsonDocument::fromJson(file.readAll()).object();
+QJsonObject recordedUsage() {
+    return QJsonDocument::fromJson(fixture("claude/oauth-usage.json")).object();
 }
 
 QDateTime utc(int year, int month, int day, int hour, int minute, int second = 0) {
@@ -49,8 +45,7 @@ private slots:
     void cleanup() { downloaded_.replace({}); }
 
     void mapsAUsageAnswer() {
-        const LimitsResult result =
-            parseClaudeUsage(fixture("oauth-usage.json"), kNow, downloaded_);
+        const LimitsResult result = parseClaudeUsage(recordedUsage(), kNow, downloaded_);
         QVERIFY(result.ok());
         QCOMPARE(result.bars.size(), 3);
         QCOMPARE(result.bars[0], (LimitBar{"five_hour", "Current session", 42.0,
@@ -130,7 +125,7 @@ private slots:
     }
 
     void aDownloadedReaderTakesPrecedence() {
-        const QJsonObject answer = fixture("oauth-usage.json");
+        const QJsonObject answer = recordedUsage();
         auto reader = RemoteReader::decode(
             object(R"({"enabled":true,"plan":"tier","bars":[{"id":"weekly","label":"Week",)"
                    R"("percent":"seven_day.utilization","resetIn":"seven_day.utilization"}]})"));

@@ -1,4 +1,5 @@
 #include "FakeHttpServer.h"
+#include "Fixtures.h"
 #include "TestEnvironment.h"
 #include "TestRun.h"
 #include "platform/DateCoding.h"
@@ -256,6 +257,9 @@ private slots:
         QTest::addColumn<QStringList>("ids");
         QTest::addColumn<QList<double>>("percents");
         QTest::addColumn<QString>("plan");  // empty: none reported
+        QTest::newRow("recorded answer")
+            << fixture("codex/wham-usage.json") << QStringList{"primary", "secondary"}
+            << QList<double>{12, 0} << "pro";
         QTest::newRow("snake case, clamped")
             << QByteArray(
                    R"({"plan_type":"team","rate_limit":{"primary_window":{"used_percent":150},"secondary_window":{"used_percent":-5}}})")
@@ -280,8 +284,7 @@ private slots:
         TestEnvironment t;
         FakeHttpServer server;
         t.defaults->setString("serviceAddress.chatgptWebsite", server.baseUrl().toString());
-        t.writeHomeFile(".codex/auth.json",
-                        R"({"tokens":{"access_token":"tok","account_id":"acc-1"}})");
+        t.writeHomeFile(".codex/auth.json", fixture("codex/auth.json"));
         server.on("GET", "/backend-api/wham/usage", FakeHttpServer::Response::json(answer));
         CodexProvider provider(*t.env, none_);
         const auto read = runTask(provider.fetchRemoteLimits(t.clock.now()));
@@ -306,15 +309,14 @@ private slots:
         FakeHttpServer server;
         t.defaults->setString("serviceAddress.chatgptWebsite", server.baseUrl().toString());
         t.writeHomeFile(".codex/auth.json", R"({"tokens":{"access_token":"tok","account_id":7}})");
-        server.on(
-            "GET", "/backend-api/wham/usage",
-            FakeHttpServer::Response::json(
-                R"({"rate_limit":{"primary_window":{"used_percent":5,"reset_after_seconds":3600},"secondary_window":{"used_percent":6,"reset_at":1000,"reset_after_seconds":3600}}})"));
+        server.on("GET", "/backend-api/wham/usage",
+                  FakeHttpServer::Response::json(fixture("codex/wham-usage.json")));
         CodexProvider provider(*t.env, none_);
         const QDateTime now = t.clock.now();
         const QList<LimitBar> bars = runTask(provider.fetchRemoteLimits(now))->bars;
         QCOMPARE(bars.at(0).resetsAt, now.addSecs(3600));
-        QCOMPARE(bars.at(1).resetsAt, DateCoding::fromUnixSeconds(1000));
+        // The secondary window names both: its own time wins.
+        QCOMPARE(bars.at(1).resetsAt, DateCoding::fromUnixSeconds(1772360129));
         // A numeric account id is not text: no account header.
         QVERIFY(server.requests().value(0).header("chatgpt-account-id").isEmpty());
     }
@@ -324,14 +326,12 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("requests");
-        QTest::newRow("401") << QByteArray(R"({"tokens":{"access_token":"t"}})") << 401
-                             << QByteArray("{}") << 1;
-        QTest::newRow("429") << QByteArray(R"({"tokens":{"access_token":"t"}})") << 429
-                             << QByteArray("{}") << 1;
+        QTest::newRow("401") << fixture("codex/auth.json") << 401 << QByteArray("{}") << 1;
+        QTest::newRow("429") << fixture("codex/auth.json") << 429 << QByteArray("{}") << 1;
         QTest::newRow("junk answer")
-            << QByteArray(R"({"tokens":{"access_token":"t"}})") << 200 << QByteArray("<html>") << 1;
-        QTest::newRow("no windows") << QByteArray(R"({"tokens":{"access_token":"t"}})") << 200
-                                    << QByteArray(R"({"plan_type":"pro"})") << 1;
+            << fixture("codex/auth.json") << 200 << QByteArray("<html>") << 1;
+        QTest::newRow("no windows")
+            << fixture("codex/auth.json") << 200 << QByteArray(R"({"plan_type":"pro"})") << 1;
         QTest::newRow("empty token")
             << QByteArray(R"({"tokens":{"access_token":""}})") << 200 << QByteArray("{}") << 0;
         QTest::newRow("auth not json") << QByteArray("{tokens") << 200 << QByteArray("{}") << 0;
@@ -363,7 +363,7 @@ private slots:
         TestEnvironment t;
         FakeHttpServer server;
         t.defaults->setString("serviceAddress.chatgptWebsite", server.baseUrl().toString());
-        t.writeHomeFile(".codex/auth.json", R"({"tokens":{"access_token":"t"}})");
+        t.writeHomeFile(".codex/auth.json", fixture("codex/auth.json"));
         server.on(
             "GET", "/backend-api/wham/usage",
             FakeHttpServer::Response::json(
@@ -420,7 +420,7 @@ private slots:
         TestEnvironment t;
         FakeHttpServer server;
         t.defaults->setString("serviceAddress.chatgptWebsite", server.baseUrl().toString());
-        t.writeHomeFile(".codex/auth.json", R"({"tokens":{"access_token":"t"}})");
+        t.writeHomeFile(".codex/auth.json", fixture("codex/auth.json"));
         t.writeHomeFile(".codex/sessions/a.jsonl",
                         snapshotLine(R"({"secondary":{"used_percent":8}})"));
         server.on("GET", "/backend-api/wham/usage", FakeHttpServer::Response::never());

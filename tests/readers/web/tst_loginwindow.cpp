@@ -2,6 +2,7 @@
 // completion once the site lands on a signed-in address (and, for the providers, the site's own
 // script confirms it), and the pages it opens get windows of their own.
 #include "FakeSites.h"
+#include "Fixtures.h"
 #include "TestEnvironment.h"
 #include "TestRun.h"
 #include "platform/web/LoadDeadline.h"
@@ -25,8 +26,6 @@ using Response = FakeHttpServer::Response;
 Response redirectTo(const QByteArray& path) {
     return Response{302, {}, {{"Location", path}}, false};
 }
-
-const QByteArray kUsage = R"({"rate_limit":{"primary_window":{"used_percent":7}}})";
 
 }  // namespace
 
@@ -56,7 +55,7 @@ private slots:
         FakeHttpServer& site = sites_->chatgpt;
         site.on("GET", "/auth/login", redirectTo("/"));
         site.on("GET", "/api/auth/session", Response::json(R"({"accessToken":"t"})"));
-        site.on("GET", "/backend-api/wham/usage", Response::json(kUsage));
+        site.on("GET", "/backend-api/wham/usage", Response::json(fixture("codex/wham-usage.json")));
         WebUsage& reader = *readers_->instance("codex");
         // A signed-in user has a cookie of the site: without one the reader does not ask. The
         // engine takes cookies once a page exists.
@@ -106,8 +105,7 @@ private slots:
         QCOMPARE(reader.loginWindow(), window);
         QVERIFY(window->isVisible());
 
-        site.on("GET", "/api/usage-summary",
-                Response::json(R"({"individualUsage":{"plan":{"totalPercentUsed":3}}})"));
+        site.on("GET", "/api/usage-summary", Response::json(fixture("cursor/usage-summary.json")));
         window->view()->web()->reload();
         QTRY_COMPARE_WITH_TIMEOUT(first, 1, 20000);
         QTest::qWait(300);

@@ -2,6 +2,7 @@
 // 127.0.0.1: each script's requests and answers, the readers' call limits, load waits, sign-in
 // cookie gate and log-out. One profile and one page per reader serve the whole class.
 #include "FakeSites.h"
+#include "Fixtures.h"
 #include "TestEnvironment.h"
 #include "TestRun.h"
 #include "model/PlanTable.h"
@@ -174,9 +175,8 @@ private slots:
         const Route session = get("/api/auth/session", R"({"accessToken":"token-1"})");
 
         QTest::newRow("chatgpt: both windows")
-            << "codex" << Routes{session, get("/backend-api/wham/usage", R"({"plan_type":"pro",
-                   "rate_limit":{"primary_window":{"used_percent":12,"reset_at":1772360129},
-                   "secondary_window":{"used_percent":0,"reset_after_seconds":3600}}})")}
+            << "codex"
+            << Routes{session, get("/backend-api/wham/usage", fixture("codex/wham-usage.json"))}
             << QStringList{"primary|Current session|12", "secondary|This week|0"} << "pro"
             << "";
         QTest::newRow("chatgpt: camel case")
@@ -208,8 +208,7 @@ private slots:
             return Route{"POST", "/rest/rate-limits", Response::json(body, status)};
         };
         QTest::newRow("grok: two-hour window")
-            << "grok" << Routes{limits(R"({"totalQueries":100,"remainingQueries":25,
-                   "windowSizeSeconds":7200,"waitTimeSeconds":0})")}
+            << "grok" << Routes{limits(fixture("grok/rate-limits.json"))}
             << QStringList{"primary|2-hour limit|75"} << ""
             << "";
         QTest::newRow("grok: no queries, short window")
@@ -229,10 +228,7 @@ private slots:
                                    << "grok.com asked to wait";
 
         QTest::newRow("cursor: plan total and on-demand")
-            << "cursor" << Routes{get("/api/usage-summary", R"({"membershipType":"pro",
-                   "billingCycleEnd":"2026-04-01T00:00:00.000Z",
-                   "individualUsage":{"plan":{"totalPercentUsed":42},
-                                      "onDemand":{"used":5,"limit":10}}})")}
+            << "cursor" << Routes{get("/api/usage-summary", fixture("cursor/usage-summary.json"))}
             << QStringList{"primary|This month|42", "on-demand|On-demand spending cap|50"} << "Pro"
             << "";
         QTest::newRow("cursor: auto and API, no personal limit")
@@ -352,8 +348,8 @@ private slots:
 
     void grokAndCursorRequests() {
         fresh("grok");
-        route("grok", {{"POST", "/rest/rate-limits",
-                        Response::json(R"({"totalQueries":4,"remainingQueries":1})")}});
+        route("grok",
+              {{"POST", "/rest/rate-limits", Response::json(fixture("grok/rate-limits.json"))}});
         QVERIFY(fetch("grok").ok());
         const auto asked = sites_->grok.requests("/rest/rate-limits");
         QCOMPARE(asked.size(), 1);
@@ -481,8 +477,7 @@ private slots:
 
     void cookieGate() {
         fresh("cursor");
-        route("cursor", {get("/api/usage-summary", R"({"individualUsage":{"plan":
-                             {"totalPercentUsed":5}}})")});
+        route("cursor", {get("/api/usage-summary", fixture("cursor/usage-summary.json"))});
         QVERIFY(fetch("cursor").ok());
 
         runTask(reader("cursor").logOut());
@@ -567,8 +562,7 @@ private slots:
     void logOutRemovesOnlyTheSite() {
         fresh("codex");
         route("codex", {get("/api/auth/session", R"({"accessToken":"t"})"),
-                        get("/backend-api/wham/usage",
-                            R"({"rate_limit":{"primary_window":{"used_percent":3}}})")});
+                        get("/backend-api/wham/usage", fixture("codex/wham-usage.json"))});
         QVERIFY(fetch("codex").ok());
         QVERIFY(addCookie("elsewhere", "v", QUrl("https://example.org")));
         sites_->chatgpt.clearRequests();
@@ -587,8 +581,8 @@ private slots:
 
     void loadWaits() {
         fresh("grok");
-        route("grok", {{"POST", "/rest/rate-limits",
-                        Response::json(R"({"totalQueries":4,"remainingQueries":2})")}});
+        route("grok",
+              {{"POST", "/rest/rate-limits", Response::json(fixture("grok/rate-limits.json"))}});
         // Two callers waiting for the page are both let go by the one finished load.
         reader("grok").reset();
         auto first = reader("grok").fetch();

@@ -1,46 +1,14 @@
 #pragma once
 
+#include "FakeAntigravityGoogle.h"
 #include "StoreTestKit.h"
 #include "platform/AppSignals.h"
-#include "readers/antigravity/AntigravityGoogle.h"
 #include "ui/settings/SettingsServices.h"
 
 #include <QStringList>
 #include <QtTest>
 
 #include <functional>
-
-// A Google sign-in whose state the test sets, recording what the views ask of it.
-class FakeGoogle final : public AntigravityGoogle {
-public:
-    bool connected() const override { return connected_; }
-    bool signingIn() const override { return signingIn_; }
-    QString failure() const override { return failure_; }
-    void signIn() override { ++signIns; }
-    void signOut() override { ++signOuts; }
-    QCoro::Task<Quota> fetchQuota() override { co_return Quota{}; }
-
-    void setConnected(bool on) {
-        connected_ = on;
-        emit connectedChanged();
-    }
-    void setSigningIn(bool on) {
-        signingIn_ = on;
-        emit signingInChanged();
-    }
-    void setFailure(const QString& text) {
-        failure_ = text;
-        emit failureChanged();
-    }
-
-    int signIns = 0;
-    int signOuts = 0;
-
-private:
-    bool connected_ = false;
-    bool signingIn_ = false;
-    QString failure_;
-};
 
 // The settings pages over a store of fakes, recording what they ask of the world outside.
 struct SettingsHarness {
@@ -72,7 +40,7 @@ struct SettingsHarness {
 
     StoreTestKit kit;
     UsageStore& store;
-    FakeGoogle google;
+    FakeAntigravityGoogle google;
     AppSignals appSignals;
     SettingsServices services;
     QStringList logins;

@@ -1,51 +1,39 @@
 // Reads the signed-in user's limits from the Claude website's own endpoints. Runs as the body of
 // an async function in the website's page; answers JSON text:
 //   {usage, plan, overage, prepaid} or {error: "login" | "rate" | "http", status}.
-const failureOf = (response) => {
-    if (response.status === 401 || response.status === 403) {
-        return {error: "login"};
-    }
-    if (response.status === 429) {
-        return {error: "rate"};
-    }
-    if (response.status < 200 || response.status > 299) {
-        return {error: "http", status: response.status};
-    }
-    return null;
-};
-const get = (path) => fetch(path, {credentials: "include"});
+const get = (path) => fetch(path, {credentials: 'include'});
 
-const listed = await get("/api/organizations");
-const listFailure = failureOf(listed);
+const listed = await get('/api/organizations');
+const listFailure = responseError(listed);
 if (listFailure) {
     return JSON.stringify(listFailure);
 }
 const organizations = await listed.json();
 if (!Array.isArray(organizations) || organizations.length === 0) {
-    return JSON.stringify({error: "login"});
+    return JSON.stringify({error: 'login'});
 }
 const capabilitiesOf = (organization) =>
     organization && Array.isArray(organization.capabilities) ? organization.capabilities : [];
 const organization =
-    organizations.find((candidate) => capabilitiesOf(candidate).includes("chat")) ||
+    organizations.find((candidate) => capabilitiesOf(candidate).includes('chat')) ||
     organizations[0];
-const base = "/api/organizations/" + encodeURIComponent(organization.uuid);
+const base = '/api/organizations/' + encodeURIComponent(organization.uuid);
 
-const answered = await get(base + "/usage");
-const usageFailure = failureOf(answered);
+const answered = await get(base + '/usage');
+const usageFailure = responseError(answered);
 if (usageFailure) {
     return JSON.stringify(usageFailure);
 }
 const usage = await answered.json();
 
-const capabilities = capabilitiesOf(organization).join(",");
+const capabilities = capabilitiesOf(organization).join(',');
 let plan;
-if (capabilities.includes("claude_max")) {
-    plan = "max";
-} else if (capabilities.includes("claude_pro")) {
-    plan = "pro";
+if (capabilities.includes('claude_max')) {
+    plan = 'max';
+} else if (capabilities.includes('claude_pro')) {
+    plan = 'pro';
 } else {
-    plan = organization.rate_limit_tier ?? organization.billing_type ?? "";
+    plan = organization.rate_limit_tier ?? organization.billing_type ?? '';
 }
 
 const optional = async (path) => {
@@ -57,7 +45,7 @@ const optional = async (path) => {
     }
 };
 const [overage, prepaid] = await Promise.all([
-    optional(base + "/overage_spend_limit"),
-    optional(base + "/prepaid/credits"),
+    optional(base + '/overage_spend_limit'),
+    optional(base + '/prepaid/credits'),
 ]);
 return JSON.stringify({usage, plan, overage, prepaid});

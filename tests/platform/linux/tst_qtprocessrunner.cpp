@@ -1,6 +1,6 @@
 #include "FakeClock.h"
 #include "TestRun.h"
-#include "platform/linux/LinuxProcessRunner.h"
+#include "platform/linux/QtProcessRunner.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,7 +10,7 @@
 
 #include <signal.h>
 
-class TestProcessRunner : public QObject {
+class TestQtProcessRunner : public QObject {
     Q_OBJECT
 
 private slots:
@@ -40,7 +40,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(std::optional<QString>, output);
         FakeClock clock;
-        LinuxProcessRunner runner(clock);
+        QtProcessRunner runner(clock);
         QCOMPARE(runTask(runner.run(program, arguments, 5)), output);
     }
 
@@ -52,7 +52,7 @@ private slots:
         file.write("#!/bin/sh\necho hi\n");
         file.close();
         FakeClock clock;
-        LinuxProcessRunner runner(clock);
+        QtProcessRunner runner(clock);
         QCOMPARE(runTask(runner.run(path, {}, 5)), std::optional<QString>());
     }
 
@@ -60,7 +60,7 @@ private slots:
         QTemporaryDir dir;
         const QString pidFile = dir.filePath("pid");
         FakeClock clock;
-        LinuxProcessRunner runner(clock);
+        QtProcessRunner runner(clock);
 
         auto task = runner.run(
             "/bin/sh",
@@ -82,5 +82,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProcessRunner)
-#include "tst_processrunner.moc"
+QTEST_GUILESS_MAIN(TestQtProcessRunner)
+#include "tst_qtprocessrunner.moc"

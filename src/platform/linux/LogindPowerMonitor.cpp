@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxPowerMonitor.h"
+#include "platform/linux/LogindPowerMonitor.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -11,7 +11,7 @@ const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Proper
 const QString kActiveProfile = QStringLiteral("ActiveProfile");
 }  // namespace
 
-LinuxPowerMonitor::LinuxPowerMonitor(QDBusConnection bus, QObject* parent)
+LogindPowerMonitor::LogindPowerMonitor(QDBusConnection bus, QObject* parent)
     : PowerMonitor(parent),
       bus_(std::move(bus)),
       profilesWatcher_(new QDBusServiceWatcher(kProfilesService, bus_,
@@ -26,11 +26,11 @@ LinuxPowerMonitor::LinuxPowerMonitor(QDBusConnection bus, QObject* parent)
                  QStringLiteral("PropertiesChanged"), this,
                  SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
     connect(profilesWatcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
-            &LinuxPowerMonitor::onProfilesOwnerChanged);
+            &LogindPowerMonitor::onProfilesOwnerChanged);
     readActiveProfile();
 }
 
-void LinuxPowerMonitor::onPrepareForSleep(bool start) {
+void LogindPowerMonitor::onPrepareForSleep(bool start) {
     if (start) {
         emit willSleep();
     } else {
@@ -38,8 +38,8 @@ void LinuxPowerMonitor::onPrepareForSleep(bool start) {
     }
 }
 
-void LinuxPowerMonitor::onPropertiesChanged(const QString& interface, const QVariantMap& changed,
-                                            const QStringList& invalidated) {
+void LogindPowerMonitor::onPropertiesChanged(const QString& interface, const QVariantMap& changed,
+                                             const QStringList& invalidated) {
     if (interface != kProfilesInterface) {
         return;
     }
@@ -52,8 +52,8 @@ void LinuxPowerMonitor::onPropertiesChanged(const QString& interface, const QVar
     }
 }
 
-void LinuxPowerMonitor::onProfilesOwnerChanged(const QString&, const QString&,
-                                               const QString& newOwner) {
+void LogindPowerMonitor::onProfilesOwnerChanged(const QString&, const QString&,
+                                                const QString& newOwner) {
     ++profileGeneration_;
     if (newOwner.isEmpty()) {
         // No daemon, no power saving.
@@ -63,7 +63,7 @@ void LinuxPowerMonitor::onProfilesOwnerChanged(const QString&, const QString&,
     }
 }
 
-void LinuxPowerMonitor::readActiveProfile() {
+void LogindPowerMonitor::readActiveProfile() {
     QDBusMessage call = QDBusMessage::createMethodCall(kProfilesService, kProfilesPath,
                                                        kPropertiesInterface, QStringLiteral("Get"));
     call << kProfilesInterface << kActiveProfile;
@@ -81,7 +81,7 @@ void LinuxPowerMonitor::readActiveProfile() {
             });
 }
 
-void LinuxPowerMonitor::applyProfile(const QString& profile) {
+void LogindPowerMonitor::applyProfile(const QString& profile) {
     const bool lowPower = profile == kPowerSaver;
     if (lowPower == lowPower_) {
         return;

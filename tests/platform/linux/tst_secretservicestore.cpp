@@ -1,5 +1,5 @@
 #include "TestRun.h"
-#include "platform/linux/LinuxSecretStore.h"
+#include "platform/linux/SecretServiceStore.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -37,12 +37,12 @@ bool lockLoginKeyring() {
 }  // namespace
 
 // Runs against a private, unlocked GNOME Keyring on a private session bus.
-class TestSecretStore : public QObject {
+class TestSecretServiceStore : public QObject {
     Q_OBJECT
 
 private slots:
     void keepsOurOwnItems() {
-        LinuxSecretStore store;
+        SecretServiceStore store;
         const QString service = QStringLiteral("meterwick-test");
         using Status = SecretStore::ReadOutcome::Status;
         const auto read = [&](const QString& account, SecretStore::Unlock unlock) {
@@ -65,7 +65,7 @@ private slots:
     }
 
     void findsOtherProgramsItemsWithoutAnAccount() {
-        LinuxSecretStore store;
+        SecretServiceStore store;
         QVERIFY(storeForeignItem("Some label", {"service", "Tool one", "account", "someone"},
                                  R"({"token":"by-attribute"})"));
         QVERIFY(storeForeignItem("Tool two", {"application", "tool-two"}, "by-label"));
@@ -80,7 +80,7 @@ private slots:
 
     // The README tells users to store the cloud account token this way.
     void readsTheCloudTokenStoredWithSecretTool() {
-        LinuxSecretStore store;
+        SecretServiceStore store;
         QVERIFY(storeForeignItem(
             "Meterwick cloud account",
             {"xdg:schema", "org.qt.keychain", "server", "com.dalvorne.quorbit.cloud", "user",
@@ -94,7 +94,7 @@ private slots:
 
     // Last: it leaves the keyring locked.
     void aLockedKeyringIsNeverOpenedUnasked() {
-        LinuxSecretStore store;
+        SecretServiceStore store;
         QVERIFY(storeForeignItem("Locked tool", {"service", "Locked tool"}, "secret"));
         QCOMPARE(runTask(store.find("Locked tool", SecretStore::Unlock::never)),
                  QByteArray("secret"));
@@ -109,5 +109,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSecretStore)
-#include "tst_secretstore.moc"
+QTEST_GUILESS_MAIN(TestSecretServiceStore)
+#include "tst_secretservicestore.moc"

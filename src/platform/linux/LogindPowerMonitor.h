@@ -16,11 +16,11 @@ class QDBusServiceWatcher;
 //   PropertiesChanged and the daemon's name owner; while no daemon runs the mode is off.
 // Signals are accepted only from the current owners of those services' names. Every call is
 // asynchronous, so a service on a connection of this same thread cannot block us.
-class LinuxPowerMonitor final : public PowerMonitor {
+class LogindPowerMonitor final : public PowerMonitor {
     Q_OBJECT
 public:
     // `bus` is the system bus in the application; tests pass a private bus.
-    explicit LinuxPowerMonitor(QDBusConnection bus, QObject* parent = nullptr);
+    explicit LogindPowerMonitor(QDBusConnection bus, QObject* parent = nullptr);
 
     bool lowPowerMode() const override { return lowPower_; }
 

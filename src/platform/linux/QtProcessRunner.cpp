@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxProcessRunner.h"
+#include "platform/linux/QtProcessRunner.h"
 
 #include "platform/Clock.h"
 
@@ -95,8 +95,8 @@ std::shared_ptr<RunState> start(Clock& clock, const QString& path, const QString
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> LinuxProcessRunner::run(QString program, QStringList arguments,
-                                                            double timeoutSeconds) {
+QCoro::Task<std::optional<QString>> QtProcessRunner::run(QString program, QStringList arguments,
+                                                         double timeoutSeconds) {
     const QString path =
         program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
     if (path.isEmpty()) {

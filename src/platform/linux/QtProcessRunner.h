@@ -6,9 +6,9 @@ class Clock;
 
 // Starts programs with QProcess and waits for them on the event loop. The time-out runs on the
 // given clock; a program still running then is killed.
-class LinuxProcessRunner final : public ProcessRunner {
+class QtProcessRunner final : public ProcessRunner {
 public:
-    explicit LinuxProcessRunner(Clock& clock) : clock_(clock) {}
+    explicit QtProcessRunner(Clock& clock) : clock_(clock) {}
 
     QCoro::Task<std::optional<QString>> run(QString program, QStringList arguments,
                                             double timeoutSeconds) override;

@@ -16,7 +16,7 @@ namespace {
 const QString kRoot = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kShortcuts = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
 
-class FakePortal final : public QDBusVirtualObject {
+class FakeGlobalShortcutsPortal final : public QDBusVirtualObject {
 public:
     QString introspect(const QString&) const override { return {}; }
 
@@ -119,7 +119,7 @@ private:
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QDBusConnection bus = QDBusConnection::sessionBus();
-    FakePortal portal;
+    FakeGlobalShortcutsPortal portal;
     if (!bus.registerVirtualObject(kRoot, &portal, QDBusConnection::SubPath) ||
         !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
         return 1;

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxWorkspace.h"
+#include "platform/linux/XdgWorkspace.h"
 
 #include "platform/Paths.h"
 #include "platform/linux/DesktopEntry.h"
@@ -11,12 +11,12 @@
 
 #include <unistd.h>
 
-bool LinuxWorkspace::openUrl(const QUrl& url) {
+bool XdgWorkspace::openUrl(const QUrl& url) {
     // Qt hands the address to xdg-open and says whether it could be started.
     return QDesktopServices::openUrl(url);
 }
 
-QStringList LinuxWorkspace::applicationFolders() {
+QStringList XdgWorkspace::applicationFolders() {
     QStringList folders{Paths::dataHome() + QStringLiteral("/applications")};
     QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
     if (dataDirs.isEmpty()) {
@@ -30,7 +30,7 @@ QStringList LinuxWorkspace::applicationFolders() {
     return folders;
 }
 
-std::optional<QString> LinuxWorkspace::locate(const QString& entry) const {
+std::optional<QString> XdgWorkspace::locate(const QString& entry) const {
     if (entry.endsWith(QLatin1String(".desktop")) && !entry.contains(QLatin1Char('/'))) {
         for (const QString& folder : applicationFolders()) {
             const QString path = folder + QLatin1Char('/') + entry;
@@ -50,7 +50,7 @@ std::optional<QString> LinuxWorkspace::locate(const QString& entry) const {
     return path;
 }
 
-void LinuxWorkspace::launch(const QString& location, bool activate) {
+void XdgWorkspace::launch(const QString& location, bool activate) {
     Q_UNUSED(activate);
     QStringList command = location.endsWith(QLatin1String(".desktop"))
                               ? DesktopEntry::execCommandOfFile(location)
@@ -73,7 +73,7 @@ void LinuxWorkspace::launch(const QString& location, bool activate) {
     process.startDetached();
 }
 
-QStringList LinuxWorkspace::runningPrograms() const {
+QStringList XdgWorkspace::runningPrograms() const {
     QStringList programs;
     const uint me = ::getuid();
     const QDir proc(QStringLiteral("/proc"));

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxSecretStore.h"
+#include "platform/linux/SecretServiceStore.h"
 
 #include "platform/linux/SecretServiceSearch.h"
 
@@ -36,8 +36,8 @@ struct JobRun {
 
 }  // namespace
 
-QCoro::Task<SecretStore::ReadOutcome> LinuxSecretStore::read(QString service, QString account,
-                                                             Unlock unlock) {
+QCoro::Task<SecretStore::ReadOutcome> SecretServiceStore::read(QString service, QString account,
+                                                               Unlock unlock) {
     using Status = ReadOutcome::Status;
     if (unlock == Unlock::never) {
         // QtKeychain would ask to unlock a locked keyring: look first, without asking.
@@ -65,7 +65,7 @@ QCoro::Task<SecretStore::ReadOutcome> LinuxSecretStore::read(QString service, QS
     }
 }
 
-QCoro::Task<bool> LinuxSecretStore::write(QString service, QString account, QByteArray data) {
+QCoro::Task<bool> SecretServiceStore::write(QString service, QString account, QByteArray data) {
     std::unique_ptr<QKeychain::WritePasswordJob, DeleteLater> job(
         new QKeychain::WritePasswordJob(service));
     job->setKey(account);
@@ -74,7 +74,7 @@ QCoro::Task<bool> LinuxSecretStore::write(QString service, QString account, QByt
     co_return job->error() == QKeychain::NoError;
 }
 
-QCoro::Task<bool> LinuxSecretStore::remove(QString service, QString account) {
+QCoro::Task<bool> SecretServiceStore::remove(QString service, QString account) {
     std::unique_ptr<QKeychain::DeletePasswordJob, DeleteLater> job(
         new QKeychain::DeletePasswordJob(service));
     job->setKey(account);
@@ -83,7 +83,7 @@ QCoro::Task<bool> LinuxSecretStore::remove(QString service, QString account) {
     co_return job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound;
 }
 
-QCoro::Task<std::optional<QByteArray>> LinuxSecretStore::find(QString name, Unlock unlock) {
+QCoro::Task<std::optional<QByteArray>> SecretServiceStore::find(QString name, Unlock unlock) {
     // Named before awaiting: GCC 12 mishandles temporaries inside a co_await expression.
     QFuture<std::optional<QByteArray>> search =
         QtConcurrent::run(SecretServiceSearch::find, name, unlock == Unlock::mayAsk);

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxPowerMonitor.h"
+#include "platform/linux/LogindPowerMonitor.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -22,22 +22,22 @@ public:
     void setProfile(const QString& profile) {
         profile_ = profile;
         QDBusMessage signal = QDBusMessage::createSignal(
-            LinuxPowerMonitor::kProfilesPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+            LogindPowerMonitor::kProfilesPath, QStringLiteral("org.freedesktop.DBus.Properties"),
             QStringLiteral("PropertiesChanged"));
-        signal << LinuxPowerMonitor::kProfilesInterface
+        signal << LogindPowerMonitor::kProfilesInterface
                << QVariantMap{{QStringLiteral("ActiveProfile"), profile}} << QStringList();
         bus_.send(signal);
     }
 
     bool start(const QString& profile) {
         profile_ = profile;
-        return bus_.registerObject(LinuxPowerMonitor::kProfilesPath, this,
+        return bus_.registerObject(LogindPowerMonitor::kProfilesPath, this,
                                    QDBusConnection::ExportAllProperties) &&
-               bus_.registerService(LinuxPowerMonitor::kProfilesService);
+               bus_.registerService(LogindPowerMonitor::kProfilesService);
     }
     void stop() {
-        bus_.unregisterService(LinuxPowerMonitor::kProfilesService);
-        bus_.unregisterObject(LinuxPowerMonitor::kProfilesPath);
+        bus_.unregisterService(LogindPowerMonitor::kProfilesService);
+        bus_.unregisterObject(LogindPowerMonitor::kProfilesPath);
     }
 
 private:
@@ -46,8 +46,8 @@ private:
 };
 
 void sendPrepareForSleep(QDBusConnection& bus, bool start) {
-    QDBusMessage signal = QDBusMessage::createSignal(LinuxPowerMonitor::kLogindPath,
-                                                     LinuxPowerMonitor::kLogindInterface,
+    QDBusMessage signal = QDBusMessage::createSignal(LogindPowerMonitor::kLogindPath,
+                                                     LogindPowerMonitor::kLogindInterface,
                                                      QStringLiteral("PrepareForSleep"));
     signal << start;
     bus.send(signal);
@@ -64,7 +64,7 @@ struct Buses {
           strangerBus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
                                                     QStringLiteral("stranger"))) {}
     ~Buses() {
-        servicesBus.unregisterService(LinuxPowerMonitor::kLogindService);
+        servicesBus.unregisterService(LogindPowerMonitor::kLogindService);
         QDBusConnection::disconnectFromBus(QStringLiteral("monitor"));
         QDBusConnection::disconnectFromBus(QStringLiteral("services"));
         QDBusConnection::disconnectFromBus(QStringLiteral("stranger"));
@@ -76,7 +76,7 @@ struct Buses {
 
 }  // namespace
 
-class TestLinuxPowerMonitor : public QObject {
+class TestLogindPowerMonitor : public QObject {
     Q_OBJECT
 
 private slots:
@@ -84,13 +84,13 @@ private slots:
 
     void sleepAndWakeComeOnlyFromLogind() {
         Buses buses;
-        QVERIFY(buses.servicesBus.registerService(LinuxPowerMonitor::kLogindService));
-        LinuxPowerMonitor monitor(buses.monitorBus);
+        QVERIFY(buses.servicesBus.registerService(LogindPowerMonitor::kLogindService));
+        LogindPowerMonitor monitor(buses.monitorBus);
         QSignalSpy sleeps(&monitor, &PowerMonitor::willSleep);
         QSignalSpy wakes(&monitor, &PowerMonitor::didWake);
         // The bus needs the match rule in place before the first signal.
         QTRY_VERIFY(
-            buses.monitorBus.interface()->isServiceRegistered(LinuxPowerMonitor::kLogindService));
+            buses.monitorBus.interface()->isServiceRegistered(LogindPowerMonitor::kLogindService));
 
         // Anyone on the bus can send this signal; only the owner of logind's name counts.
         sendPrepareForSleep(buses.strangerBus, true);
@@ -104,7 +104,7 @@ private slots:
 
     void noDaemonMeansNoLowPowerMode() {
         Buses buses;
-        LinuxPowerMonitor monitor(buses.monitorBus);
+        LogindPowerMonitor monitor(buses.monitorBus);
         QSignalSpy changes(&monitor, &PowerMonitor::powerStateChanged);
         QVERIFY(!monitor.lowPowerMode());
 
@@ -124,7 +124,7 @@ private slots:
         Buses buses;
         FakePowerProfiles daemon(buses.servicesBus);
         QVERIFY(daemon.start(QStringLiteral("power-saver")));
-        LinuxPowerMonitor monitor(buses.monitorBus);
+        LogindPowerMonitor monitor(buses.monitorBus);
         QSignalSpy changes(&monitor, &PowerMonitor::powerStateChanged);
         QTRY_VERIFY(monitor.lowPowerMode());
         QCOMPARE(changes.count(), 1);
@@ -146,7 +146,7 @@ private slots:
         Buses buses;
         FakePowerProfiles daemon(buses.servicesBus);
         QVERIFY(daemon.start(QStringLiteral("balanced")));
-        LinuxPowerMonitor monitor(buses.monitorBus);
+        LogindPowerMonitor monitor(buses.monitorBus);
         QSignalSpy changes(&monitor, &PowerMonitor::powerStateChanged);
 
         FakePowerProfiles impostor(buses.strangerBus);
@@ -162,5 +162,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLinuxPowerMonitor)
-#include "tst_linuxpowermonitor.moc"
+QTEST_GUILESS_MAIN(TestLogindPowerMonitor)
+#include "tst_logindpowermonitor.moc"

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxNotifier.h"
+#include "platform/linux/FreedesktopNotifier.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -28,17 +28,18 @@ public:
         : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
                                              QStringLiteral("fake-notification-server"))),
           capabilities_(std::move(capabilities)) {
-        bus_.registerObject(LinuxNotifier::kPath, this, QDBusConnection::ExportAllSlots);
-        bus_.registerService(LinuxNotifier::kService);
+        bus_.registerObject(FreedesktopNotifier::kPath, this, QDBusConnection::ExportAllSlots);
+        bus_.registerService(FreedesktopNotifier::kService);
     }
     ~FakeNotificationServer() override {
-        bus_.unregisterService(LinuxNotifier::kService);
+        bus_.unregisterService(FreedesktopNotifier::kService);
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-notification-server"));
     }
 
     void invoke(uint id, const QString& action) {
-        QDBusMessage signal = QDBusMessage::createSignal(
-            LinuxNotifier::kPath, LinuxNotifier::kInterface, QStringLiteral("ActionInvoked"));
+        QDBusMessage signal =
+            QDBusMessage::createSignal(FreedesktopNotifier::kPath, FreedesktopNotifier::kInterface,
+                                       QStringLiteral("ActionInvoked"));
         signal << id << action;
         bus_.send(signal);
     }
@@ -59,13 +60,13 @@ private:
     QStringList capabilities_;
 };
 
-bool waitAvailable(LinuxNotifier& notifier) {
+bool waitAvailable(FreedesktopNotifier& notifier) {
     return QCoro::waitFor(notifier.available());
 }
 
 }  // namespace
 
-class TestLinuxNotifier : public QObject {
+class TestFreedesktopNotifier : public QObject {
     Q_OBJECT
 
 private slots:
@@ -85,7 +86,7 @@ private slots:
         QFETCH(bool, sound);
         QFETCH(QString, body);
         FakeNotificationServer server(capabilities);
-        LinuxNotifier notifier(QDBusConnection::sessionBus());
+        FreedesktopNotifier notifier(QDBusConnection::sessionBus());
 
         // Two posts before the server's capabilities are known still go out in order.
         notifier.post({QStringLiteral("Codex at 80%"),
@@ -120,7 +121,7 @@ private slots:
     // Only a click ("default") on one of our own notifications opens the panel.
     void clickOnOurNotification() {
         FakeNotificationServer server({QStringLiteral("body"), QStringLiteral("actions")});
-        LinuxNotifier notifier(QDBusConnection::sessionBus());
+        FreedesktopNotifier notifier(QDBusConnection::sessionBus());
         QSignalSpy clicked(&notifier, &Notifier::clicked);
         notifier.post({QStringLiteral("Codex at 80%"), QString(), true});
         QTRY_COMPARE(server.calls.size(), 1);
@@ -137,7 +138,7 @@ private slots:
     // Permission is whether a server is there; one that goes away takes it along, and posting
     // without one is harmless.
     void availableOnlyWithAServer() {
-        LinuxNotifier notifier(QDBusConnection::sessionBus());
+        FreedesktopNotifier notifier(QDBusConnection::sessionBus());
         QVERIFY(!waitAvailable(notifier));
         notifier.post({QStringLiteral("into the void"), QString(), true});
         {
@@ -146,11 +147,11 @@ private slots:
         }
         QTRY_VERIFY(!waitAvailable(notifier));
 
-        LinuxNotifier offline(QDBusConnection(QStringLiteral("no-bus")));
+        FreedesktopNotifier offline(QDBusConnection(QStringLiteral("no-bus")));
         QVERIFY(!waitAvailable(offline));
         offline.post({QStringLiteral("nothing"), QString(), true});
     }
 };
 
-QTEST_GUILESS_MAIN(TestLinuxNotifier)
-#include "tst_linuxnotifier.moc"
+QTEST_GUILESS_MAIN(TestFreedesktopNotifier)
+#include "tst_freedesktopnotifier.moc"

@@ -4,7 +4,7 @@
 
 // The desktop as Linux gives it: the browser through the desktop's URL handler, applications
 // as desktop entries in the XDG application folders or as executables, processes from /proc.
-class LinuxWorkspace final : public Workspace {
+class XdgWorkspace final : public Workspace {
 public:
     bool openUrl(const QUrl& url) override;
     std::optional<QString> locate(const QString& entry) const override;

@@ -15,7 +15,7 @@
 // Bodies are sent as plain text. A server that lists "body-markup" reads them as markup, so
 // there `&`, `<` and `>` are escaped first: labels and names come from vendors and downloaded
 // readers and must never turn into markup.
-class LinuxNotifier final : public Notifier {
+class FreedesktopNotifier final : public Notifier {
     Q_OBJECT
 public:
     inline static const QString kService = QStringLiteral("org.freedesktop.Notifications");
@@ -26,7 +26,7 @@ public:
     inline static const QString kIcon = QStringLiteral("meterwick");
     inline static const QString kSound = QStringLiteral("message-new-instant");
 
-    explicit LinuxNotifier(QDBusConnection bus, QObject* parent = nullptr);
+    explicit FreedesktopNotifier(QDBusConnection bus, QObject* parent = nullptr);
 
     void post(const Message& message) override;
     QCoro::Task<bool> available() override;

@@ -1,4 +1,4 @@
-#include "platform/linux/LinuxNotifier.h"
+#include "platform/linux/FreedesktopNotifier.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -25,7 +25,7 @@ QString escapeMarkup(QString text) {
 
 }  // namespace
 
-LinuxNotifier::LinuxNotifier(QDBusConnection bus, QObject* parent)
+FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus, QObject* parent)
     : Notifier(parent), bus_(std::move(bus)) {
     if (!bus_.isConnected()) {
         return;
@@ -43,7 +43,7 @@ LinuxNotifier::LinuxNotifier(QDBusConnection bus, QObject* parent)
     });
 }
 
-void LinuxNotifier::post(const Message& message) {
+void FreedesktopNotifier::post(const Message& message) {
     if (!bus_.isConnected()) {
         return;
     }
@@ -77,7 +77,7 @@ void LinuxNotifier::post(const Message& message) {
     });
 }
 
-void LinuxNotifier::send(const Message& message, bool markup) {
+void FreedesktopNotifier::send(const Message& message, bool markup) {
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), kDesktopEntry);
     if (message.sound) {
@@ -101,7 +101,7 @@ void LinuxNotifier::send(const Message& message, bool markup) {
     });
 }
 
-QCoro::Task<bool> LinuxNotifier::available() {
+QCoro::Task<bool> FreedesktopNotifier::available() {
     if (!bus_.isConnected()) {
         co_return false;
     }
@@ -120,12 +120,12 @@ QCoro::Task<bool> LinuxNotifier::available() {
     co_return !activatable.isError() && activatable.value().contains(kService);
 }
 
-void LinuxNotifier::onActionInvoked(uint id, const QString& action) {
+void FreedesktopNotifier::onActionInvoked(uint id, const QString& action) {
     if (action == kDefaultAction && shown_.contains(id)) {
         emit clicked();
     }
 }
 
-void LinuxNotifier::onClosed(uint id, uint) {
+void FreedesktopNotifier::onClosed(uint id, uint) {
     shown_.remove(id);
 }

@@ -18,9 +18,13 @@ namespace {
 const QString kKeyringUnavailableText =
     QStringLiteral("Couldn't read the sign-in from the keyring. Unlock it and try again.");
 
-// What a fetch returns when the sign-in went away under it (the application quits).
+// Why a request or a fetch ends when the sign-in went away under it (the application quits).
+ReadError closed() {
+    return ReadError::other(QStringLiteral("The sign-in was closed."));
+}
+
 LimitsResult gone() {
-    return LimitsResult::failure(ReadError::other(QStringLiteral("The sign-in was closed.")));
+    return LimitsResult::failure(closed());
 }
 
 }  // namespace
@@ -70,9 +74,13 @@ QCoro::Task<BrowserSignIn::TokenReply> BrowserSignIn::postForToken(
     const auto failed = [](ReadError error) {
         return TokenReply{TokenAnswer{std::nullopt, std::move(error)}, {}, {}};
     };
-    const HttpResponse response =
-        co_await httpFetch(env().network, request, env().clock,
-                           HttpFetchOptions{"POST", std::move(body), 15, kLargestAnswer});
+    const std::optional<HttpResponse> answered = co_await whileAlive(
+        this, httpFetch(env().network, request, env().clock,
+                        HttpFetchOptions{"POST", std::move(body), 15, kLargestAnswer}));
+    if (!answered) {
+        co_return failed(closed());
+    }
+    const HttpResponse& response = *answered;
     if (const QString text = transportFailureText(response); !text.isEmpty()) {
         co_return failed(ReadError::other(text));
     }
@@ -111,8 +119,13 @@ QCoro::Task<BrowserSignIn::UsageReply> BrowserSignIn::getUsage(QNetworkRequest r
     const auto failed = [](Outcome outcome, double wait, ReadError error) {
         return UsageReply{UsageAnswer{outcome, {}, wait, std::move(error), {}}, {}};
     };
-    const HttpResponse response = co_await httpFetch(
-        env().network, request, env().clock, HttpFetchOptions{"GET", {}, 15, kLargestAnswer});
+    const std::optional<HttpResponse> answered =
+        co_await whileAlive(this, httpFetch(env().network, request, env().clock,
+                                            HttpFetchOptions{"GET", {}, 15, kLargestAnswer}));
+    if (!answered) {
+        co_return failed(Outcome::failed, 0, closed());
+    }
+    const HttpResponse& response = *answered;
     if (const QString text = transportFailureText(response); !text.isEmpty()) {
         co_return failed(Outcome::failed, 0, ReadError::other(text));
     }
@@ -269,7 +282,7 @@ QCoro::Task<> BrowserSignIn::loadStored() {
     if (loaded_) {
         co_return;
     }
-    co_await joinOrRun(loading_, [this] { return readStored(); });
+    co_await joinOrRun(this, loading_, [this] { return readStored(); });
 }
 
 QCoro::Task<bool> BrowserSignIn::readStored() {
@@ -277,8 +290,7 @@ QCoro::Task<bool> BrowserSignIn::readStored() {
     const std::optional<OAuthLoginKeyring::Loaded> stored =
         co_await whileAlive(this, keyring_.load(toolId_));
     if (!stored) {
-        flight->finish(true);
-        co_return;
+        co_return false;
     }
     // A sign-in or sign-out meanwhile knows better than what was stored before it.
     if (generation == generation_ && !loaded_ &&

@@ -331,15 +331,18 @@ private slots:
         std::unique_ptr<ClaudeSignIn> signIn = ownClaudeSignIn(w);
         const QString token = SignInWorld::tokenPath(kClaude);
         const QString usage = SignInWorld::usagePath(kClaude);
-        w.server.on("POST", token, Response::json(SignInWorld::tokens("new-access")));
-        w.server.on("GET", usage, Response::json(SignInWorld::usage(kClaude)));
+        const Response tokens = Response::json(SignInWorld::tokens("new-access"));
+        const Response usageAnswer = Response::json(SignInWorld::usage(kClaude));
+        w.server.on("POST", token, tokens);
+        w.server.on("GET", usage, usageAnswer);
         if (pendingAt != kKeyring) {
-            // The request is in and goes unanswered until it times out after the sign-in has
-            // gone.
-            w.server.on(pendingAt == token ? "POST" : "GET", pendingAt,
-                        [&signIn](const FakeHttpServer::Request&) {
+            // The request is in; the answer leaves after the sign-in has gone.
+            const bool asksForToken = pendingAt == token;
+            w.server.on(asksForToken ? "POST" : "GET", pendingAt,
+                        [&signIn, answer = asksForToken ? tokens : usageAnswer](
+                            const FakeHttpServer::Request&) {
                             signIn.reset();
-                            return Response::never();
+                            return answer;
                         });
         }
         const OAuthLogin stored{"old-access", "old-refresh",

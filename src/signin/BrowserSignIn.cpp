@@ -327,39 +327,21 @@ QCoro::Task<LimitsResult> BrowserSignIn::fetchNow() {
     const auto current = [this, generation] {
         return generation == generation_;
     };
-    const auto failure = [&current](ReadError error) {
-        // A refusal of a login that has been replaced meanwhile says nothing about the new one.
-        if (!current() && error.kind == ReadError::Kind::notLoggedIn) {
-            error.kind = ReadError::Kind::other;
-        }
-        return LimitsResult::failure(std::move(error));
-    };
 
+    // (A refresh that finds the sign-in gone says so itself.)
     if (login.expiry < secondsFrom(env().clock.now(), kRefreshMargin)) {
-        const std::optional<TokenAnswer> refreshed =
-            co_await whileAlive(this, refresh(login, generation));
-        if (!refreshed) {
-            co_return gone();
+        if (std::optional<LimitsResult> failed = co_await refreshForFetch(login, generation)) {
+            co_return *failed;
         }
-        if (!refreshed->login) {
-            co_return failure(refreshed->error);
-        }
-        login = *refreshed->login;
     }
     std::optional<UsageAnswer> answered = co_await whileAlive(this, requestUsage(login));
     if (!answered) {
         co_return gone();
     }
     if (answered->outcome == UsageAnswer::Outcome::refused && retriesRefusedUsage()) {
-        const std::optional<TokenAnswer> refreshed =
-            co_await whileAlive(this, refresh(login, generation));
-        if (!refreshed) {
-            co_return gone();
+        if (std::optional<LimitsResult> failed = co_await refreshForFetch(login, generation)) {
+            co_return *failed;
         }
-        if (!refreshed->login) {
-            co_return failure(refreshed->error);
-        }
-        login = *refreshed->login;
         answered = co_await whileAlive(this, requestUsage(login));
         if (!answered) {
             co_return gone();
@@ -368,7 +350,7 @@ QCoro::Task<LimitsResult> BrowserSignIn::fetchNow() {
     const UsageAnswer& usage = *answered;
 
     const QDateTime now = env().clock.now();
-    LimitsResult result = failure(usage.error);
+    LimitsResult result = fetchFailure(usage.error, generation);
     switch (usage.outcome) {
         case UsageAnswer::Outcome::bars:
             if (current()) {
@@ -392,6 +374,28 @@ QCoro::Task<LimitsResult> BrowserSignIn::fetchNow() {
     }
     result.plan = usage.plan;
     co_return result;
+}
+
+LimitsResult BrowserSignIn::fetchFailure(ReadError error, quint64 generation) const {
+    // A refusal of a login that has been replaced meanwhile says nothing about the new one.
+    if (generation != generation_ && error.kind == ReadError::Kind::notLoggedIn) {
+        error.kind = ReadError::Kind::other;
+    }
+    return LimitsResult::failure(std::move(error));
+}
+
+QCoro::Task<std::optional<LimitsResult>> BrowserSignIn::refreshForFetch(OAuthLogin& login,
+                                                                        quint64 generation) {
+    const std::optional<TokenAnswer> refreshed =
+        co_await whileAlive(this, refresh(login, generation));
+    if (!refreshed) {
+        co_return gone();
+    }
+    if (!refreshed->login) {
+        co_return fetchFailure(refreshed->error, generation);
+    }
+    login = *refreshed->login;
+    co_return std::nullopt;
 }
 
 QCoro::Task<BrowserSignIn::TokenAnswer> BrowserSignIn::refresh(OAuthLogin login,

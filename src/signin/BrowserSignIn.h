@@ -186,6 +186,11 @@ private:
     void fail(const QString& text, std::function<void()> completion);
     QCoro::Task<bool> readStored();
     QCoro::Task<LimitsResult> fetchNow();
+    // What a fetch of `generation` returns when it fails.
+    LimitsResult fetchFailure(ReadError error, quint64 generation) const;
+    // Refreshes `login` for a fetch of `generation`: nothing once `login` is the new one, else
+    // what the fetch returns (a failure also when the sign-in has gone).
+    QCoro::Task<std::optional<LimitsResult>> refreshForFetch(OAuthLogin& login, quint64 generation);
     QCoro::Task<TokenAnswer> refresh(OAuthLogin login, quint64 generation);
     QCoro::Task<> saveAgain(quint64 generation);
     // Static: a sign-out's removal is owed even when this object has gone by the time its turn

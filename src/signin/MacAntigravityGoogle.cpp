@@ -133,18 +133,15 @@ QCoro::Task<> MacAntigravityGoogle::loadStored() {
     if (loaded_) {
         co_return;
     }
-    if (const std::shared_ptr<SharedFlight<bool>> running = loading_) {
-        co_await running->finished();
-        co_return;
-    }
-    const auto flight = std::make_shared<SharedFlight<bool>>();
-    loading_ = flight;
+    co_await joinOrRun(this, loading_, [this] { return readStored(); });
+}
+
+QCoro::Task<bool> MacAntigravityGoogle::readStored() {
     const quint64 generation = generation_;
     const std::optional<SecretStore::ReadOutcome> outcome = co_await whileAlive(
         this, context_.secrets.read(kService, kAccount, SecretStore::Unlock::never));
     if (!outcome) {
-        flight->finish(true);
-        co_return;
+        co_return false;
     }
     // A sign-in or sign-out meanwhile knows better than what was stored before it.
     if (generation == generation_ && !loaded_ &&
@@ -153,10 +150,7 @@ QCoro::Task<> MacAntigravityGoogle::loadStored() {
         setCredentials(outcome->found() ? GoogleCredentials::fromJson(outcome->data)
                                         : std::nullopt);
     }
-    if (loading_ == flight) {
-        loading_.reset();
-    }
-    flight->finish(true);
+    co_return true;
 }
 
 QUrl MacAntigravityGoogle::authorizeUrl(const QString& challenge, const QString& state) const {

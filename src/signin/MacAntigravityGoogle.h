@@ -90,6 +90,7 @@ private:
                                           std::optional<GoogleCredentials> existing);
     TokenAnswer parseTokenResponse(const HttpResponse& response,
                                    const std::optional<GoogleCredentials>& existing) const;
+    QCoro::Task<bool> readStored();
     QCoro::Task<Quota> fetchNow();
     // Static: a sign-out's removal is owed even when this object has gone by the time its turn
     // comes.

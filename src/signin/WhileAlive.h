@@ -11,10 +11,10 @@
 
 // A coroutine member resumes after a co_await whether or not its object still exists: the
 // application quits, or the object is dropped, while a request, a keyring call or a wait is
-// pending, and the answer comes later. So every co_await in a coroutine member of a sign-in goes
-// through whileAlive(this, …): it gives the awaited value, or nothing once `owner` has been
-// destroyed meanwhile, and the member then returns at once without touching its object (what it
-// returns must not need the object either).
+// pending, and the answer comes later. So every co_await in a coroutine member of a sign-in
+// after which it touches its object goes through whileAlive(this, …): it gives the awaited value,
+// or nothing once `owner` has been destroyed meanwhile, and the member then returns at once
+// without touching its object (what it returns must not need the object either).
 //
 // `owner` counts as destroyed from the moment its QObject part goes; whatever resumes a waiter
 // while the object is being taken apart must do so from the event loop, as AsyncQueue and

@@ -2,6 +2,7 @@
 #include "FakeKeyLayout.h"
 #include "TestEnvironment.h"
 #include "platform/AppSignals.h"
+#include "platform/KeyLayout.h"
 #include "services/HotKey.h"
 #include "services/Shortcut.h"
 

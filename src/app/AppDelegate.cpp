@@ -20,6 +20,7 @@
 #include "store/UsageStore.h"
 #include "ui/kit/ReducedMotion.h"
 #include "ui/kit/ToolIcon.h"
+#include "ui/menubar/ScrollBurst.h"
 #include "ui/menubar/ScrollGesture.h"
 #include "ui/menubar/StatusHostingView.h"
 #include "ui/onboarding/Onboarding.h"

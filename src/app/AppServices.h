@@ -2,7 +2,7 @@
 
 #include "app/AntigravityLauncher.h"
 #include "platform/AppSignals.h"
-#include "platform/Relauncher.h"
+#include "platform/ProcessRelauncher.h"
 #include "platform/RestCloudDatabase.h"
 #include "platform/Workspace.h"
 #include "platform/linux/AutostartLoginItem.h"

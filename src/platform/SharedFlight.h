@@ -3,6 +3,8 @@
 #include <qcoro/qcorotask.h>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QObject>
+#include <QPointer>
 
 #include <coroutine>
 #include <memory>
@@ -44,11 +46,10 @@ private:
     std::vector<std::coroutine_handle<>> waiters_;
 };
 
-// Joins the flight in `slot` when one is under way; else starts `work` as the new flight, which
-// later callers join until it ends. `slot` belongs to the caller's object and must outlive the
-// work, as a member does.
-template <typename T, typename Work>
-QCoro::Task<T> joinOrRun(std::shared_ptr<SharedFlight<T>>& slot, Work work) {
+namespace sharedflight {
+
+template <typename T, typename Work, typename SlotLives>
+QCoro::Task<T> joinOrRun(std::shared_ptr<SharedFlight<T>>& slot, Work work, SlotLives slotLives) {
     if (const std::shared_ptr<SharedFlight<T>> running = slot) {
         co_await running->finished();
         co_return running->result();
@@ -56,9 +57,28 @@ QCoro::Task<T> joinOrRun(std::shared_ptr<SharedFlight<T>>& slot, Work work) {
     const auto flight = std::make_shared<SharedFlight<T>>();
     slot = flight;
     T result = co_await work();
-    if (slot == flight) {
+    if (slotLives() && slot == flight) {
         slot.reset();
     }
     flight->finish(result);
     co_return result;
+}
+
+}  // namespace sharedflight
+
+// Joins the flight in `slot` when one is under way; else starts `work` as the new flight, which
+// later callers join until it ends. `slot` belongs to the caller's object and must outlive the
+// work, as a member does.
+template <typename T, typename Work>
+QCoro::Task<T> joinOrRun(std::shared_ptr<SharedFlight<T>>& slot, Work work) {
+    return sharedflight::joinOrRun(slot, std::move(work), [] { return true; });
+}
+
+// The same for a member `slot` of `owner`, which may be destroyed while the work runs: the slot
+// is then left alone, and every caller gets what the work returned (the work itself must see
+// that its object has gone, see whileAlive).
+template <typename T, typename Work>
+QCoro::Task<T> joinOrRun(QObject* owner, std::shared_ptr<SharedFlight<T>>& slot, Work work) {
+    return sharedflight::joinOrRun(slot, std::move(work),
+                                   [alive = QPointer<QObject>(owner)] { return !alive.isNull(); });
 }

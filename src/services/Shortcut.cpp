@@ -2,6 +2,7 @@
 
 #include "platform/AppSignals.h"
 #include "platform/Defaults.h"
+#include "platform/KeyLayout.h"
 
 #include <QKeySequence>
 

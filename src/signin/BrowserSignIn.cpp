@@ -7,6 +7,7 @@
 #include "platform/Workspace.h"
 #include "signin/LoginFailureAlert.h"
 #include "signin/Pkce.h"
+#include "signin/WhileAlive.h"
 
 #include <QJsonDocument>
 
@@ -16,6 +17,15 @@ namespace {
 
 const QString kKeyringUnavailableText =
     QStringLiteral("Couldn't read the sign-in from the keyring. Unlock it and try again.");
+
+// Why a request or a fetch ends when the sign-in went away under it (the application quits).
+ReadError closed() {
+    return ReadError::other(QStringLiteral("The sign-in was closed."));
+}
+
+LimitsResult gone() {
+    return LimitsResult::failure(closed());
+}
 
 }  // namespace
 
@@ -64,9 +74,13 @@ QCoro::Task<BrowserSignIn::TokenReply> BrowserSignIn::postForToken(
     const auto failed = [](ReadError error) {
         return TokenReply{TokenAnswer{std::nullopt, std::move(error)}, {}, {}};
     };
-    const HttpResponse response =
-        co_await httpFetch(env().network, request, env().clock,
-                           HttpFetchOptions{"POST", std::move(body), 15, kLargestAnswer});
+    const std::optional<HttpResponse> answered = co_await whileAlive(
+        this, httpFetch(env().network, request, env().clock,
+                        HttpFetchOptions{"POST", std::move(body), 15, kLargestAnswer}));
+    if (!answered) {
+        co_return failed(closed());
+    }
+    const HttpResponse& response = *answered;
     if (const QString text = transportFailureText(response); !text.isEmpty()) {
         co_return failed(ReadError::other(text));
     }
@@ -105,8 +119,13 @@ QCoro::Task<BrowserSignIn::UsageReply> BrowserSignIn::getUsage(QNetworkRequest r
     const auto failed = [](Outcome outcome, double wait, ReadError error) {
         return UsageReply{UsageAnswer{outcome, {}, wait, std::move(error), {}}, {}};
     };
-    const HttpResponse response = co_await httpFetch(
-        env().network, request, env().clock, HttpFetchOptions{"GET", {}, 15, kLargestAnswer});
+    const std::optional<HttpResponse> answered =
+        co_await whileAlive(this, httpFetch(env().network, request, env().clock,
+                                            HttpFetchOptions{"GET", {}, 15, kLargestAnswer}));
+    if (!answered) {
+        co_return failed(Outcome::failed, 0, closed());
+    }
+    const HttpResponse& response = *answered;
     if (const QString text = transportFailureText(response); !text.isEmpty()) {
         co_return failed(Outcome::failed, 0, ReadError::other(text));
     }
@@ -214,39 +233,40 @@ QCoro::Task<> BrowserSignIn::finish(quint64 attempt, LoopbackListener::Result re
         fail(result.error.message, completion);
         co_return;
     }
-    const TokenAnswer token =
-        co_await requestToken(codeFields(*result.code, verifier, state), std::nullopt);
-    if (attempt != attempt_) {
+    const std::optional<TokenAnswer> token = co_await whileAlive(
+        this, requestToken(codeFields(*result.code, verifier, state), std::nullopt));
+    if (!token || attempt != attempt_) {
         co_return;
     }
-    if (!token.login) {
-        fail(token.error.text, completion);
+    if (!token->login) {
+        fail(token->error.text, completion);
         co_return;
     }
     // The new login must read usage before it replaces anything; cached bars don't count.
-    const UsageAnswer usage = co_await requestUsage(*token.login);
-    if (attempt != attempt_) {
+    const std::optional<UsageAnswer> usage = co_await whileAlive(this, requestUsage(*token->login));
+    if (!usage || attempt != attempt_) {
         co_return;
     }
-    if (usage.outcome != UsageAnswer::Outcome::bars) {
-        fail(usage.error.text, completion);
+    if (usage->outcome != UsageAnswer::Outcome::bars) {
+        fail(usage->error.text, completion);
         co_return;
     }
     {
-        const AsyncQueue::Turn turn = co_await writes_.next();
-        if (attempt != attempt_) {
+        const std::optional<AsyncQueue::Turn> turn = co_await whileAlive(this, writes_.next());
+        if (!turn || attempt != attempt_) {
             co_return;
         }
-        const bool saved = co_await keyring_.save(toolId_, *token.login);
-        if (attempt != attempt_) {
+        const std::optional<bool> saved =
+            co_await whileAlive(this, keyring_.save(toolId_, *token->login));
+        if (!saved || attempt != attempt_) {
             co_return;
         }
-        if (!saved) {
+        if (!*saved) {
             fail(BrowserLoginError::saveFailed().message, completion);
             co_return;
         }
         ++generation_;
-        login_ = token.login;
+        login_ = token->login;
         loaded_ = true;
         unsaved_ = false;
         nextAllowed_ = DateCoding::distantPast();
@@ -262,16 +282,20 @@ QCoro::Task<> BrowserSignIn::loadStored() {
     if (loaded_) {
         co_return;
     }
-    co_await joinOrRun(loading_, [this] { return readStored(); });
+    co_await joinOrRun(this, loading_, [this] { return readStored(); });
 }
 
 QCoro::Task<bool> BrowserSignIn::readStored() {
     const quint64 generation = generation_;
-    const OAuthLoginKeyring::Loaded stored = co_await keyring_.load(toolId_);
+    const std::optional<OAuthLoginKeyring::Loaded> stored =
+        co_await whileAlive(this, keyring_.load(toolId_));
+    if (!stored) {
+        co_return false;
+    }
     // A sign-in or sign-out meanwhile knows better than what was stored before it.
     if (generation == generation_ && !loaded_ &&
-        stored.status != SecretStore::ReadOutcome::Status::unavailable) {
-        login_ = stored.login;
+        stored->status != SecretStore::ReadOutcome::Status::unavailable) {
+        login_ = stored->login;
         loaded_ = true;
     }
     co_return true;
@@ -281,11 +305,13 @@ QCoro::Task<LimitsResult> BrowserSignIn::fetchLimits() {
     if (bars_ && env().clock.now() < nextAllowed_) {
         co_return LimitsResult::success(*bars_);
     }
-    co_return co_await joinOrRun(fetching_, [this] { return fetchNow(); });
+    co_return co_await joinOrRun(this, fetching_, [this] { return fetchNow(); });
 }
 
 QCoro::Task<LimitsResult> BrowserSignIn::fetchNow() {
-    co_await loadStored();
+    if (!co_await whileAlive(this, loadStored())) {
+        co_return gone();
+    }
     if (!loaded_) {
         co_return LimitsResult::failure(ReadError::other(kKeyringUnavailableText));
     }
@@ -294,40 +320,37 @@ QCoro::Task<LimitsResult> BrowserSignIn::fetchNow() {
     }
     const quint64 generation = generation_;
     OAuthLogin login = *login_;
-    if (unsaved_) {
-        co_await saveAgain(generation);
+    if (unsaved_ && !co_await whileAlive(this, saveAgain(generation))) {
+        co_return gone();
     }
     // Whether this fetch may still speak for the current login.
     const auto current = [this, generation] {
         return generation == generation_;
     };
-    const auto failure = [&current](ReadError error) {
-        // A refusal of a login that has been replaced meanwhile says nothing about the new one.
-        if (!current() && error.kind == ReadError::Kind::notLoggedIn) {
-            error.kind = ReadError::Kind::other;
-        }
-        return LimitsResult::failure(std::move(error));
-    };
 
+    // (A refresh that finds the sign-in gone says so itself.)
     if (login.expiry < secondsFrom(env().clock.now(), kRefreshMargin)) {
-        const TokenAnswer refreshed = co_await refresh(login, generation);
-        if (!refreshed.login) {
-            co_return failure(refreshed.error);
+        if (std::optional<LimitsResult> failed = co_await refreshForFetch(login, generation)) {
+            co_return *failed;
         }
-        login = *refreshed.login;
     }
-    UsageAnswer usage = co_await requestUsage(login);
-    if (usage.outcome == UsageAnswer::Outcome::refused && retriesRefusedUsage()) {
-        const TokenAnswer refreshed = co_await refresh(login, generation);
-        if (!refreshed.login) {
-            co_return failure(refreshed.error);
+    std::optional<UsageAnswer> answered = co_await whileAlive(this, requestUsage(login));
+    if (!answered) {
+        co_return gone();
+    }
+    if (answered->outcome == UsageAnswer::Outcome::refused && retriesRefusedUsage()) {
+        if (std::optional<LimitsResult> failed = co_await refreshForFetch(login, generation)) {
+            co_return *failed;
         }
-        login = *refreshed.login;
-        usage = co_await requestUsage(login);
+        answered = co_await whileAlive(this, requestUsage(login));
+        if (!answered) {
+            co_return gone();
+        }
     }
+    const UsageAnswer& usage = *answered;
 
     const QDateTime now = env().clock.now();
-    LimitsResult result = failure(usage.error);
+    LimitsResult result = fetchFailure(usage.error, generation);
     switch (usage.outcome) {
         case UsageAnswer::Outcome::bars:
             if (current()) {
@@ -353,34 +376,58 @@ QCoro::Task<LimitsResult> BrowserSignIn::fetchNow() {
     co_return result;
 }
 
+LimitsResult BrowserSignIn::fetchFailure(ReadError error, quint64 generation) const {
+    // A refusal of a login that has been replaced meanwhile says nothing about the new one.
+    if (generation != generation_ && error.kind == ReadError::Kind::notLoggedIn) {
+        error.kind = ReadError::Kind::other;
+    }
+    return LimitsResult::failure(std::move(error));
+}
+
+QCoro::Task<std::optional<LimitsResult>> BrowserSignIn::refreshForFetch(OAuthLogin& login,
+                                                                        quint64 generation) {
+    const std::optional<TokenAnswer> refreshed =
+        co_await whileAlive(this, refresh(login, generation));
+    if (!refreshed) {
+        co_return gone();
+    }
+    if (!refreshed->login) {
+        co_return fetchFailure(refreshed->error, generation);
+    }
+    login = *refreshed->login;
+    co_return std::nullopt;
+}
+
 QCoro::Task<BrowserSignIn::TokenAnswer> BrowserSignIn::refresh(OAuthLogin login,
                                                                quint64 generation) {
-    TokenAnswer answer = co_await requestToken(refreshFields(login), login);
-    if (!answer.login) {
-        co_return answer;
+    const std::optional<TokenAnswer> answer =
+        co_await whileAlive(this, requestToken(refreshFields(login), login));
+    if (!answer || !answer->login) {
+        co_return answer.value_or(TokenAnswer{});
     }
-    const AsyncQueue::Turn turn = co_await writes_.next();
-    if (generation != generation_) {
-        // Signed out or in again meanwhile: this login is nobody's any more.
-        co_return answer;
+    const std::optional<AsyncQueue::Turn> turn = co_await whileAlive(this, writes_.next());
+    if (!turn || generation != generation_) {
+        // Gone, or signed out or in again meanwhile: this login is nobody's any more.
+        co_return *answer;
     }
-    login_ = answer.login;
-    const bool saved = co_await keyring_.save(toolId_, *answer.login);
-    if (generation == generation_) {
+    login_ = answer->login;
+    const std::optional<bool> saved =
+        co_await whileAlive(this, keyring_.save(toolId_, *answer->login));
+    if (saved && generation == generation_) {
         // Kept in memory either way; a failed save is tried again by the next fetch, since
         // the stored refresh token may no longer work.
-        unsaved_ = !saved;
+        unsaved_ = !*saved;
     }
-    co_return answer;
+    co_return *answer;
 }
 
 QCoro::Task<> BrowserSignIn::saveAgain(quint64 generation) {
-    const AsyncQueue::Turn turn = co_await writes_.next();
-    if (generation != generation_ || !unsaved_ || !login_) {
+    const std::optional<AsyncQueue::Turn> turn = co_await whileAlive(this, writes_.next());
+    if (!turn || generation != generation_ || !unsaved_ || !login_) {
         co_return;
     }
-    const bool saved = co_await keyring_.save(toolId_, *login_);
-    if (generation == generation_ && saved) {
+    const std::optional<bool> saved = co_await whileAlive(this, keyring_.save(toolId_, *login_));
+    if (saved && *saved && generation == generation_) {
         unsaved_ = false;
     }
 }
@@ -394,10 +441,11 @@ void BrowserSignIn::signOut() {
     fetchedAt_.reset();
     nextAllowed_ = DateCoding::distantPast();
     fetching_.reset();
-    removeStored();
+    removeStored(writes_.next(), keyring_, toolId_);
 }
 
-QCoro::Task<> BrowserSignIn::removeStored() {
-    const AsyncQueue::Turn turn = co_await writes_.next();
-    co_await keyring_.remove(toolId_);
+QCoro::Task<> BrowserSignIn::removeStored(AsyncQueue::Next turn, OAuthLoginKeyring keyring,
+                                          QString toolId) {
+    const AsyncQueue::Turn held = co_await std::move(turn);
+    co_await keyring.remove(toolId);
 }

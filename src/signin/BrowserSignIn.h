@@ -49,6 +49,10 @@ struct Environment;
 // - Keyring writes of one tool take turns, in the order they were asked for.
 // - Only "no such item" reads as signed out; a locked or absent keyring is read again later,
 //   never with a prompt.
+// - The object may go (the application quits) while a request, a keyring call or a wait is
+//   pending: what was under way then ends without touching it, a fetch with a failure; a
+//   sign-out's removal from the keyring still happens. Subclasses ask through postForToken and
+//   getUsage, and return a failure they bring at once.
 class BrowserSignIn : public QObject {
     Q_OBJECT
 public:
@@ -154,7 +158,8 @@ protected:
     // Posts `body` for a token and reads what every provider answers alike: no answer at all; a
     // refused refresh (400 or 401 while `previous` is set: signed out); another status than 200;
     // a body that is not a JSON object; tokens that can't go into a header. A refresh token the
-    // answer leaves out is the previous one.
+    // answer leaves out is the previous one. When the sign-in has gone before the answer came,
+    // the reply is a failure too: a subclass returns it at once, touching nothing of itself.
     QCoro::Task<TokenReply> postForToken(QNetworkRequest request, QByteArray body,
                                          std::optional<OAuthLogin> previous, TokenRules rules);
     static TokenAnswer tokenFailure(const QString& provider, int status);
@@ -171,7 +176,8 @@ protected:
         std::optional<UsageAnswer> failure;
         QJsonObject answer;
     };
-    // Gets the usage and reads what every provider answers alike, up to the JSON object.
+    // Gets the usage and reads what every provider answers alike, up to the JSON object. As for
+    // postForToken, a sign-in gone before the answer came gets a failure.
     QCoro::Task<UsageReply> getUsage(QNetworkRequest request, UsageTexts texts);
 
 private:
@@ -180,9 +186,17 @@ private:
     void fail(const QString& text, std::function<void()> completion);
     QCoro::Task<bool> readStored();
     QCoro::Task<LimitsResult> fetchNow();
+    // What a fetch of `generation` returns when it fails.
+    LimitsResult fetchFailure(ReadError error, quint64 generation) const;
+    // Refreshes `login` for a fetch of `generation`: nothing once `login` is the new one, else
+    // what the fetch returns (a failure also when the sign-in has gone).
+    QCoro::Task<std::optional<LimitsResult>> refreshForFetch(OAuthLogin& login, quint64 generation);
     QCoro::Task<TokenAnswer> refresh(OAuthLogin login, quint64 generation);
     QCoro::Task<> saveAgain(quint64 generation);
-    QCoro::Task<> removeStored();
+    // Static: a sign-out's removal is owed even when this object has gone by the time its turn
+    // comes.
+    static QCoro::Task<> removeStored(AsyncQueue::Next turn, OAuthLoginKeyring keyring,
+                                      QString toolId);
 
     QString toolId_;
     QString path_;

@@ -9,6 +9,7 @@
 #include "signin/ChatGPTSignIn.h"
 #include "signin/LoginFailureAlert.h"
 #include "signin/Pkce.h"
+#include "signin/WhileAlive.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -88,21 +89,22 @@ QCoro::Task<> CursorLogin::poll(quint64 attempt, QString toolId, QString request
     address.setQuery(QStringLiteral("uuid=") + requestId + QStringLiteral("&verifier=") + verifier,
                      QUrl::StrictMode);
     while (attempt == attempt_ && clock.now() < deadline) {
-        co_await clock.sleep(kPollWait);
         // A newer start has taken over: this one ends without a word and stores nothing.
-        if (attempt != attempt_) {
+        if (!co_await whileAlive(this, clock.sleep(kPollWait)) || attempt != attempt_) {
             co_return;
         }
-        const HttpResponse response =
-            co_await httpFetch(context_.env.network, QNetworkRequest(address), clock,
-                               HttpFetchOptions{"GET", {}, kRequestTimeout, kLargestAnswer});
-        if (attempt != attempt_) {
+        const std::optional<HttpResponse> response = co_await whileAlive(
+            this, httpFetch(context_.env.network, QNetworkRequest(address), clock,
+                            HttpFetchOptions{"GET", {}, kRequestTimeout, kLargestAnswer}));
+        if (!response || attempt != attempt_) {
             co_return;
         }
-        if (!response.answered()) {
+        if (!response->answered()) {
             continue;
         }
-        if (co_await finish(attempt, response, toolId, completion) == Step::ended) {
+        const std::optional<Step> step =
+            co_await whileAlive(this, finish(attempt, *response, toolId, completion));
+        if (!step || *step == Step::ended) {
             co_return;
         }
     }
@@ -129,11 +131,12 @@ QCoro::Task<CursorLogin::Step> CursorLogin::finish(quint64 attempt, HttpResponse
         fail(made.failure, toolId, completion);
         co_return Step::ended;
     }
-    const bool stored = storeCookie_ && co_await storeCookie_(*made.cookie);
-    if (attempt != attempt_) {
+    const std::optional<bool> stored =
+        storeCookie_ ? co_await whileAlive(this, storeCookie_(*made.cookie)) : false;
+    if (!stored || attempt != attempt_) {
         co_return Step::ended;
     }
-    if (!stored) {
+    if (!*stored) {
         fail(kNotStored, toolId, completion);
         co_return Step::ended;
     }

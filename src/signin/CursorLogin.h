@@ -20,7 +20,8 @@
 //
 // One poll at a time: a new start silences the one before, which then neither stores nor says
 // anything. The sign-in completes only once the profile has reported the cookie stored. The
-// verifier travels in the poll's address; nothing here logs or shows it. Main thread only.
+// verifier travels in the poll's address; nothing here logs or shows it. Main thread only. When
+// the object goes while a poll waits (the application quits), the poll ends without a word.
 class CursorLogin : public QObject {
     Q_OBJECT
 public:

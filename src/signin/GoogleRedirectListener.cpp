@@ -1,40 +1,11 @@
 #include "signin/GoogleRedirectListener.h"
 
-#include "platform/Clock.h"
-
 #include <QUrl>
 
 const QString GoogleRedirectListener::kPath = QStringLiteral("/oauth2callback");
 
 GoogleRedirectListener::GoogleRedirectListener(Clock& clock, quint16 port, QObject* parent)
-    : QObject(parent), clock_(clock), requestedPort_(port), server_(clock) {
-    server_.setHandler(
-        [this](const LoopbackHttpServer::Request& request) { return handle(request); });
-}
-
-std::optional<QString> GoogleRedirectListener::start(QString expectedState, double timeoutSeconds,
-                                                     Completion completion) {
-    stop();
-    if (!server_.listen(requestedPort_)) {
-        return server_.errorString();
-    }
-    expectedState_ = std::move(expectedState);
-    completion_ = std::move(completion);
-    const quint64 session = ++session_;
-    clock_.callAfter(timeoutSeconds, this, [this, session] {
-        if (session == session_ && completion_) {
-            deliver(std::nullopt);
-        }
-    });
-    return std::nullopt;
-}
-
-void GoogleRedirectListener::stop() {
-    ++session_;
-    server_.close();
-    completion_ = nullptr;
-    expectedState_.clear();
-}
+    : RedirectListener(clock, port, parent) {}
 
 QByteArray GoogleRedirectListener::page(bool signedIn) {
     const QByteArray headline =
@@ -80,21 +51,11 @@ LoopbackHttpServer::Reply GoogleRedirectListener::handle(
     }
     const Query query = queryItems(target);
     const bool goesOn = query.contains(QStringLiteral("code")) &&
-                        !query.contains(QStringLiteral("error")) && !expectedState_.isEmpty() &&
-                        query.value(QStringLiteral("state")) == expectedState_;
+                        !query.contains(QStringLiteral("error")) && !expectedState().isEmpty() &&
+                        query.value(QStringLiteral("state")) == expectedState();
     LoopbackHttpServer::Reply reply{LoopbackHttpServer::htmlPage(page(goesOn)), {}};
-    if (!query.isEmpty() && completion_) {
-        reply.then = [this, query] {
-            deliver(query);
-        };
+    if (!query.isEmpty()) {
+        reply.then = handOn(query);
     }
     return reply;
-}
-
-void GoogleRedirectListener::deliver(std::optional<Query> query) {
-    Completion completion = std::move(completion_);
-    stop();
-    if (completion) {
-        completion(std::move(query));
-    }
 }

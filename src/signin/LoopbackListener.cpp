@@ -1,46 +1,11 @@
 #include "signin/LoopbackListener.h"
 
-#include "platform/Clock.h"
-
 #include <QUrl>
 #include <QUrlQuery>
 
 LoopbackListener::LoopbackListener(Clock& clock, quint16 port, QString path, Pages pages,
                                    QObject* parent)
-    : QObject(parent),
-      clock_(clock),
-      requestedPort_(port),
-      path_(std::move(path)),
-      pages_(std::move(pages)),
-      server_(clock) {
-    server_.setHandler(
-        [this](const LoopbackHttpServer::Request& request) { return handle(request); });
-}
-
-std::optional<QString> LoopbackListener::start(QString expectedState, double timeoutSeconds,
-                                               Completion completion) {
-    stop();
-    if (!server_.listen(requestedPort_)) {
-        return server_.errorString();
-    }
-    expectedState_ = std::move(expectedState);
-    completion_ = std::move(completion);
-    const quint64 session = ++session_;
-    if (timeoutSeconds > 0) {
-        clock_.callAfter(timeoutSeconds, this, [this, session] {
-            if (session == session_ && completion_) {
-                deliver(Result{std::nullopt, BrowserLoginError::timedOut()});
-            }
-        });
-    }
-    return std::nullopt;
-}
-
-void LoopbackListener::stop() {
-    server_.close();
-    completion_ = nullptr;
-    expectedState_.clear();
-}
+    : RedirectListener(clock, port, parent), path_(std::move(path)), pages_(std::move(pages)) {}
 
 QByteArray LoopbackListener::page(bool signedIn) const {
     const QString& headline = signedIn ? pages_.signedInHeadline : pages_.notFinishedHeadline;
@@ -72,7 +37,7 @@ LoopbackHttpServer::Reply LoopbackListener::handle(const LoopbackHttpServer::Req
     };
     const std::optional<QString> code = value(QStringLiteral("code"));
     const std::optional<QString> state = value(QStringLiteral("state"));
-    const bool matches = state && !expectedState_.isEmpty() && *state == expectedState_;
+    const bool matches = state && !expectedState().isEmpty() && *state == expectedState();
 
     Result result{std::nullopt, BrowserLoginError::stateMismatch()};
     if (matches && code) {
@@ -87,19 +52,6 @@ LoopbackHttpServer::Reply LoopbackListener::handle(const LoopbackHttpServer::Req
             result.error = BrowserLoginError::cancelled();
         }
     }
-    LoopbackHttpServer::Reply reply{LoopbackHttpServer::htmlPage(page(result.ok())), {}};
-    if (completion_) {
-        reply.then = [this, result] {
-            deliver(result);
-        };
-    }
-    return reply;
-}
-
-void LoopbackListener::deliver(Result result) {
-    Completion completion = std::move(completion_);
-    stop();
-    if (completion) {
-        completion(std::move(result));
-    }
+    const bool ok = result.ok();
+    return {LoopbackHttpServer::htmlPage(page(ok)), handOn(std::move(result))};
 }

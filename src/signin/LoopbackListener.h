@@ -1,15 +1,11 @@
 #pragma once
 
 #include "signin/BrowserLoginError.h"
-#include "signin/LoopbackHttpServer.h"
+#include "signin/RedirectListener.h"
 
-#include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
-
-class Clock;
 
 // The page the browser shows after the redirect. Texts are plain; they are HTML-escaped when
 // sent.
@@ -28,49 +24,32 @@ struct LoopbackPages {
 // flow expects; any other request on the path ends the sign-in as not matching, so no other web
 // page can sign the user in or put its own words into the failure. Other paths and methods get
 // 404 and the sign-in keeps waiting. The result is delivered at most once per start, after the
-// listener has stopped (the port is closed by then). Main thread only.
-class LoopbackListener : public QObject {
-    Q_OBJECT
+// listener has stopped (the port is closed by then). A time-out given to start() ends the sign-in
+// with "Sign-in timed out. Try again.". Main thread only.
+struct LoopbackResult {
+    std::optional<QString> code;
+    BrowserLoginError error;
+    bool ok() const { return code.has_value(); }
+};
+
+class LoopbackListener : public RedirectListener<LoopbackResult> {
 public:
     using Pages = LoopbackPages;
     // The code of a matching redirect, or the failure.
-    struct Result {
-        std::optional<QString> code;
-        BrowserLoginError error;
-        bool ok() const { return code.has_value(); }
-    };
-    using Completion = std::function<void(Result)>;
+    using Result = LoopbackResult;
 
     // `port` 0 takes any free port (tests read it back with port()).
     LoopbackListener(Clock& clock, quint16 port, QString path, Pages pages = {},
                      QObject* parent = nullptr);
 
-    // Waits for one redirect carrying `expectedState`. With `timeoutSeconds` > 0 the sign-in
-    // ends with "Sign-in timed out. Try again." after that long (on the clock). A start while
-    // another waits replaces it; the earlier completion is never called. When the port can't
-    // be opened nothing waits and the reason is returned.
-    std::optional<QString> start(QString expectedState, double timeoutSeconds,
-                                 Completion completion);
-    // Stops waiting without calling the completion. Safe at any time.
-    void stop();
-
-    bool isWaiting() const { return completion_ != nullptr; }
-    // The port listened on while waiting.
-    quint16 port() const { return server_.port(); }
-
     // The page shown to the browser, as sent.
     QByteArray page(bool signedIn) const;
 
-private:
-    LoopbackHttpServer::Reply handle(const LoopbackHttpServer::Request& request);
-    void deliver(Result result);
+protected:
+    LoopbackHttpServer::Reply handle(const LoopbackHttpServer::Request& request) override;
+    Result timedOut() const override { return Result{std::nullopt, BrowserLoginError::timedOut()}; }
 
-    Clock& clock_;
-    quint16 requestedPort_;
+private:
     QString path_;
     Pages pages_;
-    LoopbackHttpServer server_;
-    QString expectedState_;
-    Completion completion_;
-    quint64 session_ = 0;
 };

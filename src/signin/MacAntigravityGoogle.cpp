@@ -13,10 +13,10 @@
 #include "signin/OAuthLogin.h"
 #include "signin/Pkce.h"
 #include "signin/SignInBuildSettings.h"
+#include "signin/WhileAlive.h"
 
 #include <QJsonDocument>
 #include <QNetworkRequest>
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +52,11 @@ AntigravityGoogle::Quota failed(const ReadError& error) {
 
 AntigravityGoogle::Quota failed(const GeminiError& error) {
     return failed(error.readError());
+}
+
+// What a fetch returns when the sign-in went away under it: there is none any more.
+AntigravityGoogle::Quota gone() {
+    return failed(GeminiError::notRunning());
 }
 
 QDateTime secondsFrom(const QDateTime& date, double seconds) {
@@ -128,31 +133,24 @@ QCoro::Task<> MacAntigravityGoogle::loadStored() {
     if (loaded_) {
         co_return;
     }
-    if (const std::shared_ptr<SharedFlight<bool>> running = loading_) {
-        co_await running->finished();
-        co_return;
-    }
-    const auto flight = std::make_shared<SharedFlight<bool>>();
-    loading_ = flight;
+    co_await joinOrRun(this, loading_, [this] { return readStored(); });
+}
+
+QCoro::Task<bool> MacAntigravityGoogle::readStored() {
     const quint64 generation = generation_;
-    // The keyring may answer while the application is being torn down, this object with it.
-    const QPointer<MacAntigravityGoogle> alive(this);
-    const SecretStore::ReadOutcome outcome =
-        co_await context_.secrets.read(kService, kAccount, SecretStore::Unlock::never);
-    if (!alive) {
-        flight->finish(true);
-        co_return;
+    const std::optional<SecretStore::ReadOutcome> outcome = co_await whileAlive(
+        this, context_.secrets.read(kService, kAccount, SecretStore::Unlock::never));
+    if (!outcome) {
+        co_return false;
     }
     // A sign-in or sign-out meanwhile knows better than what was stored before it.
     if (generation == generation_ && !loaded_ &&
-        outcome.status != SecretStore::ReadOutcome::Status::unavailable) {
+        outcome->status != SecretStore::ReadOutcome::Status::unavailable) {
         loaded_ = true;
-        setCredentials(outcome.found() ? GoogleCredentials::fromJson(outcome.data) : std::nullopt);
+        setCredentials(outcome->found() ? GoogleCredentials::fromJson(outcome->data)
+                                        : std::nullopt);
     }
-    if (loading_ == flight) {
-        loading_.reset();
-    }
-    flight->finish(true);
+    co_return true;
 }
 
 QUrl MacAntigravityGoogle::authorizeUrl(const QString& challenge, const QString& state) const {
@@ -239,40 +237,41 @@ QCoro::Task<> MacAntigravityGoogle::handleCallback(
         endSignIn(kCancelled);
         co_return;
     }
-    const TokenAnswer token = co_await requestToken(
-        {
-            {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
-            {QStringLiteral("client_id"), settings_.clientId},
-            {QStringLiteral("redirect_uri"), redirectUri()},
-            {QStringLiteral("code"), items.value(QStringLiteral("code"))},
-            {QStringLiteral("code_verifier"), pending.verifier},
-        },
-        std::nullopt);
-    if (attempt != attempt_) {
+    const std::optional<TokenAnswer> token = co_await whileAlive(
+        this, requestToken(
+                  {
+                      {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
+                      {QStringLiteral("client_id"), settings_.clientId},
+                      {QStringLiteral("redirect_uri"), redirectUri()},
+                      {QStringLiteral("code"), items.value(QStringLiteral("code"))},
+                      {QStringLiteral("code_verifier"), pending.verifier},
+                  },
+                  std::nullopt));
+    if (!token || attempt != attempt_) {
         co_return;
     }
-    if (!token.credentials) {
-        endSignIn(token.failure);
+    if (!token->credentials) {
+        endSignIn(token->failure);
         co_return;
     }
     {
-        const AsyncQueue::Turn turn = co_await writes_.next();
-        if (attempt != attempt_) {
+        const std::optional<AsyncQueue::Turn> turn = co_await whileAlive(this, writes_.next());
+        if (!turn || attempt != attempt_) {
             co_return;
         }
-        const bool saved =
-            co_await context_.secrets.write(kService, kAccount, token.credentials->toJson());
+        const std::optional<bool> saved = co_await whileAlive(
+            this, context_.secrets.write(kService, kAccount, token->credentials->toJson()));
         // A sign-out meanwhile queued its removal behind this write, so the item goes again.
-        if (attempt != attempt_) {
+        if (!saved || attempt != attempt_) {
             co_return;
         }
-        if (!saved) {
+        if (!*saved) {
             endSignIn(kSaveFailed);
             co_return;
         }
         ++generation_;
         loaded_ = true;
-        setCredentials(token.credentials);
+        setCredentials(token->credentials);
     }
     context_.alert.bringToFront();
     emit antigravityGoogleChanged();
@@ -287,10 +286,13 @@ QCoro::Task<MacAntigravityGoogle::TokenAnswer> MacAntigravityGoogle::requestToke
     turnCookiesOff(request);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));
-    const HttpResponse response =
-        co_await httpFetch(context_.env.network, request, context_.env.clock,
-                           HttpFetchOptions{"POST", formURLEncoded(fields), 15, kLargestAnswer});
-    co_return parseTokenResponse(response, existing);
+    const std::optional<HttpResponse> response = co_await whileAlive(
+        this, httpFetch(context_.env.network, request, context_.env.clock,
+                        HttpFetchOptions{"POST", formURLEncoded(fields), 15, kLargestAnswer}));
+    if (!response) {
+        co_return TokenAnswer{};
+    }
+    co_return parseTokenResponse(*response, existing);
 }
 
 MacAntigravityGoogle::TokenAnswer MacAntigravityGoogle::parseTokenResponse(
@@ -344,7 +346,7 @@ void MacAntigravityGoogle::signOut() {
     listener_.stop();
     pending_.reset();
     setSigningIn(false);
-    removeStored();
+    removeStored(writes_.next(), context_.secrets);
     cached_.reset();
     nextFetch_ = DateCoding::distantPast();
     fetching_.reset();
@@ -353,20 +355,22 @@ void MacAntigravityGoogle::signOut() {
     setCredentials(std::nullopt);
 }
 
-QCoro::Task<> MacAntigravityGoogle::removeStored() {
-    const AsyncQueue::Turn turn = co_await writes_.next();
-    co_await context_.secrets.remove(kService, kAccount);
+QCoro::Task<> MacAntigravityGoogle::removeStored(AsyncQueue::Next turn, SecretStore& secrets) {
+    const AsyncQueue::Turn held = co_await std::move(turn);
+    co_await secrets.remove(kService, kAccount);
 }
 
 QCoro::Task<AntigravityGoogle::Quota> MacAntigravityGoogle::fetchQuota() {
     if (cached_ && context_.env.clock.now() < nextFetch_) {
         co_return *cached_;
     }
-    co_return co_await joinOrRun(fetching_, [this] { return fetchNow(); });
+    co_return co_await joinOrRun(this, fetching_, [this] { return fetchNow(); });
 }
 
 QCoro::Task<AntigravityGoogle::Quota> MacAntigravityGoogle::fetchNow() {
-    co_await loadStored();
+    if (!co_await whileAlive(this, loadStored())) {
+        co_return gone();
+    }
     if (!credentials_) {
         co_return failed(GeminiError::notRunning());
     }
@@ -382,23 +386,35 @@ QCoro::Task<AntigravityGoogle::Quota> MacAntigravityGoogle::fetchNow() {
             signOut();
             co_return failed(GeminiError::notRunning());
         }
-        const TokenAnswer refreshed = co_await requestToken(
-            {
-                {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
-                {QStringLiteral("client_id"), settings_.clientId},
-                {QStringLiteral("refresh_token"), *credentials.refresh},
-            },
-            credentials);
-        if (!refreshed.credentials) {
-            if (refreshed.refused && current()) {
+        const std::optional<TokenAnswer> refreshed = co_await whileAlive(
+            this, requestToken(
+                      {
+                          {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
+                          {QStringLiteral("client_id"), settings_.clientId},
+                          {QStringLiteral("refresh_token"), *credentials.refresh},
+                      },
+                      credentials));
+        if (!refreshed) {
+            co_return gone();
+        }
+        if (!refreshed->credentials) {
+            if (refreshed->refused && current()) {
                 signOut();
             }
-            co_return failed(ReadError::other(refreshed.failure));
+            co_return failed(ReadError::other(refreshed->failure));
         }
-        credentials = *refreshed.credentials;
-        const AsyncQueue::Turn turn = co_await writes_.next();
+        credentials = *refreshed->credentials;
+        const std::optional<AsyncQueue::Turn> turn = co_await whileAlive(this, writes_.next());
+        if (!turn) {
+            co_return gone();
+        }
         if (current()) {
-            if (!co_await context_.secrets.write(kService, kAccount, credentials.toJson())) {
+            const std::optional<bool> saved = co_await whileAlive(
+                this, context_.secrets.write(kService, kAccount, credentials.toJson()));
+            if (!saved) {
+                co_return gone();
+            }
+            if (!*saved) {
                 co_return failed(ReadError::other(kSaveFailed));
             }
             if (current()) {
@@ -412,20 +428,32 @@ QCoro::Task<AntigravityGoogle::Quota> MacAntigravityGoogle::fetchNow() {
             nextFetch_ = secondsFrom(env.clock.now(), kRateLimitBackOff);
         }
     };
-    const CloudCode::Answer load = co_await CloudCode::call(
-        env, CloudCode::kLoadCodeAssist, CloudCode::loadCodeAssistBody(), credentials.access);
-    backOffAfter(load);
-    const QJsonObject loadAnswer = load.object.value_or(QJsonObject());
+    const std::optional<CloudCode::Answer> load = co_await whileAlive(
+        this, CloudCode::call(env, CloudCode::kLoadCodeAssist, CloudCode::loadCodeAssistBody(),
+                              credentials.access));
+    if (!load) {
+        co_return gone();
+    }
+    backOffAfter(*load);
+    const QJsonObject loadAnswer = load->object.value_or(QJsonObject());
     const std::optional<QString> project = CloudCode::project(loadAnswer);
 
-    const CloudCode::Answer plain = co_await CloudCode::call(
-        env, CloudCode::kRetrieveUserQuotaSummary, QJsonObject(), credentials.access);
-    backOffAfter(plain);
+    const std::optional<CloudCode::Answer> plain =
+        co_await whileAlive(this, CloudCode::call(env, CloudCode::kRetrieveUserQuotaSummary,
+                                                  QJsonObject(), credentials.access));
+    if (!plain) {
+        co_return gone();
+    }
+    backOffAfter(*plain);
     std::optional<CloudCode::Answer> scoped;
     if (project) {
-        scoped = co_await CloudCode::call(env, CloudCode::kRetrieveUserQuotaSummary,
-                                          QJsonObject{{QStringLiteral("project"), *project}},
-                                          credentials.access);
+        scoped = co_await whileAlive(
+            this, CloudCode::call(env, CloudCode::kRetrieveUserQuotaSummary,
+                                  QJsonObject{{QStringLiteral("project"), *project}},
+                                  credentials.access));
+        if (!scoped) {
+            co_return gone();
+        }
         backOffAfter(*scoped);
     }
     const auto barsOf = [](const std::optional<CloudCode::Answer>& answer) {
@@ -433,10 +461,10 @@ QCoro::Task<AntigravityGoogle::Quota> MacAntigravityGoogle::fetchNow() {
     };
     const QList<LimitBar> bars = CloudCode::chooseBars(barsOf(plain), barsOf(scoped));
     if (bars.isEmpty()) {
-        const bool answered = plain.object || (scoped && scoped->object);
+        const bool answered = plain->object || (scoped && scoped->object);
         if (!answered) {
             // Nothing came back at all: say why, rather than blaming a changed service.
-            co_return failed(scoped ? scoped->failure : plain.failure);
+            co_return failed(scoped ? scoped->failure : plain->failure);
         }
         co_return failed(GeminiError::badResponse());
     }

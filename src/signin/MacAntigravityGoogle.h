@@ -26,6 +26,9 @@
 //   refresh at a time.
 // - Keyring writes take turns, in the order they were asked for.
 // - The client secret goes only into token requests; no token, secret or verifier is logged.
+// - The object may go (the application quits) while a request, a keyring call or a wait is
+//   pending: what was under way then ends without touching it, a fetch as if there were no
+//   sign-in; a sign-out's removal from the keyring still happens.
 class MacAntigravityGoogle final : public AntigravityGoogle {
     Q_OBJECT
 public:
@@ -87,8 +90,11 @@ private:
                                           std::optional<GoogleCredentials> existing);
     TokenAnswer parseTokenResponse(const HttpResponse& response,
                                    const std::optional<GoogleCredentials>& existing) const;
+    QCoro::Task<bool> readStored();
     QCoro::Task<Quota> fetchNow();
-    QCoro::Task<> removeStored();
+    // Static: a sign-out's removal is owed even when this object has gone by the time its turn
+    // comes.
+    static QCoro::Task<> removeStored(AsyncQueue::Next turn, SecretStore& secrets);
 
     // Ends the sign-in under way: `failure` (if any) first, then signingIn false.
     void endSignIn(const QString& failure);

@@ -1,18 +1,13 @@
 #include "signin/OAuthLogin.h"
 
-#include "platform/DateCoding.h"
+#include "signin/StoredToken.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cmath>
-
 QByteArray OAuthLogin::toJson() const {
-    QJsonObject object{
-        {QStringLiteral("access"), access},
-        {QStringLiteral("refresh"), refresh},
-        {QStringLiteral("expiry"), DateCoding::toReferenceSeconds(expiry)},
-    };
+    QJsonObject object = StoredToken::object(access, expiry);
+    object.insert(QStringLiteral("refresh"), refresh);
     if (account) {
         object.insert(QStringLiteral("account"), *account);
     }
@@ -23,26 +18,14 @@ QByteArray OAuthLogin::toJson() const {
 }
 
 std::optional<OAuthLogin> OAuthLogin::fromJson(const QByteArray& json) {
-    const QJsonDocument document = QJsonDocument::fromJson(json);
-    if (!document.isObject()) {
+    const std::optional<StoredToken> token = StoredToken::fromJson(json);
+    const QJsonValue refresh = token ? token->item.value(QLatin1String("refresh")) : QJsonValue();
+    if (!token || !refresh.isString() || refresh.toString().isEmpty()) {
         return std::nullopt;
     }
-    const QJsonObject object = document.object();
-    const QJsonValue access = object.value(QLatin1String("access"));
-    const QJsonValue refresh = object.value(QLatin1String("refresh"));
-    const QJsonValue expiry = object.value(QLatin1String("expiry"));
-    if (!access.isString() || !refresh.isString() || !expiry.isDouble() ||
-        access.toString().isEmpty() || refresh.toString().isEmpty() ||
-        !std::isfinite(expiry.toDouble())) {
-        return std::nullopt;
-    }
-    const QDateTime date = DateCoding::fromReferenceSeconds(expiry.toDouble());
-    if (!date.isValid()) {
-        return std::nullopt;
-    }
-    OAuthLogin login{access.toString(), refresh.toString(), date, std::nullopt, std::nullopt};
-    const QJsonValue account = object.value(QLatin1String("account"));
-    const QJsonValue plan = object.value(QLatin1String("plan"));
+    OAuthLogin login{token->access, refresh.toString(), token->expiry, std::nullopt, std::nullopt};
+    const QJsonValue account = token->item.value(QLatin1String("account"));
+    const QJsonValue plan = token->item.value(QLatin1String("plan"));
     if (account.isString()) {
         login.account = account.toString();
     }

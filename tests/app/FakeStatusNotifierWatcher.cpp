@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-class FakeWatcher : public QObject, protected QDBusContext {
+class FakeStatusNotifierWatcher : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
     Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
@@ -18,7 +18,7 @@ class FakeWatcher : public QObject, protected QDBusContext {
     Q_PROPERTY(int ProtocolVersion READ protocolVersion)
 
 public:
-    FakeWatcher()
+    FakeStatusNotifierWatcher()
         : names_(QString(), QDBusConnection::sessionBus(),
                  QDBusServiceWatcher::WatchForUnregistration) {
         connect(&names_, &QDBusServiceWatcher::serviceUnregistered, this,
@@ -59,7 +59,7 @@ private:
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QDBusConnection bus = QDBusConnection::sessionBus();
-    FakeWatcher watcher;
+    FakeStatusNotifierWatcher watcher;
     if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
                             QDBusConnection::ExportAllContents) ||
         !bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))) {

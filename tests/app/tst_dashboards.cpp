@@ -3,9 +3,7 @@
 #include "app/AntigravityLauncher.h"
 #include "app/Dashboards.h"
 #include "app/LoginPlaces.h"
-#include "ui/kit/ToolImages.h"
 #include "model/ServiceAddresses.h"
-#include "model/ToolInfo.h"
 
 #include <QtTest>
 
@@ -83,14 +81,7 @@ private slots:
         QVERIFY(workspace.launched.constFirst().second);
     }
 
-    void lookups() {
-        QCOMPARE(ToolImages::name(QStringLiteral("claude")),
-                 std::optional<QString>(QStringLiteral("app-claude-code")));
-        QCOMPARE(ToolImages::name(QStringLiteral("gemini")),
-                 std::optional<QString>(QStringLiteral("app-antigravity")));
-        QCOMPARE(ToolImages::name(QStringLiteral("other")), std::nullopt);
-        QCOMPARE(ToolInfo::find(QStringLiteral("gemini"))->name, QStringLiteral("Antigravity"));
-        QVERIFY(!ToolInfo::find(QStringLiteral("other")));
+    void loginPlaceNames() {
         QCOMPARE(LoginPlaces::webLoginPlaceName(QStringLiteral("codex")),
                  QStringLiteral("chatgpt.com"));
         QCOMPARE(LoginPlaces::webLoginPlaceName(QStringLiteral("claude")),

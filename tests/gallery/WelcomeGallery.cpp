@@ -23,13 +23,6 @@ void settle(int ms) {
     }
 }
 
-class QuietAlerts final : public AlertService {
-public:
-    void registerDefaults() override {}
-    void applyAuthorization(bool) override {}
-    void evaluate(const QList<ProviderReport>&) override {}
-};
-
 }  // namespace
 
 bool welcomePictures(const QDir& out) {
@@ -50,9 +43,10 @@ bool welcomePictures(const QDir& out) {
             store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
             StoreTestKit::setLimits(store, QStringLiteral("claude"),
                                     {StoreTestKit::bar(QStringLiteral("five_hour"), 41.7)});
-            QuietAlerts alerts;
             FakeLoginItem loginItem;
-            Onboarding onboarding(kit.defaults(), OnboardingServices{alerts, loginItem, {}, nullptr, nullptr, {}});
+            Onboarding onboarding(
+                kit.defaults(),
+                OnboardingServices{kit.fakes.alerts, loginItem, {}, nullptr, nullptr, {}});
             onboarding.showOnboarding(store);
             QWidget* window = onboarding.window();
             window->setPalette(dark ? Palettes::dark() : Palettes::light());

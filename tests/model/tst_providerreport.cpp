@@ -1,3 +1,4 @@
+#include "FakeUsageProvider.h"
 #include "ScopedTimeZone.h"
 #include "model/ProviderReport.h"
 #include "model/UsageProvider.h"
@@ -8,18 +9,6 @@
 #include <limits>
 
 namespace {
-
-class ListProvider final : public UsageProvider {
-public:
-    explicit ListProvider(std::optional<QList<UsageEntry>> entries)
-        : entries_(std::move(entries)) {}
-    QString id() const override { return QStringLiteral("claude"); }
-    QString name() const override { return QStringLiteral("Claude Code"); }
-    std::optional<QList<UsageEntry>> entries(const QDateTime&) override { return entries_; }
-
-private:
-    std::optional<QList<UsageEntry>> entries_;
-};
 
 QDateTime localAt(int hour, int minute, int day = 16) {
     return QDateTime(QDate(2026, 12, day), QTime(hour, minute), Qt::LocalTime);
@@ -38,7 +27,7 @@ class TestProviderReport : public QObject {
 
 private slots:
     void nothingMeansNotAvailable() {
-        ListProvider provider(std::nullopt);
+        FakeUsageProvider provider(std::nullopt);
         const auto report = ProviderReport::fromEntries(provider, localAt(12, 0));
         QVERIFY(!report.available);
         QVERIFY(report.tokensLoaded);
@@ -46,7 +35,7 @@ private slots:
     }
 
     void emptyListIsAvailableWithZeros() {
-        ListProvider provider(QList<UsageEntry>{});
+        FakeUsageProvider provider(QList<UsageEntry>{});
         const auto report = ProviderReport::fromEntries(provider, localAt(12, 0));
         QVERIFY(report.available);
         QVERIFY(!report.sessionStart);
@@ -63,8 +52,8 @@ private slots:
         QFETCH(QByteArray, zone);
         ScopedTimeZone tz(zone);
         // 09:10 opens a block at 09:00; 11:50 joins it; 14:20 is past 14:00 and opens a new one.
-        ListProvider provider(QList<UsageEntry>{entry(localAt(14, 20), 5), entry(localAt(9, 10), 1),
-                                                entry(localAt(11, 50), 2)});
+        FakeUsageProvider provider(QList<UsageEntry>{
+            entry(localAt(14, 20), 5), entry(localAt(9, 10), 1), entry(localAt(11, 50), 2)});
         const auto live = ProviderReport::fromEntries(provider, localAt(14, 30));
         QCOMPARE(live.sessionStart->toMSecsSinceEpoch(), localAt(14, 0).toMSecsSinceEpoch());
         QCOMPARE(live.session.tokens, 5);
@@ -94,7 +83,7 @@ private slots:
         QFETCH(QDateTime, at);
         QFETCH(QDateTime, anchor);
         ScopedTimeZone tz("Europe/Berlin");
-        ListProvider provider(QList<UsageEntry>{entry(at, 1)});
+        FakeUsageProvider provider(QList<UsageEntry>{entry(at, 1)});
         const auto report = ProviderReport::fromEntries(provider, at.addSecs(60));
         QVERIFY(report.sessionStart);
         QCOMPARE(report.sessionStart->toUTC(), anchor);
@@ -103,10 +92,11 @@ private slots:
     void blockBoundaryIsExactlyFiveHours() {
         ScopedTimeZone tz("UTC");
         const QDateTime start = localAt(8, 0);
-        ListProvider exact(QList<UsageEntry>{entry(start, 1), entry(start.addSecs(18000), 2)});
+        FakeUsageProvider exact(QList<UsageEntry>{entry(start, 1), entry(start.addSecs(18000), 2)});
         QCOMPARE(ProviderReport::fromEntries(exact, start.addSecs(18060)).sessionStart,
                  start.addSecs(18000));
-        ListProvider before(QList<UsageEntry>{entry(start, 1), entry(start.addSecs(17999), 2)});
+        FakeUsageProvider before(
+            QList<UsageEntry>{entry(start, 1), entry(start.addSecs(17999), 2)});
         const auto report = ProviderReport::fromEntries(before, start.addSecs(17999));
         QCOMPARE(report.sessionStart, start);
         QCOMPARE(report.session.tokens, 3);
@@ -114,7 +104,7 @@ private slots:
 
     void todayStartsAtLocalMidnight() {
         ScopedTimeZone tz("Europe/Berlin");
-        ListProvider provider(
+        FakeUsageProvider provider(
             QList<UsageEntry>{entry(localAt(0, 0), 7), entry(localAt(23, 59, 15), 1)});
         const auto report = ProviderReport::fromEntries(provider, localAt(1, 0));
         QCOMPARE(report.today.tokens, 7);
@@ -126,7 +116,7 @@ private slots:
         ScopedTimeZone tz("America/Santiago");
         const QDateTime dayStart(QDate(2024, 9, 8), QTime(1, 0), Qt::LocalTime);
         const QDateTime evening(QDate(2024, 9, 7), QTime(23, 59), Qt::LocalTime);
-        ListProvider provider(QList<UsageEntry>{entry(dayStart, 7), entry(evening, 1)});
+        FakeUsageProvider provider(QList<UsageEntry>{entry(dayStart, 7), entry(evening, 1)});
         const auto report = ProviderReport::fromEntries(provider, dayStart.addSecs(3600));
         QCOMPARE(report.today.tokens, 7);
         QCOMPARE(report.week.tokens, 8);
@@ -137,7 +127,7 @@ private slots:
         const qint64 max = std::numeric_limits<qint64>::max();
         UsageEntry huge = entry(localAt(10, 0), max, max, "m");
         huge.cacheRead = max;
-        ListProvider provider(QList<UsageEntry>{huge, entry(localAt(10, 1), max, 0, "m")});
+        FakeUsageProvider provider(QList<UsageEntry>{huge, entry(localAt(10, 1), max, 0, "m")});
         const auto report = ProviderReport::fromEntries(provider, localAt(11, 0));
         QCOMPARE(report.week.tokens, max);
         QCOMPARE(report.week.output, max);
@@ -152,7 +142,7 @@ private slots:
         a.cacheWrite = 100;
         a.cacheRead = 50;
         UsageEntry b = entry(localAt(10, 5), 500, 0, "second");
-        ListProvider provider(QList<UsageEntry>{a, b});
+        FakeUsageProvider provider(QList<UsageEntry>{a, b});
         const auto report = ProviderReport::fromEntries(provider, localAt(11, 0));
         QCOMPARE(report.week.tokens, 800);
         QCOMPARE(report.week.output, 50);

@@ -1,4 +1,4 @@
-#include "platform/Relauncher.h"
+#include "platform/ProcessRelauncher.h"
 
 #include <QFile>
 #include <QTemporaryDir>

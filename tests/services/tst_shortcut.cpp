@@ -1,6 +1,8 @@
 #include "FakeGlobalShortcut.h"
+#include "FakeKeyLayout.h"
 #include "TestEnvironment.h"
 #include "platform/AppSignals.h"
+#include "platform/KeyLayout.h"
 #include "services/HotKey.h"
 #include "services/Shortcut.h"
 
@@ -13,23 +15,6 @@
 namespace {
 
 constexpr qint64 kAbsent = std::numeric_limits<qint64>::min();
-
-// A German layout's swapped keys.
-class GermanLayout final : public KeyLayout {
-public:
-    QString keyLabel(int evdevCode) const override {
-        switch (evdevCode) {
-            case KEY_Y:
-                return QStringLiteral("z");
-            case KEY_Z:
-                return QStringLiteral("y");
-            case KEY_SEMICOLON:
-                return QString::fromUtf8("ö");
-            default:
-                return {};
-        }
-    }
-};
 
 }  // namespace
 
@@ -119,7 +104,7 @@ private slots:
         QFETCH(quint32, modifiers);
         QFETCH(bool, german);
         QFETCH(QString, text);
-        GermanLayout layout;
+        FakeKeyLayout layout;
         QCOMPARE(Shortcut({keyCode, modifiers}).display(german ? &layout : nullptr), text);
     }
 

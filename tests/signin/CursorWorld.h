@@ -30,10 +30,14 @@ public:
                                   "https://cursor.example");
     }
 
-    // A poll still waiting for its turn ends, so it leaves nothing behind.
+    // A poll still waiting for its turn or for its answer ends, so it leaves nothing behind. A
+    // test may end as soon as Cursor has seen a poll, before its answer is in: that answer is
+    // waited for here (the request's time-out stays on the clock until it is), however slow the
+    // machine.
     ~CursorWorld() {
         login.cancel();
         world.clock.advance(CursorLogin::kPollWait);
+        (void)QTest::qWaitFor([this] { return !world.clock.nextDue(); }, kSlowest);
     }
 
     // Starts a sign-in; the login page the browser was sent to.
@@ -43,7 +47,7 @@ public:
     }
     // Whether a poll waits for its next turn (within `ms` of real time, for the last answer to
     // come in).
-    bool polling(int ms = 3000) {
+    bool polling(int ms = kSlowest) {
         return QTest::qWaitFor(
             [this] {
                 const std::optional<double> due = world.clock.nextDue();
@@ -58,7 +62,7 @@ public:
         }
         const qsizetype before = api.requests(kPollPath).size();
         world.clock.advance(CursorLogin::kPollWait);
-        return QTest::qWaitFor([&] { return api.requests(kPollPath).size() > before; }, 3000);
+        return QTest::qWaitFor([&] { return api.requests(kPollPath).size() > before; }, kSlowest);
     }
     bool ended() const { return completions > 0 || !alert.shown.isEmpty(); }
 
@@ -80,6 +84,8 @@ public:
     }
 
     static inline const QString kPollPath = QStringLiteral("/auth/poll");
+    // Real milliseconds an answer on 127.0.0.1 may take on a loaded machine.
+    static constexpr int kSlowest = 20000;
 
     TestEnvironment world;
     DownloadedReaders downloaded;

@@ -52,6 +52,10 @@ public:
         return *object_;
     }
 
+    // Drops the sign-in, as quitting the application does; exists() tells whether it was made.
+    void destroy() { object_.reset(); }
+    bool exists() const { return object_ != nullptr; }
+
     // Starts the sign-in; the address the browser was sent to, or empty.
     QUrl start() {
         const qsizetype before = workspace.opened.size();

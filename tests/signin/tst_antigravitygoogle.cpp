@@ -25,6 +25,15 @@ QString pageOf(const QByteArray& answer) {
            (signedIn ? " Signed in" : " not finished");
 }
 
+// Waits for a fetch without holding it up: `into` gets its result whenever it comes.
+QCoro::Task<> collect(QCoro::Task<AntigravityGoogle::Quota> fetch,
+                      QList<AntigravityGoogle::Quota>& into) {
+    into.append(co_await std::move(fetch));
+}
+
+const QString kKeyring = QStringLiteral("keyring");
+const QString kBrowser = QStringLiteral("browser");
+
 }  // namespace
 
 // The Google sign-in for Antigravity: start, the redirect listener, the token exchange, the
@@ -402,6 +411,112 @@ private slots:
         QCOMPARE(test.signIn().connected(), connected);
         QCOMPARE(test.secrets.reads, QList<SecretStore::Unlock>{SecretStore::Unlock::never});
         QVERIFY(test.google.requests().isEmpty());
+    }
+
+    // The application quits while something the sign-in awaits is pending; then it finishes.
+    void goneWhilePending_data() {
+        QTest::addColumn<QString>("operation");  // "start-up", "sign-in" or "fetch"
+        QTest::addColumn<QString>("pendingAt");  // a request path, the keyring or the browser
+        QTest::addColumn<double>("expiresIn");   // of the stored token, for a fetch
+
+        QTest::newRow("reading the stored sign-in") << "start-up" << kKeyring << 0.0;
+        QTest::newRow("waiting for the browser") << "sign-in" << kBrowser << 0.0;
+        QTest::newRow("exchanging the code") << "sign-in" << GoogleWorld::kTokenPath << 0.0;
+        QTest::newRow("saving the new sign-in") << "sign-in" << kKeyring << 0.0;
+        QTest::newRow("refreshing the token") << "fetch" << GoogleWorld::kTokenPath << 30.0;
+        QTest::newRow("saving the refreshed token") << "fetch" << kKeyring << 30.0;
+        QTest::newRow("asking for the project") << "fetch" << GoogleWorld::kLoadPath << 3600.0;
+        QTest::newRow("asking for the quota") << "fetch" << GoogleWorld::kQuotaPath << 3600.0;
+    }
+    void goneWhilePending() {
+        QFETCH(QString, operation);
+        QFETCH(QString, pendingAt);
+        QFETCH(double, expiresIn);
+        GoogleWorld test;
+        const QMap<QString, QByteArray> answers{
+            {GoogleWorld::kTokenPath, GoogleWorld::tokens("a-2")},
+            {GoogleWorld::kLoadPath, R"({"cloudaicompanionProject":"proj-1"})"},
+            {GoogleWorld::kQuotaPath, GoogleWorld::quota(25)},
+        };
+        for (auto it = answers.cbegin(); it != answers.cend(); ++it) {
+            FakeHttpServer& host = it.key() == GoogleWorld::kTokenPath ? test.google : test.daily;
+            const FakeHttpServer::Response answer = FakeHttpServer::Response::json(it.value());
+            if (it.key() == pendingAt) {
+                // The request is in; the answer leaves after the sign-in has gone.
+                host.on("POST", it.key(), [&test, answer](const FakeHttpServer::Request&) {
+                    test.destroy();
+                    return answer;
+                });
+            } else {
+                host.on("POST", it.key(), answer);
+            }
+        }
+
+        QList<AntigravityGoogle::Quota> quotas;
+        quint16 listenedOn = 0;
+        if (operation == "start-up") {
+            test.secrets.holdCalls = true;
+            test.signIn();
+        } else if (operation == "sign-in") {
+            runTask(test.signIn().loadStored());
+            test.secrets.holdCalls = pendingAt == kKeyring;
+            const QUrl authorize = test.start();
+            if (pendingAt == kBrowser) {
+                listenedOn = test.signIn().listener().port();
+                test.destroy();
+            } else {
+                test.redirect(authorize, "/oauth2callback?state={state}&code=c1");
+            }
+        } else {
+            test.storeExpiring(expiresIn);
+            test.secrets.holdCalls = pendingAt == kKeyring;
+            // The second fetch joins the first.
+            collect(test.signIn().fetchQuota(), quotas);
+            collect(test.signIn().fetchQuota(), quotas);
+        }
+        if (pendingAt == kKeyring) {
+            QTRY_COMPARE(test.secrets.heldCalls(), 1);
+            test.destroy();
+            test.secrets.releaseHeld();
+        }
+        QTRY_VERIFY(!test.exists());
+        const int writes = test.secrets.writeCount;
+
+        // Whatever was pending has come back and found nothing to touch.
+        if (pendingAt == kBrowser) {
+            QCOMPARE(get(listenedOn, "/oauth2callback?code=c1"), QByteArray("<refused>"));
+        }
+        QTRY_VERIFY(!test.world.clock.nextDue());
+        test.world.clock.advance(MacAntigravityGoogle::kListenerTimeout);
+        QCOMPARE(test.secrets.writeCount, writes);
+        if (operation == "fetch") {
+            // Callers that outlive the sign-in hear that there is none.
+            QTRY_COMPARE(quotas.size(), 2);
+            for (const AntigravityGoogle::Quota& quota : quotas) {
+                QVERIFY(!quota.ok());
+                QVERIFY(quota.bars.isEmpty());
+                QCOMPARE(quota.error->text, "Open Antigravity to update Gemini");
+            }
+        }
+    }
+
+    void aSignOutIsStoredEvenWhenTheSignInGoesFirst() {
+        GoogleWorld test;
+        test.google.on("POST", GoogleWorld::kTokenPath,
+                       FakeHttpServer::Response::json(GoogleWorld::tokens("a-2")));
+        test.storeExpiring(30);
+        test.secrets.holdCalls = true;
+        QList<AntigravityGoogle::Quota> quotas;
+        collect(test.signIn().fetchQuota(), quotas);
+        QTRY_COMPARE(test.secrets.heldCalls(), 1);
+        // The removal waits for its turn behind the refreshed token's save.
+        test.signIn().signOut();
+        test.destroy();
+        test.secrets.releaseHeld();
+        QTRY_VERIFY(!test.stored());
+        QCOMPARE(test.secrets.removeCount, 1);
+        QTRY_COMPARE(quotas.size(), 1);
+        QVERIFY(!quotas.first().ok());
     }
 
     void aLockedKeyringIsReadAgainLater() {

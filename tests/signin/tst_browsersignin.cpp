@@ -17,6 +17,20 @@ QList<QPair<QString, QString>> queryItems(const QUrl& url) {
     return QUrlQuery(url).queryItems(QUrl::FullyDecoded);
 }
 
+// A Claude sign-in of the test's own, which the test can drop as quitting the application does.
+std::unique_ptr<ClaudeSignIn> ownClaudeSignIn(SignInWorld& w) {
+    return std::make_unique<ClaudeSignIn>(
+        BrowserSignIn::Context{*w.world.env, w.secrets, w.workspace, w.alert, w.downloaded},
+        SignInWorld::testSettings().claudeClientId, 0);
+}
+
+// Waits for a fetch without holding it up: `into` gets its result whenever it comes.
+QCoro::Task<> collect(QCoro::Task<LimitsResult> fetch, QList<LimitsResult>& into) {
+    into.append(co_await std::move(fetch));
+}
+
+const QString kKeyring = QStringLiteral("keyring");
+
 }  // namespace
 
 // The Claude and ChatGPT browser sign-ins from the start to the stored login, and each way
@@ -291,6 +305,113 @@ private slots:
         QVERIFY(w.signIn(kClaude));
         QCOMPARE(w.completions, 1);
         QVERIFY(w.alert.shown.isEmpty());
+    }
+
+    // The application quits while something the sign-in awaits is pending; then it finishes.
+    void goneWhilePending_data() {
+        QTest::addColumn<QString>("operation");  // "start-up", "sign-in" or "fetch"
+        QTest::addColumn<QString>("pendingAt");  // a request path or the keyring
+        QTest::addColumn<double>("expiresIn");   // of the stored login
+
+        const QString token = SignInWorld::tokenPath(kClaude);
+        const QString usage = SignInWorld::usagePath(kClaude);
+        QTest::newRow("reading the stored login") << "start-up" << kKeyring << 3600.0;
+        QTest::newRow("exchanging the code") << "sign-in" << token << 0.0;
+        QTest::newRow("reading usage with the new login") << "sign-in" << usage << 0.0;
+        QTest::newRow("saving the new login") << "sign-in" << kKeyring << 0.0;
+        QTest::newRow("refreshing the login") << "fetch" << token << 30.0;
+        QTest::newRow("saving the refreshed login") << "fetch" << kKeyring << 30.0;
+        QTest::newRow("reading usage") << "fetch" << usage << 3600.0;
+    }
+    void goneWhilePending() {
+        QFETCH(QString, operation);
+        QFETCH(QString, pendingAt);
+        QFETCH(double, expiresIn);
+        SignInWorld w;
+        std::unique_ptr<ClaudeSignIn> signIn = ownClaudeSignIn(w);
+        const QString token = SignInWorld::tokenPath(kClaude);
+        const QString usage = SignInWorld::usagePath(kClaude);
+        const Response tokens = Response::json(SignInWorld::tokens("new-access"));
+        const Response usageAnswer = Response::json(SignInWorld::usage(kClaude));
+        w.server.on("POST", token, tokens);
+        w.server.on("GET", usage, usageAnswer);
+        if (pendingAt != kKeyring) {
+            // The request is in; the answer leaves after the sign-in has gone.
+            const bool asksForToken = pendingAt == token;
+            w.server.on(asksForToken ? "POST" : "GET", pendingAt,
+                        [&signIn, answer = asksForToken ? tokens : usageAnswer](
+                            const FakeHttpServer::Request&) {
+                            signIn.reset();
+                            return answer;
+                        });
+        }
+        const OAuthLogin stored{"old-access", "old-refresh",
+                                w.world.clock.now().addMSecs(qint64(expiresIn * 1000)),
+                                std::nullopt, std::nullopt};
+        QList<LimitsResult> results;
+        if (operation == "sign-in") {
+            runTask(signIn->loadStored());
+            w.secrets.holdCalls = pendingAt == kKeyring;
+            signIn->start([&w] { ++w.completions; });
+            const QUrl authorize = w.workspace.opened.last();
+            const QUrl redirectUri(QUrlQuery(authorize).queryItemValue("redirect_uri"));
+            get(signIn->listener().port(), (redirectUri.path() + "?code=c1&state=" +
+                                            QUrlQuery(authorize).queryItemValue("state"))
+                                               .toUtf8());
+        } else {
+            w.store(kClaude, stored);
+            if (operation == "fetch") {
+                runTask(signIn->loadStored());
+            }
+            w.secrets.holdCalls = pendingAt == kKeyring;
+            // The second fetch joins the first.
+            collect(signIn->fetchLimits(), results);
+            collect(signIn->fetchLimits(), results);
+        }
+        if (pendingAt == kKeyring) {
+            QTRY_COMPARE(w.secrets.heldCalls(), 1);
+            signIn.reset();
+            w.secrets.releaseHeld();
+        }
+        QTRY_VERIFY(!signIn);
+        const int writes = w.secrets.writeCount;
+
+        // Whatever was pending comes back and finds nothing to touch.
+        w.world.clock.advance(60);
+        QTRY_VERIFY(!w.world.clock.nextDue());
+        QCOMPARE(w.secrets.writeCount, writes);
+        QCOMPARE(w.completions, 0);
+        QVERIFY(w.alert.shown.isEmpty());
+        if (operation != "sign-in") {
+            // Callers that outlive the sign-in get a failure, not bars.
+            QTRY_COMPARE(results.size(), 2);
+            for (const LimitsResult& result : results) {
+                QVERIFY(!result.ok());
+                QVERIFY(result.bars.isEmpty());
+            }
+        }
+    }
+
+    void aSignOutIsStoredEvenWhenTheSignInGoesFirst() {
+        SignInWorld w;
+        std::unique_ptr<ClaudeSignIn> signIn = ownClaudeSignIn(w);
+        w.server.on("POST", SignInWorld::tokenPath(kClaude),
+                    Response::json(SignInWorld::tokens("new-access")));
+        w.store(kClaude, OAuthLogin{"old-access", "old-refresh", w.world.clock.now().addSecs(30),
+                                    std::nullopt, std::nullopt});
+        runTask(signIn->loadStored());
+        w.secrets.holdCalls = true;
+        QList<LimitsResult> results;
+        collect(signIn->fetchLimits(), results);
+        QTRY_COMPARE(w.secrets.heldCalls(), 1);
+        // The removal waits for its turn behind the refreshed login's save.
+        signIn->signOut();
+        signIn.reset();
+        w.secrets.releaseHeld();
+        QTRY_VERIFY(!w.stored(kClaude));
+        QCOMPARE(w.secrets.removeCount, 1);
+        QTRY_COMPARE(results.size(), 1);
+        QVERIFY(!results.first().ok());
     }
 
     void timesOutAfterTenMinutes() {

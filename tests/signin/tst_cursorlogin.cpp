@@ -13,6 +13,14 @@ QString queryValue(const QString& query, const QString& name) {
     return QUrlQuery(query).queryItemValue(name);
 }
 
+// A login poll of the test's own, which the test can drop as quitting the application does.
+std::unique_ptr<CursorLogin> ownLogin(CursorWorld& test, CursorLogin::StoreCookie storeCookie) {
+    return std::make_unique<CursorLogin>(
+        BrowserSignIn::Context{*test.world.env, test.secrets, test.workspace, test.alert,
+                               test.downloaded},
+        std::move(storeCookie));
+}
+
 }  // namespace
 
 // Cursor's login poll: the login page, the polling, the session cookie it makes and hands to
@@ -167,12 +175,14 @@ private slots:
         CursorWorld test;
         test.start();
         const QDateTime started = test.world.clock.now();
-        while (test.polling()) {
-            QVERIFY(test.alert.shown.isEmpty());
+        QVERIFY(test.polling());
+        while (!test.ended()) {
             test.world.clock.advance(CursorLogin::kPollWait);
             // The answer is in once the next wait has begun or the sign-in has ended.
-            QVERIFY(QTest::qWaitFor([&] { return test.polling(0) || test.ended(); }, 3000));
+            QVERIFY(QTest::qWaitFor([&] { return test.polling(0) || test.ended(); },
+                                    CursorWorld::kSlowest));
         }
+        QVERIFY(!test.polling(0));
         QCOMPARE(test.api.requests().size(), 300);
         QCOMPARE(test.world.clock.now(), started.addSecs(600));
         QCOMPARE(test.alert.shown.size(), 1);
@@ -210,6 +220,50 @@ private slots:
         QVERIFY(idle.nextPoll());
         QTest::qWait(100);
         QCOMPARE(idle.api.requests().size(), 1);
+    }
+
+    // The application quits while the poll waits; then what it waited for comes.
+    void goneWhilePending_data() {
+        QTest::addColumn<QString>("pendingAt");
+        QTest::newRow("waiting for its turn") << "turn";
+        QTest::newRow("waiting for Cursor's answer") << "answer";
+        QTest::newRow("storing the cookie") << "cookie";
+    }
+    void goneWhilePending() {
+        QFETCH(QString, pendingAt);
+        CursorWorld test;
+        // The web profile takes a second to store the cookie.
+        std::unique_ptr<CursorLogin> login =
+            ownLogin(test, [&test](QNetworkCookie cookie) -> QCoro::Task<bool> {
+                test.cookies.append(cookie);
+                co_await test.world.clock.sleep(1);
+                co_return true;
+            });
+        test.api.on("GET", CursorWorld::kPollPath, [&](const FakeHttpServer::Request&) {
+            if (pendingAt == "answer") {
+                login.reset();
+            }
+            return Response::json(CursorWorld::answer(CursorWorld::token({}), "u"));
+        });
+        login->start(QStringLiteral("cursor"), [&test] { ++test.completions; });
+        if (pendingAt == "turn") {
+            login.reset();
+        }
+        test.world.clock.advance(CursorLogin::kPollWait);
+        if (pendingAt == "cookie") {
+            QTRY_COMPARE(test.cookies.size(), 1);
+            login.reset();
+        }
+        QTRY_VERIFY(!login);
+
+        // Whatever was pending comes back and finds nothing to touch.
+        test.world.clock.advance(1);
+        QTRY_VERIFY(!test.world.clock.nextDue());
+        test.world.clock.advance(CursorLogin::kPollTime);
+        QCOMPARE(test.api.requests().size(), pendingAt == "turn" ? 0 : 1);
+        QCOMPARE(test.completions, 0);
+        QCOMPARE(test.alert.raised, 0);
+        QVERIFY(test.alert.shown.isEmpty());
     }
 
     void noBrowserNoPoll() {

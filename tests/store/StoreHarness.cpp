@@ -1,7 +1,5 @@
 #include "StoreHarness.h"
 
-#include "model/UsageProvider.h"
-
 #include <QCoreApplication>
 #include <QThreadPool>
 
@@ -16,13 +14,7 @@ StoreHarness::~StoreHarness() {
 
 void StoreHarness::start(UsageStore::Providers providers) {
     if (providers.isEmpty()) {
-        providers = UsageStore::defaultProviders(
-            std::make_shared<NoLogsProvider>(QStringLiteral("claude"),
-                                             QStringLiteral("Claude Code")),
-            std::make_shared<NoLogsProvider>(QStringLiteral("codex"), QStringLiteral("Codex")),
-            std::make_shared<NoLogsProvider>(QStringLiteral("gemini"),
-                                             QStringLiteral("Antigravity")),
-            withAntigravity_);
+        providers = StoreFakes::toolsWithoutLogs(withAntigravity_);
     }
     store = std::make_unique<UsageStore>(*world.env, fakes.services(), providers);
     settle();

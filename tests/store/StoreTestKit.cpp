@@ -1,7 +1,6 @@
 #include "StoreTestKit.h"
 
 #include "model/ToolInfo.h"
-#include "model/UsageProvider.h"
 
 namespace {
 
@@ -21,12 +20,8 @@ StoreTestKit::~StoreTestKit() {
 
 UsageStore& StoreTestKit::open(bool antigravityInstalled) {
     store_.reset();
-    UsageStore::Providers providers = UsageStore::defaultProviders(
-        std::make_shared<NoLogsProvider>(ToolIds::claude, QStringLiteral("Claude Code")),
-        std::make_shared<NoLogsProvider>(ToolIds::codex, QStringLiteral("Codex")),
-        std::make_shared<NoLogsProvider>(ToolIds::gemini, QStringLiteral("Antigravity")),
-        antigravityInstalled);
-    store_ = std::make_unique<UsageStore>(*world.env, fakes.services(), std::move(providers));
+    store_ = std::make_unique<UsageStore>(*world.env, fakes.services(),
+                                          StoreFakes::toolsWithoutLogs(antigravityInstalled));
     return *store_;
 }
 

@@ -3,7 +3,6 @@
 #include "StoreFakes.h"
 #include "TestEnvironment.h"
 #include "UsageStoreTestAccess.h"
-#include "model/UsageProvider.h"
 #include "services/SharedContainer.h"
 #include "store/UsageStore.h"
 
@@ -30,16 +29,8 @@ struct StoreUnderTest {
             container = std::make_unique<SharedContainer>(world.env->appGroupFolder,
                                                           QDBusConnection(QStringLiteral("none")));
         }
-        const bool antigravity = options.antigravity;
-        store = std::make_unique<UsageStore>(
-            *world.env, fakes.services(container.get()),
-            UsageStore::defaultProviders(
-                std::make_shared<NoLogsProvider>(QStringLiteral("claude"),
-                                                 QStringLiteral("Claude Code")),
-                std::make_shared<NoLogsProvider>(QStringLiteral("codex"), QStringLiteral("Codex")),
-                std::make_shared<NoLogsProvider>(QStringLiteral("gemini"),
-                                                 QStringLiteral("Antigravity")),
-                antigravity));
+        store = std::make_unique<UsageStore>(*world.env, fakes.services(container.get()),
+                                             StoreFakes::toolsWithoutLogs(options.antigravity));
         // The refresh hops to the thread pool and back a few times before its merge is done.
         for (int round = 0; round < 10; ++round) {
             QThreadPool::globalInstance()->waitForDone();

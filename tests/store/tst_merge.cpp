@@ -1,12 +1,11 @@
+#include "FakeUsageProvider.h"
 #include "StoreHarness.h"
 #include "model/UsageProvider.h"
 
-#include <QSemaphore>
 #include <QThreadPool>
 #include <QtTest>
 
 #include <algorithm>
-#include <atomic>
 
 namespace {
 
@@ -47,26 +46,6 @@ QString effectName(AfterEffect effect) {
     }
     return {};
 }
-
-// Logs of a tool that the test lets through one call at a time.
-class BlockingProvider final : public UsageProvider {
-public:
-    QString id() const override { return QStringLiteral("claude"); }
-    QString name() const override { return QStringLiteral("Claude Code"); }
-    std::optional<QList<UsageEntry>> entries(const QDateTime&) override {
-        ++calls;
-        if (armed) {
-            inside.release();
-            gate.acquire();
-        }
-        return QList<UsageEntry>{};
-    }
-
-    std::atomic<int> calls{0};
-    std::atomic<bool> armed{false};
-    QSemaphore inside;
-    QSemaphore gate;
-};
 
 }  // namespace
 
@@ -383,14 +362,14 @@ private slots:
         QThreadPool::globalInstance()->setMaxThreadCount(
             std::max(4, QThreadPool::globalInstance()->maxThreadCount()));
         StoreHarness h;
-        auto logs = std::make_shared<BlockingProvider>();
+        auto logs = std::make_shared<FakeUsageProvider>();
         h.start({logs, std::make_shared<NoLogsProvider>("codex", "Codex"),
                  std::make_shared<GrokProvider>(), std::make_shared<CursorProvider>()});
         h.refreshAndSettle();
         QVERIFY(h->report("claude")->tokensLoaded);
         const int before = logs->calls.load();
 
-        logs->armed = true;
+        logs->blocking = true;
         h->refresh();
         QTRY_COMPARE(logs->inside.available(), 1);  // this refresh's count reads the logs
         QVERIFY(!h->checking());
@@ -402,7 +381,7 @@ private slots:
         QCOMPARE(h->report("claude")->limits, QList<LimitBar>{fakeBar("five_hour", 77)});
         QCOMPARE(logs->calls.load(), before + 1);  // merged, but no second count
 
-        logs->armed = false;
+        logs->blocking = false;
         logs->gate.release();
         h.settle();
         // The late count brings token totals only; the newer merge's bars stay.

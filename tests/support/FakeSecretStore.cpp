@@ -2,9 +2,27 @@
 
 #include <qcoro/qcorotimer.h>
 
+void FakeSecretStore::releaseHeld() {
+    holdCalls = false;
+    for (const std::coroutine_handle<> call : std::exchange(held_, {})) {
+        call.resume();
+    }
+}
+
+QCoro::Task<> FakeSecretStore::waitWhileHeld() {
+    struct Hold {
+        FakeSecretStore& store;
+        bool await_ready() const noexcept { return !store.holdCalls; }
+        void await_suspend(std::coroutine_handle<> call) { store.held_.push_back(call); }
+        void await_resume() const noexcept {}
+    };
+    co_await Hold{*this};
+}
+
 QCoro::Task<SecretStore::ReadOutcome> FakeSecretStore::read(QString service, QString account,
                                                             Unlock unlock) {
     using Status = ReadOutcome::Status;
+    co_await waitWhileHeld();
     ++readCount;
     reads.append(unlock);
     if (keyring == Keyring::absent || (keyring == Keyring::locked && unlock == Unlock::never)) {
@@ -18,6 +36,7 @@ QCoro::Task<SecretStore::ReadOutcome> FakeSecretStore::read(QString service, QSt
 }
 
 QCoro::Task<bool> FakeSecretStore::write(QString service, QString account, QByteArray data) {
+    co_await waitWhileHeld();
     ++writeCount;
     if (failWrites) {
         co_return false;
@@ -27,6 +46,7 @@ QCoro::Task<bool> FakeSecretStore::write(QString service, QString account, QByte
 }
 
 QCoro::Task<bool> FakeSecretStore::remove(QString service, QString account) {
+    co_await waitWhileHeld();
     ++removeCount;
     items.remove({service, account});
     co_return true;

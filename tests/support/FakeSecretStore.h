@@ -6,6 +6,9 @@
 #include <QMap>
 #include <QPair>
 
+#include <coroutine>
+#include <vector>
+
 // An in-memory secret store. Items found by name (other programs' items) are kept apart from our
 // own service/account items, and each can be marked locked: a locked item reads as missing unless
 // the call may ask to unlock, as on a real keyring. Every call is recorded.
@@ -34,9 +37,19 @@ public:
     // prompt does. Nothing of the store is touched once it waits, so a test may end meanwhile as
     // long as the store outlives the wait.
     int findStallMs = 0;
+    // While set, read, write and remove wait before they answer, until releaseHeld(): a keyring
+    // busy with another client. What they answer is decided on release.
+    bool holdCalls = false;
+    int heldCalls() const { return static_cast<int>(held_.size()); }
+    void releaseHeld();
 
     QCoro::Task<ReadOutcome> read(QString service, QString account, Unlock unlock) override;
     QCoro::Task<bool> write(QString service, QString account, QByteArray data) override;
     QCoro::Task<bool> remove(QString service, QString account) override;
     QCoro::Task<std::optional<QByteArray>> find(QString name, Unlock unlock) override;
+
+private:
+    QCoro::Task<> waitWhileHeld();
+
+    std::vector<std::coroutine_handle<>> held_;
 };

@@ -8,6 +8,7 @@
 #include "RecordingAlerts.h"
 #include "RecordingDiagnostics.h"
 #include "store/StoreServices.h"
+#include "store/UsageStore.h"
 
 #include <QStringList>
 
@@ -22,6 +23,9 @@ struct StoreFakes {
     StoreServices services(UsageSync* otherSync = nullptr);
     // Forgets every call recorded so far; scripts and settings stay.
     void clearRecords();
+    // The default tools with no logs to read: Claude, Codex, Antigravity (when `antigravity`),
+    // Grok and Cursor.
+    static UsageStore::Providers toolsWithoutLogs(bool antigravity);
 
     QStringList log;
     FakeToolReaders readers;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/GlobalShortcut.h"
+#include "platform/KeyLayout.h"
 
 #include <QAbstractNativeEventFilter>
 

@@ -7,7 +7,7 @@
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
 #include "ui/panel/SymbolView.h"
-#include "ui/settings/GroupedSection.h"
+#include "ui/settings/GroupedForm.h"
 #include "ui/settings/LevelStepper.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/ViewSetting.h"

@@ -6,7 +6,7 @@
 #include "store/UsageStore.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
-#include "ui/settings/GroupedSection.h"
+#include "ui/settings/GroupedForm.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsTransfer.h"
 #include "ui/settings/ShortcutRecorder.h"

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -91,33 +90,4 @@ void GroupedSection::addRow(QWidget* content) {
 void GroupedSection::setFooter(const QString& text) {
     footer_->setText(text);
     footer_->setVisible(!text.isEmpty());
-}
-
-GroupedForm::GroupedForm(QWidget* parent) : QWidget(parent) {
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    column_ = new QVBoxLayout(content);
-    column_->setContentsMargins(20, 20, 20, 20);
-    column_->setSpacing(20);
-    column_->addStretch(1);
-    scroll->setWidget(content);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
-}
-
-GroupedSection* GroupedForm::addSection(const QString& header) {
-    auto* section = new GroupedSection(header);
-    addSection(section);
-    return section;
-}
-
-void GroupedForm::addSection(GroupedSection* section) {
-    // Before the stretch that keeps the sections at the top.
-    column_->insertWidget(column_->count() - 1, section);
 }

@@ -4,7 +4,7 @@
 #include "ui/kit/KitFont.h"
 #include "ui/kit/Symbols.h"
 #include "ui/menubar/MenuBarRings.h"
-#include "ui/settings/GroupedSection.h"
+#include "ui/settings/GroupedForm.h"
 #include "ui/settings/MenuBarToolTile.h"
 #include "ui/settings/SegmentedPicker.h"
 #include "ui/settings/SettingsColors.h"

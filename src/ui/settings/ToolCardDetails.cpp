@@ -6,7 +6,7 @@
 #include "store/UsageStore.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
-#include "ui/settings/AntigravityControls.h"
+#include "ui/settings/AntigravityGoogleRow.h"
 #include "ui/settings/LimitRowBar.h"
 #include "ui/settings/SettingsButton.h"
 #include "ui/settings/SettingsColors.h"

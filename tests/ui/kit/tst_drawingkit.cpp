@@ -236,6 +236,14 @@ private slots:
         QVERIFY(!ToolImages::toolImage("Claude"));
     }
 
+    void toolImageNames() {
+        QCOMPARE(ToolImages::name(QStringLiteral("claude")),
+                 std::optional<QString>(QStringLiteral("app-claude-code")));
+        QCOMPARE(ToolImages::name(QStringLiteral("gemini")),
+                 std::optional<QString>(QStringLiteral("app-antigravity")));
+        QCOMPARE(ToolImages::name(QStringLiteral("other")), std::nullopt);
+    }
+
     // Off, the card draws nothing; on, its shadow comes from one cached image per shape.
     void panelCard() {
         QImage image(120, 80, QImage::Format_ARGB32_Premultiplied);

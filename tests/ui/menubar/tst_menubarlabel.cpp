@@ -37,6 +37,17 @@ int pixelsLike(const QImage& image, const QColor& colour) {
     return count;
 }
 
+bool hasInk(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 QImage icon(const MenuItems& list, MenuBarStyle style, const LabelLook& look = {}) {
     return TrayIconArt::icon(list, style, look, 64);
 }
@@ -268,6 +279,35 @@ private slots:
                                    MenuBarStyle::ringsAndPercent, {}),
                  QStringLiteral("–% -5%"));
         QCOMPARE(TrayIconArt::guide(QStringLiteral("W 7% –%")), QStringLiteral("W 100% 100%"));
+    }
+
+    // The label reads "AI" until a tool has numbers, then the menu bar's percentages, as used or
+    // as left by the shared display setting.
+    void statusLabel() {
+        StoreTestKit kit;
+        UsageStore& store = kit.open();
+        store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
+        StatusHostingView host(store);
+        QCOMPARE(host.label().text(), QStringLiteral("AI"));
+        QVERIFY(hasInk(host.label().render(22)));
+
+        QSignalSpy redraw(&host.label(), &StatusLabel::needsDisplay);
+        StoreTestKit::setLimits(
+            store, QStringLiteral("claude"),
+            {StoreTestKit::bar("five_hour", 41.5), StoreTestKit::bar("seven_day", 9)});
+        StoreTestKit::setLimits(store, QStringLiteral("codex"), {StoreTestKit::bar("primary", 7)});
+        QVERIFY(!redraw.isEmpty());
+        QCOMPARE(host.label().text(), QStringLiteral("42% 7%"));
+        kit.world.groupDefaults->setBoolean(QStringLiteral("dashShowLeft"), true);
+        QCOMPARE(host.label().text(), QStringLiteral("59% 93%"));
+
+        const QList<QImage> images = host.images();
+        QCOMPARE(images.size(), std::size(StatusHostingView::kHeights));
+        for (int i = 0; i < images.size(); ++i) {
+            QCOMPARE(images[i].height(), StatusHostingView::kHeights[i]);
+            QVERIFY(images[i].width() >= images[i].height());
+        }
+        QCOMPARE(host.fittingWidth(), images[1].width());
     }
 };
 

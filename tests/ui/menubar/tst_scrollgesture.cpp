@@ -1,4 +1,5 @@
 #include "StoreTestKit.h"
+#include "ui/menubar/ScrollBurst.h"
 #include "ui/menubar/ScrollGesture.h"
 
 #include <QtTest>

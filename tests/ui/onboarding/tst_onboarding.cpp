@@ -17,28 +17,6 @@
 
 namespace {
 
-// Records the finish sequence as the alerts see it, with what the rest of the flow had done by
-// then.
-class FinishRecorder final : public AlertService {
-public:
-    void registerDefaults() override { log.append(state("registerDefaults")); }
-    void applyAuthorization(bool granted) override {
-        log.append(state(granted ? "granted" : "denied"));
-    }
-    void requestAuthorization() override { log.append(state("requestAuthorization")); }
-    void evaluate(const QList<ProviderReport>&) override {}
-
-    QString state(const QString& call) const {
-        return QStringLiteral("%1 done=%2 window=%3")
-            .arg(call, defaults->boolean("onboardingDone").value_or(false) ? "yes" : "no",
-                 onboarding && onboarding->window() ? "yes" : "no");
-    }
-
-    QStringList log;
-    Defaults* defaults = nullptr;
-    Onboarding* onboarding = nullptr;
-};
-
 // A welcome window over a store of fakes.
 struct Harness {
     explicit Harness(AlertService* otherAlerts = nullptr, bool antigravityTraces = false) {
@@ -56,8 +34,12 @@ struct Harness {
                                                [this] {
                                                    launcher.keepAntigravityRunningIfWanted();
                                                }});
-        alerts.defaults = &kit.defaults();
-        alerts.onboarding = onboarding.get();
+        // What the rest of the finish had done by the time each alert call came.
+        alerts.describe = [this] {
+            return QStringLiteral("done=%1 window=%2")
+                .arg(kit.defaults().boolean("onboardingDone").value_or(false) ? "yes" : "no",
+                     onboarding && onboarding->window() ? "yes" : "no");
+        };
         QTRY_VERIFY(!store->refreshing());
     }
 
@@ -73,7 +55,7 @@ struct Harness {
 
     StoreTestKit kit;
     UsageStore* store = nullptr;
-    FinishRecorder alerts;
+    RecordingAlerts& alerts = kit.fakes.alerts;
     FakeLoginItem loginItem;
     FakeWorkspace workspace;
     AntigravityLauncher launcher{workspace, kit.defaults(), false};
@@ -181,8 +163,8 @@ private slots:
         }
         QCOMPARE(h.loginItem.registerCalls, registered);
         QCOMPARE(h.loginItem.unregisterCalls, 0);
-        QCOMPARE(h.alerts.log, (QStringList{"registerDefaults done=yes window=no",
-                                            "requestAuthorization done=yes window=no"}));
+        QCOMPARE(h.alerts.calls, (QStringList{"registerDefaults done=yes window=no",
+                                              "requestAuthorization done=yes window=no"}));
         QCOMPARE(h.kit.defaults().string("menuBarStyle"), style);
         QCOMPARE(h.kit.defaults().boolean("keepAntigravityRunning"), std::optional<bool>());
     }
@@ -224,7 +206,7 @@ private slots:
         h.onboarding->showOnboarding(*h.store);
         QCOMPARE(h.onboarding->view()->step(), 0);
         QVERIFY(h.onboarding->view()->launchAtLogin());
-        QCOMPARE(h.alerts.log.count(), 2);
+        QCOMPARE(h.alerts.calls.count(), 2);
     }
 
     void chosenLookIsStoredAtTheClick() {

@@ -1,6 +1,5 @@
 #include "ScopedTimeZone.h"
 #include "StoreTestKit.h"
-#include "platform/LocaleFormats.h"
 #include "ui/settings/DiagnosticsRows.h"
 
 #include <QtTest>
@@ -135,13 +134,6 @@ private slots:
                                   StoreTestKit::bar("b", 1e300, std::nullopt, "Weekly")})});
         const QString line = DiagnosticsRows::report(store, {"1", "X"}, kUs).split('\n').at(4);
         QVERIFY2(line.endsWith(" · Current session –%, Weekly –%"), qPrintable(line));
-    }
-
-    void timeWithSeconds() {
-        ScopedTimeZone zone("UTC");
-        const QString text = LocaleFormats::timeWithSeconds(
-            QDateTime::fromString("2026-01-02T15:04:05Z", Qt::ISODate), kUs);
-        QVERIFY2(text.startsWith("3:04:05") && text.endsWith("PM"), qPrintable(text));
     }
 };
 

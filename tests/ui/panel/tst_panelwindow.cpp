@@ -2,8 +2,6 @@
 #include "FakeUpdater.h"
 #include "StoreTestKit.h"
 #include "services/Updater.h"
-#include "ui/menubar/StatusHostingView.h"
-#include "ui/menubar/StatusLabel.h"
 #include "ui/panel/BestToolHeadline.h"
 #include "ui/panel/CaptionLine.h"
 #include "ui/panel/LimitBarRow.h"
@@ -18,17 +16,6 @@
 
 namespace {
 
-bool hasInk(const QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(image.pixel(x, y)) > 0) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 QStringList labelTexts(const QWidget& widget) {
     QStringList texts;
     for (const QLabel* label : widget.findChildren<QLabel*>()) {
@@ -39,39 +26,10 @@ QStringList labelTexts(const QWidget& widget) {
 
 }  // namespace
 
-class ViewsTest : public QObject {
+class PanelWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // The label reads "AI" until a tool has numbers, then the menu bar's percentages, as used or
-    // as left by the shared display setting.
-    void statusLabel() {
-        StoreTestKit kit;
-        UsageStore& store = kit.open();
-        store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
-        StatusHostingView host(store);
-        QCOMPARE(host.label().text(), QStringLiteral("AI"));
-        QVERIFY(hasInk(host.label().render(22)));
-
-        QSignalSpy redraw(&host.label(), &StatusLabel::needsDisplay);
-        StoreTestKit::setLimits(
-            store, QStringLiteral("claude"),
-            {StoreTestKit::bar("five_hour", 41.5), StoreTestKit::bar("seven_day", 9)});
-        StoreTestKit::setLimits(store, QStringLiteral("codex"), {StoreTestKit::bar("primary", 7)});
-        QVERIFY(!redraw.isEmpty());
-        QCOMPARE(host.label().text(), QStringLiteral("42% 7%"));
-        kit.world.groupDefaults->setBoolean(QStringLiteral("dashShowLeft"), true);
-        QCOMPARE(host.label().text(), QStringLiteral("59% 93%"));
-
-        const QList<QImage> images = host.images();
-        QCOMPARE(images.size(), std::size(StatusHostingView::kHeights));
-        for (int i = 0; i < images.size(); ++i) {
-            QCOMPARE(images[i].height(), StatusHostingView::kHeights[i]);
-            QVERIFY(images[i].width() >= images[i].height());
-        }
-        QCOMPARE(host.fittingWidth(), images[1].width());
-    }
-
     // One ring per tool the store puts in the panel, the highest tool's card with its bars'
     // words and shares, and the quit button; the rest of the tools get no ring.
     void panelCards() {
@@ -146,5 +104,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(ViewsTest)
-#include "tst_views.moc"
+QTEST_MAIN(PanelWindowTest)
+#include "tst_panelwindow.moc"

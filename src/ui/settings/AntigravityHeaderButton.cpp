@@ -1,85 +1,11 @@
-#include "ui/settings/AntigravityControls.h"
+#include "ui/settings/AntigravityHeaderButton.h"
 
-#include "platform/AppSignals.h"
 #include "readers/antigravity/AntigravityGoogle.h"
-#include "store/UsageStore.h"
-#include "ui/kit/KitColors.h"
-#include "ui/kit/KitFont.h"
 #include "ui/settings/BusyIndicator.h"
 #include "ui/settings/SettingsButton.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
-
-namespace AntigravitySource {
-
-QStringList values() {
-    return {QStringLiteral("app"), QStringLiteral("google"), QStringLiteral("auto")};
-}
-
-QStringList labels() {
-    return {QStringLiteral("Antigravity app"), QStringLiteral("Google account"),
-            QStringLiteral("Automatic")};
-}
-
-TextSetting setting(UsageStore& store) {
-    return TextSetting(store.environment().defaults, QStringLiteral("antigravitySource"),
-                       QStringLiteral("auto"));
-}
-
-}  // namespace AntigravitySource
-
-AntigravityGoogleRow::AntigravityGoogleRow(AntigravityGoogle* google, UsageStore& store,
-                                           AppSignals* appSignals, QWidget* parent)
-    : QWidget(parent),
-      google_(google),
-      store_(store),
-      picker_(new QComboBox(this)),
-      failure_(new QLabel(this)) {
-    setMaximumWidth(360);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto* line = new QHBoxLayout;
-    picker_->addItems(AntigravitySource::labels());
-    picker_->setFixedWidth(190);
-    picker_->setAccessibleName(QStringLiteral("Source"));
-    line->addWidget(picker_);
-    line->addStretch(1);
-    column->addLayout(line);
-    // The sign-in's words come from outside (the Google server's error among them).
-    failure_->setTextFormat(Qt::PlainText);
-    failure_->setWordWrap(true);
-    failure_->setFont(KitFont::font(11));
-    QPalette red = failure_->palette();
-    red.setColor(QPalette::WindowText, KitColors::statusRed);
-    failure_->setPalette(red);
-    column->addWidget(failure_);
-
-    ViewBinding::bind(picker_, AntigravitySource::setting(store), AntigravitySource::values(),
-                      [this](const QString&) { store_.refresh(); });
-    if (google_) {
-        connect(google_, &AntigravityGoogle::failureChanged, this,
-                &AntigravityGoogleRow::showFailure);
-    }
-    if (appSignals != nullptr) {
-        connect(appSignals, &AppSignals::antigravityGoogleChanged, this, [this] {
-            if (isVisible()) {
-                store_.refresh();
-            }
-        });
-    }
-    showFailure();
-}
-
-void AntigravityGoogleRow::showFailure() {
-    const QString text = google_ ? google_->failure() : QString();
-    failure_->setText(text);
-    failure_->setVisible(!text.isEmpty());
-}
 
 AntigravityHeaderButton::AntigravityHeaderButton(AntigravityGoogle* google, TextSetting source,
                                                  std::function<void()> openApp, QWidget* parent)

@@ -8,41 +8,7 @@
 #include <functional>
 
 class AntigravityGoogle;
-class AppSignals;
-class QComboBox;
-class QLabel;
 class QPushButton;
-class UsageStore;
-
-// Where Antigravity's numbers come from ("antigravitySource": "app", "google" or "auto", the
-// default), as the picker lists them.
-namespace AntigravitySource {
-QStringList values();
-QStringList labels();
-TextSetting setting(UsageStore& store);
-}  // namespace AntigravitySource
-
-// Antigravity's source picker with the last Google sign-in error under it. A choice stores the
-// source and asks the store to read again; so does a Google sign-in that finishes while the row
-// is on screen.
-class AntigravityGoogleRow : public QWidget {
-    Q_OBJECT
-public:
-    // `google` and `appSignals` may be null (no sign-in in this build).
-    AntigravityGoogleRow(AntigravityGoogle* google, UsageStore& store, AppSignals* appSignals,
-                         QWidget* parent = nullptr);
-
-    QComboBox* picker() const { return picker_; }
-    QLabel* failure() const { return failure_; }
-
-private:
-    void showFailure();
-
-    QPointer<AntigravityGoogle> google_;
-    UsageStore& store_;
-    QComboBox* picker_;
-    QLabel* failure_;
-};
 
 // Antigravity's header button: a small progress indicator while a Google sign-in runs;
 // otherwise "Open Antigravity" when the source is the app, "Log Out" of Google while signed in,

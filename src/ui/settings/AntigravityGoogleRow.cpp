@@ -1,0 +1,63 @@
+#include "ui/settings/AntigravityGoogleRow.h"
+
+#include "platform/AppSignals.h"
+#include "readers/antigravity/AntigravityGoogle.h"
+#include "store/UsageStore.h"
+#include "ui/kit/KitColors.h"
+#include "ui/kit/KitFont.h"
+#include "ui/settings/AntigravitySource.h"
+#include "ui/settings/ViewSetting.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+AntigravityGoogleRow::AntigravityGoogleRow(AntigravityGoogle* google, UsageStore& store,
+                                           AppSignals* appSignals, QWidget* parent)
+    : QWidget(parent),
+      google_(google),
+      store_(store),
+      picker_(new QComboBox(this)),
+      failure_(new QLabel(this)) {
+    setMaximumWidth(360);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* line = new QHBoxLayout;
+    picker_->addItems(AntigravitySource::labels());
+    picker_->setFixedWidth(190);
+    picker_->setAccessibleName(QStringLiteral("Source"));
+    line->addWidget(picker_);
+    line->addStretch(1);
+    column->addLayout(line);
+    // The sign-in's words come from outside (the Google server's error among them).
+    failure_->setTextFormat(Qt::PlainText);
+    failure_->setWordWrap(true);
+    failure_->setFont(KitFont::font(11));
+    QPalette red = failure_->palette();
+    red.setColor(QPalette::WindowText, KitColors::statusRed);
+    failure_->setPalette(red);
+    column->addWidget(failure_);
+
+    ViewBinding::bind(picker_, AntigravitySource::setting(store), AntigravitySource::values(),
+                      [this](const QString&) { store_.refresh(); });
+    if (google_) {
+        connect(google_, &AntigravityGoogle::failureChanged, this,
+                &AntigravityGoogleRow::showFailure);
+    }
+    if (appSignals != nullptr) {
+        connect(appSignals, &AppSignals::antigravityGoogleChanged, this, [this] {
+            if (isVisible()) {
+                store_.refresh();
+            }
+        });
+    }
+    showFailure();
+}
+
+void AntigravityGoogleRow::showFailure() {
+    const QString text = google_ ? google_->failure() : QString();
+    failure_->setText(text);
+    failure_->setVisible(!text.isEmpty());
+}

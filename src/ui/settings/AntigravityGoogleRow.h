@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class AntigravityGoogle;
+class AppSignals;
+class QComboBox;
+class QLabel;
+class UsageStore;
+
+// Antigravity's source picker with the last Google sign-in error under it. A choice stores the
+// source and asks the store to read again; so does a Google sign-in that finishes while the row
+// is on screen.
+class AntigravityGoogleRow : public QWidget {
+    Q_OBJECT
+public:
+    // `google` and `appSignals` may be null (no sign-in in this build).
+    AntigravityGoogleRow(AntigravityGoogle* google, UsageStore& store, AppSignals* appSignals,
+                         QWidget* parent = nullptr);
+
+    QComboBox* picker() const { return picker_; }
+    QLabel* failure() const { return failure_; }
+
+private:
+    void showFailure();
+
+    QPointer<AntigravityGoogle> google_;
+    UsageStore& store_;
+    QComboBox* picker_;
+    QLabel* failure_;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/GlobalShortcut.h"
+
+#include <linux/input-event-codes.h>
+
+// A German keyboard layout, as far as tests need one: Y and Z swapped, "ö" on the semicolon key;
+// every other key left to the US names.
+class FakeKeyLayout final : public KeyLayout {
+public:
+    QString keyLabel(int evdevCode) const override {
+        switch (evdevCode) {
+            case KEY_Y:
+                return QStringLiteral("z");
+            case KEY_Z:
+                return QStringLiteral("y");
+            case KEY_SEMICOLON:
+                return QString::fromUtf8("ö");
+            default:
+                return {};
+        }
+    }
+};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/GlobalShortcut.h"
+#include "platform/KeyLayout.h"
 
 #include <linux/input-event-codes.h>
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "model/UsageKey.h"
+
 #include <QDateTime>
 #include <QString>
 
 // One model call read from a tool's local session log.
 struct UsageEntry {
-    QString key;  // de-duplication key chosen by the parser
+    UsageKey key;  // de-duplication key chosen by the parser
     QDateTime date;
     QString model;
     qint64 input = 0;

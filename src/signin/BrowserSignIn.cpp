@@ -33,10 +33,12 @@ QDateTime BrowserSignIn::secondsFrom(const QDateTime& date, double seconds) {
     return date.addMSecs(std::llround(seconds * 1000));
 }
 
-BrowserSignIn::BrowserSignIn(QString toolId, quint16 port, QString path, Context context,
-                             QObject* parent)
+BrowserSignIn::BrowserSignIn(QString toolId, QString name, QString clientId, quint16 port,
+                             QString path, Context context, QObject* parent)
     : QObject(parent),
       toolId_(std::move(toolId)),
+      name_(std::move(name)),
+      clientId_(std::move(clientId)),
       path_(path),
       context_(context),
       keyring_(context.secrets),
@@ -62,9 +64,9 @@ QString BrowserSignIn::notJsonText() {
     return QStringLiteral("The data couldn't be read because it isn't in the correct format.");
 }
 
-BrowserSignIn::TokenAnswer BrowserSignIn::tokenFailure(const QString& provider, int status) {
+BrowserSignIn::TokenAnswer BrowserSignIn::tokenFailure(int status) const {
     return {std::nullopt,
-            ReadError::other(provider + QStringLiteral(" couldn't complete sign-in (") +
+            ReadError::other(name_ + QStringLiteral(" couldn't complete sign-in (") +
                              QString::number(status) + QStringLiteral("). Try again."))};
 }
 
@@ -88,7 +90,7 @@ QCoro::Task<BrowserSignIn::TokenReply> BrowserSignIn::postForToken(
     if (previous && (status == 400 || status == 401)) {
         co_return failed(ReadError::notLoggedIn(notLoggedInText()));
     }
-    const TokenReply unusable{tokenFailure(rules.provider, status), {}, {}};
+    const TokenReply unusable{tokenFailure(status), {}, {}};
     if (status != 200) {
         co_return unusable;
     }
@@ -188,7 +190,7 @@ void BrowserSignIn::start(std::function<void()> completion) {
     const quint64 attempt = ++attempt_;
     if (clientId().isEmpty()) {
         listener_.stop();
-        fail(notSetUpText(), std::move(completion));
+        fail(name_ + QStringLiteral(" sign-in isn't set up in this build."), std::move(completion));
         return;
     }
     const std::optional<QString> verifier = Pkce::makeCodeVerifier();

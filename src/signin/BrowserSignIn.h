@@ -69,8 +69,10 @@ public:
     static constexpr double kRefreshMargin = 60;
     static constexpr double kReuseAfterSuccess = 20;
 
-    BrowserSignIn(QString toolId, quint16 port, QString path, Context context,
-                  QObject* parent = nullptr);
+    // `name` is the provider's as the failure texts say it ("ChatGPT"); `clientId` empty: the
+    // build has none and every start says so.
+    BrowserSignIn(QString toolId, QString name, QString clientId, quint16 port, QString path,
+                  Context context, QObject* parent = nullptr);
     ~BrowserSignIn() override;
 
     // Starts a sign-in in the browser. Returns at once; `completion` runs once, on the main
@@ -109,9 +111,7 @@ protected:
     const DownloadedReaders& downloaded() const { return context_.downloaded; }
     ServiceAddresses addresses() const;
 
-    // Empty when the build has no client id.
-    virtual QString clientId() const = 0;
-    virtual QString notSetUpText() const = 0;
+    const QString& clientId() const { return clientId_; }
     // The alert's text when the sign-in can't even start.
     virtual QString startFailureText(const QString& reason) const = 0;
     virtual QUrl authorizeUrl(const QString& challenge, const QString& state) const = 0;
@@ -145,9 +145,8 @@ protected:
 
     // Where the providers' token answers read differently.
     struct TokenRules {
-        QString provider;        // as in "ChatGPT couldn't complete sign-in (500). Try again."
         double defaultLifetime;  // seconds, for a missing or nonsense "expires_in"
-        // A body that is no JSON at all: the parser's words, rather than the text above.
+        // A body that is no JSON at all: the parser's words, rather than tokenFailure's.
         bool saysNotJson;
     };
     struct TokenReply {
@@ -162,7 +161,8 @@ protected:
     // the reply is a failure too: a subclass returns it at once, touching nothing of itself.
     QCoro::Task<TokenReply> postForToken(QNetworkRequest request, QByteArray body,
                                          std::optional<OAuthLogin> previous, TokenRules rules);
-    static TokenAnswer tokenFailure(const QString& provider, int status);
+    // "ChatGPT couldn't complete sign-in (500). Try again."
+    TokenAnswer tokenFailure(int status) const;
 
     // A usage request's failures, in the provider's words.
     struct UsageTexts {
@@ -199,6 +199,8 @@ private:
                                       QString toolId);
 
     QString toolId_;
+    QString name_;
+    QString clientId_;
     QString path_;
     QString redirectUri_;
     Context context_;

@@ -17,7 +17,6 @@ namespace {
 using Service = ServiceAddresses::Service;
 
 const QString kCodex = QStringLiteral("codex");
-const QString kProvider = QStringLiteral("ChatGPT");
 
 QString webError(WebUsageError error) {
     return error.description();
@@ -56,13 +55,9 @@ QJsonObject decodeJWTPayload(const QString& token) {
 
 ChatGPTSignIn::ChatGPTSignIn(Context context, QString clientId, QString authClaim, quint16 port,
                              QObject* parent)
-    : BrowserSignIn(kCodex, port, QStringLiteral("/auth/callback"), context, parent),
-      clientId_(std::move(clientId)),
+    : BrowserSignIn(kCodex, QStringLiteral("ChatGPT"), std::move(clientId), port,
+                    QStringLiteral("/auth/callback"), context, parent),
       authClaim_(std::move(authClaim)) {}
-
-QString ChatGPTSignIn::notSetUpText() const {
-    return QStringLiteral("ChatGPT sign-in isn't set up in this build.");
-}
 
 QString ChatGPTSignIn::startFailureText(const QString& reason) const {
     return QStringLiteral(
@@ -79,7 +74,7 @@ QUrl ChatGPTSignIn::authorizeUrl(const QString& challenge, const QString& state)
     return withQuery(
         addresses().url(Service::openaiAuth, QStringLiteral("/oauth/authorize")),
         {
-            {QStringLiteral("client_id"), clientId_},
+            {QStringLiteral("client_id"), clientId()},
             {QStringLiteral("code_challenge"), challenge},
             {QStringLiteral("code_challenge_method"), QStringLiteral("S256")},
             {QStringLiteral("codex_cli_simplified_flow"), QStringLiteral("true")},
@@ -95,7 +90,7 @@ QMap<QString, QString> ChatGPTSignIn::codeFields(const QString& code, const QStr
                                                  const QString&) const {
     return {
         {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
-        {QStringLiteral("client_id"), clientId_},
+        {QStringLiteral("client_id"), clientId()},
         {QStringLiteral("code"), code},
         {QStringLiteral("code_verifier"), verifier},
         {QStringLiteral("redirect_uri"), redirectUri()},
@@ -105,7 +100,7 @@ QMap<QString, QString> ChatGPTSignIn::codeFields(const QString& code, const QStr
 QMap<QString, QString> ChatGPTSignIn::refreshFields(const OAuthLogin& login) const {
     return {
         {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
-        {QStringLiteral("client_id"), clientId_},
+        {QStringLiteral("client_id"), clientId()},
         {QStringLiteral("refresh_token"), login.refresh},
     };
 }
@@ -115,8 +110,8 @@ QCoro::Task<BrowserSignIn::TokenAnswer> ChatGPTSignIn::requestToken(
     QNetworkRequest request(addresses().url(Service::openaiAuth, QStringLiteral("/oauth/token")));
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));
-    TokenReply reply = co_await postForToken(request, formURLEncoded(fields), previous,
-                                             {kProvider, kDefaultLifetime, false});
+    TokenReply reply =
+        co_await postForToken(request, formURLEncoded(fields), previous, {kDefaultLifetime, false});
     if (reply.failure) {
         co_return *reply.failure;
     }
@@ -136,7 +131,7 @@ QCoro::Task<BrowserSignIn::TokenAnswer> ChatGPTSignIn::requestToken(
     }
     // The account goes out as a header with every usage request.
     if (login.account && !isHeaderSafe(*login.account)) {
-        co_return tokenFailure(kProvider, 200);
+        co_return tokenFailure(200);
     }
     co_return TokenAnswer{std::move(login), {}};
 }

@@ -19,8 +19,6 @@ public:
                   QObject* parent = nullptr);
 
 protected:
-    QString clientId() const override { return clientId_; }
-    QString notSetUpText() const override;
     QString startFailureText(const QString& reason) const override;
     QUrl authorizeUrl(const QString& challenge, const QString& state) const override;
     QMap<QString, QString> codeFields(const QString& code, const QString& verifier,
@@ -34,7 +32,6 @@ protected:
     QString notLoggedInText() const override;
 
 private:
-    QString clientId_;
     QString authClaim_;
 };
 

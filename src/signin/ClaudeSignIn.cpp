@@ -18,12 +18,8 @@ using Service = ServiceAddresses::Service;
 }  // namespace
 
 ClaudeSignIn::ClaudeSignIn(Context context, QString clientId, quint16 port, QObject* parent)
-    : BrowserSignIn(QStringLiteral("claude"), port, QStringLiteral("/callback"), context, parent),
-      clientId_(std::move(clientId)) {}
-
-QString ClaudeSignIn::notSetUpText() const {
-    return QStringLiteral("Claude sign-in isn't set up in this build.");
-}
+    : BrowserSignIn(QStringLiteral("claude"), QStringLiteral("Claude"), std::move(clientId), port,
+                    QStringLiteral("/callback"), context, parent) {}
 
 QString ClaudeSignIn::notLoggedInText() const {
     return WebUsageError::notLoggedIn(SiteLabels::claude).description();
@@ -32,7 +28,7 @@ QString ClaudeSignIn::notLoggedInText() const {
 QUrl ClaudeSignIn::authorizeUrl(const QString& challenge, const QString& state) const {
     return withQuery(addresses().url(Service::claudeWebsite, QStringLiteral("/oauth/authorize")),
                      {
-                         {QStringLiteral("client_id"), clientId_},
+                         {QStringLiteral("client_id"), clientId()},
                          {QStringLiteral("code_challenge"), challenge},
                          {QStringLiteral("code_challenge_method"), QStringLiteral("S256")},
                          {QStringLiteral("redirect_uri"), redirectUri()},
@@ -48,7 +44,7 @@ QMap<QString, QString> ClaudeSignIn::codeFields(const QString& code, const QStri
         {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
         {QStringLiteral("code"), code},
         {QStringLiteral("redirect_uri"), redirectUri()},
-        {QStringLiteral("client_id"), clientId_},
+        {QStringLiteral("client_id"), clientId()},
         {QStringLiteral("code_verifier"), verifier},
         {QStringLiteral("state"), state},
     };
@@ -58,7 +54,7 @@ QMap<QString, QString> ClaudeSignIn::refreshFields(const OAuthLogin& login) cons
     return {
         {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
         {QStringLiteral("refresh_token"), login.refresh},
-        {QStringLiteral("client_id"), clientId_},
+        {QStringLiteral("client_id"), clientId()},
     };
 }
 
@@ -77,7 +73,7 @@ QCoro::Task<BrowserSignIn::TokenAnswer> ClaudeSignIn::requestToken(
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const TokenReply reply =
         co_await postForToken(request, QJsonDocument(body).toJson(QJsonDocument::Compact), previous,
-                              {QStringLiteral("Claude"), kDefaultLifetime, true});
+                              {kDefaultLifetime, true});
     if (reply.failure) {
         co_return *reply.failure;
     }

@@ -15,8 +15,6 @@ public:
                  QObject* parent = nullptr);
 
 protected:
-    QString clientId() const override { return clientId_; }
-    QString notSetUpText() const override;
     QString startFailureText(const QString& reason) const override { return reason; }
     QUrl authorizeUrl(const QString& challenge, const QString& state) const override;
     QMap<QString, QString> codeFields(const QString& code, const QString& verifier,
@@ -28,7 +26,4 @@ protected:
     bool retriesRefusedUsage() const override { return false; }
     double backOffSeconds(double wait) const override;
     QString notLoggedInText() const override;
-
-private:
-    QString clientId_;
 };

@@ -18,13 +18,8 @@ std::optional<UsageEntry> lineAsEntry(QByteArrayView line) {
     if (line.startsWith("skip")) {
         return std::nullopt;
     }
-    return UsageEntry{QString::fromLatin1(line.toByteArray().toHex()),
-                      QDateTime(),
-                      QString(),
-                      line.size(),
-                      0,
-                      0,
-                      0};
+    return UsageEntry{
+        UsageKey::of(line.toByteArray().toHex()), QDateTime(), QString(), line.size(), 0, 0, 0};
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ QDateTime localAt(int hour, int minute, int day = 16) {
 
 UsageEntry entry(const QDateTime& date, qint64 input, qint64 output = 0,
                  const QString& model = QStringLiteral("m")) {
-    return UsageEntry{QString::number(date.toMSecsSinceEpoch()), date, model, input, output, 0, 0};
+    return UsageEntry{
+        UsageKey::of(QString::number(date.toMSecsSinceEpoch())), date, model, input, output, 0, 0};
 }
 
 }  // namespace

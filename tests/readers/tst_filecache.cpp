@@ -36,7 +36,7 @@ std::optional<UsageEntry> parseNumberLine(QByteArrayView line) {
     if (!ok) {
         return std::nullopt;
     }
-    return UsageEntry{QString::fromUtf8(text),
+    return UsageEntry{UsageKey::of(text),
                       QDateTime::fromSecsSinceEpoch(n, Qt::UTC),
                       QStringLiteral("m"),
                       n,

@@ -584,17 +584,17 @@ std::optional<UsageEntry> parseMarkedClaudeLogLine(QByteArrayView line) {
     if (hasId || hasRequest) {
         const bool escaped = (hasId && message->id->escaped) || (hasRequest && requestId->escaped);
         if (escaped) {
-            entry.key = (hasId ? decode(*message->id) : QString()) + QLatin1Char('|') +
-                        (hasRequest ? decode(*requestId) : QString());
+            entry.key = UsageKey::of((hasId ? decode(*message->id) : QString()) + QLatin1Char('|') +
+                                     (hasRequest ? decode(*requestId) : QString()));
         } else {
-            // One allocation for the usual case: both ids plain ASCII.
+            // No allocation for the usual case: both ids plain text, already UTF-8.
             const std::string_view id = hasId ? message->id->bytes : std::string_view();
             const std::string_view request = hasRequest ? requestId->bytes : std::string_view();
             thread_local std::string key;
             key.assign(id);
             key += '|';
             key += request;
-            entry.key = QString::fromUtf8(key.data(), qsizetype(key.size()));
+            entry.key = UsageKey::of(QByteArrayView(key.data(), qsizetype(key.size())));
         }
     }
     entry.date = QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC);

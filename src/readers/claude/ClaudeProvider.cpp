@@ -67,19 +67,17 @@ struct ClaudeProvider::State {
     // Open addressing: indices into `merged`, -1 when free. Half the size of a table of
     // qsizetype, and fresh memory costs a page fault per page.
     std::vector<qint32> table;
-    std::vector<size_t> hashes;  // of each merged entry's key (0 for none)
 
     bool sameSet(qint64 cutoff) const {
         return valid && cutoff >= cutoffMs && cutoff <= sameUntilMs;
     }
-    // Where an entry's key stands in the table: its hash (0 for none), and the slot holding
-    // the key when `found`, else the free slot where it belongs.
+    // Where an entry's key stands in the table: the slot holding the key when `found`, else
+    // the free slot where it belongs.
     struct Place {
-        size_t hash = 0;
         size_t slot = 0;
         bool found = false;
     };
-    Place placeOf(const QString& key) const;
+    Place placeOf(const UsageKey& key) const;
     // The place of an entry dated at or after `cutoff`, moving `earliest` back to its date;
     // nothing for an older one.
     std::optional<Place> admit(const UsageEntry& entry, qint64 cutoff, qint64& earliest) const;
@@ -132,17 +130,15 @@ const std::vector<FileCache::Snapshot>& ClaudeProvider::State::snapshotsOf(
     return lastSnapshots;
 }
 
-ClaudeProvider::State::Place ClaudeProvider::State::placeOf(const QString& key) const {
+ClaudeProvider::State::Place ClaudeProvider::State::placeOf(const UsageKey& key) const {
     Place place;
     if (key.isEmpty()) {
         return place;
     }
-    place.hash = qHash(key);
     const size_t mask = table.size() - 1;
-    for (place.slot = place.hash & mask; table[place.slot] >= 0;
+    for (place.slot = size_t(key.low()) & mask; table[place.slot] >= 0;
          place.slot = (place.slot + 1) & mask) {
-        const qint32 index = table[place.slot];
-        if (hashes[size_t(index)] == place.hash && merged.at(index).key == key) {
+        if (merged.at(table[place.slot]).key == key) {
             place.found = true;
             break;
         }
@@ -170,15 +166,16 @@ void ClaudeProvider::State::sizeTable(qsizetype entries) {
     table.assign(capacity, -1);
 }
 
-// The table again from `hashes`: every key in `merged` is distinct, so no key is compared.
+// Every key in `merged` is distinct, so no key is compared.
 void ClaudeProvider::State::reindex() {
     sizeTable(merged.size());
     const size_t mask = table.size() - 1;
     for (qsizetype i = 0; i < merged.size(); ++i) {
-        if (merged.at(i).key.isEmpty()) {
+        const UsageKey& key = merged.at(i).key;
+        if (key.isEmpty()) {
             continue;
         }
-        size_t slot = hashes[size_t(i)] & mask;
+        size_t slot = size_t(key.low()) & mask;
         while (table[slot] >= 0) {
             slot = (slot + 1) & mask;
         }
@@ -199,8 +196,6 @@ void ClaudeProvider::State::rebuild(std::vector<Source> newSources,
     if (merged.capacity() < total) {
         merged.reserve(total + total / 4);
     }
-    hashes.clear();
-    hashes.reserve(size_t(total));
     sizeTable(total);
     counts.clear();
     segmentEnds.clear();
@@ -215,7 +210,6 @@ void ClaudeProvider::State::rebuild(std::vector<Source> newSources,
                 table[place->slot] = qint32(merged.size());
             }
             merged.append(entry);
-            hashes.push_back(place->hash);
         }
         counts.push_back(snapshot.entries.size());
         segmentEnds.push_back(merged.size());
@@ -244,12 +238,11 @@ bool ClaudeProvider::State::extend(std::vector<Source>& newSources,
     struct Added {
         size_t source;
         qsizetype entry;
-        size_t hash;
     };
     std::vector<Added> added;
     qint64 earliest = sameUntilMs;
     // Keys added in this round, so a key new to the list but met twice counts once.
-    QHash<QString, size_t> fresh;
+    QHash<UsageKey, size_t> fresh;
     for (size_t i = 0; i < sources.size(); ++i) {
         const QList<UsageEntry>& entries = snapshots[i].entries;
         for (qsizetype j = counts[i]; j < entries.size(); ++j) {
@@ -272,7 +265,7 @@ bool ClaudeProvider::State::extend(std::vector<Source>& newSources,
                 }
                 fresh.insert(entry.key, i);
             }
-            added.push_back({i, j, place->hash});
+            added.push_back({i, j});
         }
     }
 
@@ -286,11 +279,9 @@ bool ClaudeProvider::State::extend(std::vector<Source>& newSources,
         const qsizetype at = segmentEnds[source];
         const auto count = qsizetype(first - it);
         merged.insert(at, count, UsageEntry{});
-        hashes.insert(hashes.begin() + at, size_t(count), 0);
         qsizetype k = at;
         for (auto one = first.base(); one != it.base(); ++one, ++k) {
             merged[k] = snapshots[one->source].entries.at(one->entry);
-            hashes[size_t(k)] = one->hash;
         }
         for (size_t later = source; later < segmentEnds.size(); ++later) {
             segmentEnds[later] += count;

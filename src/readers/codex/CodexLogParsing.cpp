@@ -49,7 +49,8 @@ std::optional<UsageEntry> parseCodexLogLine(QByteArrayView line) {
         integerValue(counts.value(QLatin1String("cached_input_tokens"))).value_or(0);
     const qint64 output = integerValue(counts.value(QLatin1String("output_tokens"))).value_or(0);
     // Codex logs each call once, so its entries carry no de-duplication key.
-    return UsageEntry{QString(), *date, QStringLiteral("codex"), input - cached, output, 0, cached};
+    return UsageEntry{UsageKey(), *date, QStringLiteral("codex"), input - cached, output,
+                      0,          cached};
 }
 
 QString codexWindowLabel(std::optional<qint64> minutes) {

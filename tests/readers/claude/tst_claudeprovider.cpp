@@ -102,7 +102,7 @@ std::optional<UsageEntry> referenceParse(const QByteArray& line) {
         key.clear();
     }
     const QJsonValue model = message.value(QLatin1String("model"));
-    return UsageEntry{key,
+    return UsageEntry{UsageKey::of(key),
                       *date,
                       model.isString() ? model.toString() : QStringLiteral("unknown"),
                       count("input_tokens"),
@@ -118,7 +118,7 @@ std::optional<QList<UsageEntry>> referenceEntries(const QString& home, const QDa
         return std::nullopt;
     }
     QList<UsageEntry> result;
-    QSet<QString> seen;
+    QSet<UsageKey> seen;
     for (const QString& root : roots) {
         for (const FileCache::File& file : LogFiles::find(root, "jsonl")) {
             if (*file.state.modifiedMs < cutoff.toMSecsSinceEpoch()) {
@@ -161,7 +161,7 @@ private slots:
         const auto entry =
             parseClaudeLogLine(usageLine("msg_1", "req_1", "2026-12-16T10:20:30.456Z"));
         QVERIFY(entry);
-        QCOMPARE(entry->key, QStringLiteral("msg_1|req_1"));
+        QCOMPARE(entry->key, UsageKey::of("msg_1|req_1"));
         QCOMPARE(entry->date, utc("2026-12-16T10:20:30.456Z"));
         QCOMPARE(entry->model, QStringLiteral("claude-x"));
         QCOMPARE(entry->input, 100);
@@ -285,10 +285,43 @@ private slots:
             QFETCH(QString, key);
             QFETCH(QString, model);
             QFETCH(qint64, input);
-            QCOMPARE(entry->key, key);
+            QCOMPARE(entry->key, UsageKey::of(key));
             QCOMPARE(entry->model, model);
             QCOMPARE(entry->input, input);
         }
+    }
+
+    // The key is kept as a hash of the id text, so ids written differently in the log must
+    // still meet, and different texts must not.
+    void keysFollowTheDecodedIds_data() {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("plain and escaped accent")
+            << QByteArray("m\xc3\xa9") << QByteArray("m\\u00e9") << true;
+        QTest::newRow("four-byte letter and its surrogate pair")
+            << QByteArray("\xf0\x9f\x98\x80") << QByteArray("\\ud83d\\ude00") << true;
+        QTest::newRow("escaped slash") << QByteArray("a/b") << QByteArray("a\\/b") << true;
+        QTest::newRow("one letter apart") << QByteArray("msg_01") << QByteArray("msg_02") << false;
+        QTest::newRow("two lone surrogates")
+            << QByteArray("\\ud800") << QByteArray("\\udc00") << false;
+        QTest::newRow("lone surrogate and replacement letter")
+            << QByteArray("\\ud800") << QByteArray("\xef\xbf\xbd") << false;
+        QTest::newRow("lone surrogate and question mark")
+            << QByteArray("\\ud800") << QByteArray("?") << false;
+    }
+    void keysFollowTheDecodedIds() {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(bool, same);
+        const QByteArray t = "2026-12-16T10:20:30.5Z";
+        const auto a = parseClaudeLogLine(usageLine(first, "r", t));
+        const auto b = parseClaudeLogLine(usageLine(second, "r", t));
+        QVERIFY(a && b);
+        QVERIFY(!a->key.isEmpty());
+        QCOMPARE(a->key == b->key, same);
+        QVERIFY(a == referenceParse(usageLine(first, "r", t)));
+        QVERIFY(b == referenceParse(usageLine(second, "r", t)));
     }
 
     void datesAgreeWithTheInternetDateParser_data() {
@@ -352,11 +385,12 @@ private slots:
         ClaudeProvider provider(test.home(), false, std::make_shared<FileCache>());
         const auto entries = provider.entries(cutoff);
         QVERIFY(entries);
-        QStringList keys;
+        QList<UsageKey> keys;
         for (const UsageEntry& entry : *entries) {
             keys.append(entry.key);
         }
-        QCOMPARE(keys, (QStringList{"m|r", "", "at|r", ""}));
+        QCOMPARE(keys, (QList<UsageKey>{UsageKey::of("m|r"), UsageKey(), UsageKey::of("at|r"),
+                                        UsageKey()}));
     }
 
     void onlyOldFilesGiveAnEmptyList() {

@@ -1,5 +1,6 @@
 #include "model/UsageKey.h"
 
+#include <QRandomGenerator>
 #include <QtEndian>
 
 #include <cstring>
@@ -42,10 +43,18 @@ struct SipState {
     }
 };
 
-// SipHash-2-4 with its 128-bit output, under a fixed key of this program's own.
+// Keys are compared only within one run, never stored, so each run draws its own: ids written
+// to collide under a key known in advance cannot do so here.
+struct ProcessKey {
+    quint64 k0 = QRandomGenerator::system()->generate64();
+    quint64 k1 = QRandomGenerator::system()->generate64();
+};
+
+// SipHash-2-4 with its 128-bit output, under this run's key.
 void sipHash128(const unsigned char* data, size_t size, quint64& low, quint64& high) {
-    constexpr quint64 k0 = 0x4d6574657277696bULL;
-    constexpr quint64 k1 = 0x6b65792d75736167ULL;
+    static const ProcessKey key;
+    const quint64 k0 = key.k0;
+    const quint64 k1 = key.k1;
     SipState s{k0 ^ 0x736f6d6570736575ULL, k1 ^ 0x646f72616e646f6dULL ^ 0xee,
                k0 ^ 0x6c7967656e657261ULL, k1 ^ 0x7465646279746573ULL};
     const size_t whole = size & ~size_t(7);

@@ -10,16 +10,19 @@
 
 TrayIcon::TrayIcon(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {
     if (bus_.isConnected()) {
-        item_ = std::make_unique<StatusNotifierItem>(bus_, QStringLiteral("meterwick"));
-        item_->setTitle(QStringLiteral("Meterwick"));
+        statusNotifierItem_ =
+            std::make_unique<StatusNotifierItem>(bus_, QStringLiteral("meterwick"));
+        statusNotifierItem_->setTitle(QStringLiteral("Meterwick"));
         auto click = [this](QPoint position) {
             emit activated(position.isNull() ? std::nullopt : std::optional<QPoint>(position));
         };
-        connect(item_.get(), &StatusNotifierItem::activated, this, click);
-        connect(item_.get(), &StatusNotifierItem::secondaryActivated, this, click);
-        connect(item_.get(), &StatusNotifierItem::contextMenuRequested, this, click);
-        connect(item_.get(), &StatusNotifierItem::scrolled, this, &TrayIcon::scrolled);
-        connect(item_.get(), &StatusNotifierItem::registeredChanged, this, &TrayIcon::choose);
+        connect(statusNotifierItem_.get(), &StatusNotifierItem::activated, this, click);
+        connect(statusNotifierItem_.get(), &StatusNotifierItem::secondaryActivated, this, click);
+        connect(statusNotifierItem_.get(), &StatusNotifierItem::contextMenuRequested, this, click);
+        connect(statusNotifierItem_.get(), &StatusNotifierItem::scrolled, this,
+                &TrayIcon::scrolled);
+        connect(statusNotifierItem_.get(), &StatusNotifierItem::registeredChanged, this,
+                &TrayIcon::choose);
     }
     choose();
     const bool watcherRunning =
@@ -40,7 +43,7 @@ QString TrayIcon::noTrayMessage() {
 
 void TrayIcon::choose() {
     Kind kind = Kind::none;
-    if (item_ && item_->registered()) {
+    if (statusNotifierItem_ && statusNotifierItem_->registered()) {
         kind = Kind::statusNotifier;
     } else {
         // While a watcher runs, our own item is about to be taken (or offered again); Qt's tray
@@ -83,12 +86,12 @@ void TrayIcon::showFallback(bool show) {
 
 void TrayIcon::setIcon(const QList<QImage>& images) {
     images_ = images;
-    if (item_) {
+    if (statusNotifierItem_) {
         SniPixmapList pixmaps;
         for (const QImage& image : images) {
             pixmaps.append(SniPixmap::fromImage(image));
         }
-        item_->setIcon(pixmaps);
+        statusNotifierItem_->setIcon(pixmaps);
     }
     if (fallback_) {
         QIcon icon;
@@ -102,8 +105,8 @@ void TrayIcon::setIcon(const QList<QImage>& images) {
 void TrayIcon::setToolTip(const QString& title, const QString& description) {
     toolTipTitle_ = title;
     toolTipDescription_ = description;
-    if (item_) {
-        item_->setToolTip(title, description);
+    if (statusNotifierItem_) {
+        statusNotifierItem_->setToolTip(title, description);
     }
     if (fallback_) {
         fallback_->setToolTip(description.isEmpty() ? title
@@ -112,8 +115,8 @@ void TrayIcon::setToolTip(const QString& title, const QString& description) {
 }
 
 void TrayIcon::setLabel(const QString& label, const QString& guide) {
-    if (item_) {
-        item_->setLabel(label, guide);
+    if (statusNotifierItem_) {
+        statusNotifierItem_->setLabel(label, guide);
     }
 }
 

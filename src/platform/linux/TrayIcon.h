@@ -27,7 +27,7 @@ public:
 
     Kind kind() const { return kind_; }
     // The item served on the bus (absent without a session bus).
-    const StatusNotifierItem* statusNotifierItem() const { return item_.get(); }
+    const StatusNotifierItem* statusNotifierItem() const { return statusNotifierItem_.get(); }
 
     // The same picture in several sizes.
     void setIcon(const QList<QImage>& images);
@@ -55,7 +55,7 @@ private:
     void showFallback(bool show);
 
     QDBusConnection bus_;
-    std::unique_ptr<StatusNotifierItem> item_;
+    std::unique_ptr<StatusNotifierItem> statusNotifierItem_;
     std::unique_ptr<QSystemTrayIcon> fallback_;
     QList<QImage> images_;
     QString toolTipTitle_;

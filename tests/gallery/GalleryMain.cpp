@@ -259,13 +259,15 @@ bool pace() {
         }
     }
     clock.setNow(now);
-    QImage image = canvas(760, 2 * 4 * 110, Qt::white);
+    // Tall enough for the chart and its captions below it.
+    constexpr int kCell = 150;
+    QImage image = canvas(760, 2 * 4 * kCell, Qt::white);
     QPainter painter(&image);
     int y = 0;
     for (int look = 0; look < 2; ++look) {
         const bool dark = look == 1;
         for (int b = 0; b < blocks.size(); ++b) {
-            painter.fillRect(QRectF(0, y, 760, 110), KitColors::panelBackground.resolve(dark));
+            painter.fillRect(QRectF(0, y, 760, kCell), KitColors::panelBackground.resolve(dark));
             PaceView view(history, clock);
             QPalette palette = view.palette();
             palette.setColor(QPalette::Window, KitColors::panelBackground.resolve(dark));
@@ -284,7 +286,7 @@ bool pace() {
             if (!data.samples.isEmpty()) {
                 Sparkline::paint(painter, QRectF(400, y + 40, 340, 40), data, 300, dark);
             }
-            y += 110;
+            y += kCell;
         }
     }
     painter.end();

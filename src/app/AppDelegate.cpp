@@ -13,9 +13,9 @@
 #include "platform/linux/PortalGlobalShortcut.h"
 #include "platform/linux/TrayIcon.h"
 #include "platform/linux/X11GlobalShortcut.h"
+#include "services/CrashReporter.h"
 #include "services/HotKey.h"
 #include "services/IconCache.h"
-#include "services/MacCrashReporter.h"
 #include "services/Updater.h"
 #include "store/UsageStore.h"
 #include "ui/kit/ReducedMotion.h"
@@ -71,7 +71,7 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
     // 1. Crash reports.
-    crashReporter_ = std::make_unique<MacCrashReporter>(env_.defaults, services_.diagnostics());
+    crashReporter_ = std::make_unique<CrashReporter>(env_.defaults, services_.diagnostics());
     crashReporter_->subscribe();
     crashReporter_->handlePastReports();
 

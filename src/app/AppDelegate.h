@@ -16,7 +16,7 @@ class DesktopSignals;
 class GlobalShortcut;
 class HotKey;
 class IconCache;
-class MacCrashReporter;
+class CrashReporter;
 class Onboarding;
 class PanelWindow;
 class ReducedMotion;
@@ -86,7 +86,7 @@ private:
     std::unique_ptr<ScrollBurst> scrollBurst_;
     std::unique_ptr<QObject> watcher_;
 
-    std::unique_ptr<MacCrashReporter> crashReporter_;
+    std::unique_ptr<CrashReporter> crashReporter_;
     std::unique_ptr<ColorSchemePortal> colorScheme_;
     std::unique_ptr<Appearance> appearance_;
     std::unique_ptr<Updater> updater_;

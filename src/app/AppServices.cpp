@@ -19,7 +19,7 @@ AppServices::AppServices(Environment& env, std::unique_ptr<Workspace> workspace,
           return openLoginWindow(toolId, std::move(completion));
       }),
       google_(BrowserSignIn::Context{env, secrets_, *workspace_, loginAlert_, downloaded_},
-              MacAntigravityGoogle::Settings::fromBuild()),
+              GoogleSignIn::Settings::fromBuild()),
       readers_(readers ? std::move(readers)
                        : std::make_unique<LiveToolReaders>(env, downloaded_, google_)),
       antigravity_(*workspace_, env.defaults, env.simulateFreshInstall),

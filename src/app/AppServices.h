@@ -11,10 +11,10 @@
 #include "platform/linux/SecretServiceStore.h"
 #include "readers/DownloadedReaders.h"
 #include "services/AlertManager.h"
-#include "services/MacDiagnostics.h"
-#include "services/MacRemoteRules.h"
+#include "services/CloudRemoteRules.h"
+#include "services/DailyDiagnostics.h"
 #include "services/SharedContainer.h"
-#include "signin/MacAntigravityGoogle.h"
+#include "signin/GoogleSignIn.h"
 #include "signin/SignInDispatcher.h"
 #include "store/StoreServices.h"
 #include "store/ToolReaders.h"
@@ -47,7 +47,7 @@ public:
     Notifier& notifier() { return notifier_; }
     // The in-process announcements (shortcut changed, Google sign-in stored, look applied).
     AppSignals& appSignals() { return appSignals_; }
-    MacDiagnostics& diagnostics() { return diagnostics_; }
+    DailyDiagnostics& diagnostics() { return diagnostics_; }
     Workspace& workspace() { return *workspace_; }
     AntigravityLauncher& antigravity() { return antigravity_; }
     // The Google sign-in for Antigravity's quota (its settings row and the welcome window).
@@ -74,15 +74,15 @@ private:
     std::unique_ptr<Workspace> workspace_;
     SecretServiceStore secrets_;
     LoginFailureBox loginAlert_;
-    MacAntigravityGoogle google_;
+    GoogleSignIn google_;
     std::unique_ptr<ToolReaders> readers_;
     AntigravityLauncher antigravity_;
     SignInDispatcher signIns_;
     FreedesktopNotifier notifier_;
     AlertManager alerts_;
     RestCloudDatabase cloud_;
-    MacDiagnostics diagnostics_;
-    MacRemoteRules remoteRules_;
+    DailyDiagnostics diagnostics_;
+    CloudRemoteRules remoteRules_;
     SharedContainer sync_;
     LogindPowerMonitor power_;
     ProcessRelauncher relauncher_;

@@ -19,7 +19,7 @@ const QString kModsKey = QStringLiteral("hotKeyMods");
 const QString kDisabledKey = QStringLiteral("hotKeyDisabled");
 
 struct Key {
-    quint32 carbon;  // the Mac keyboard's virtual key code
+    quint32 stored;  // the code kept in "hotKeyCode" (the numbering settings files share)
     int evdev;
     int qt;
     const char* keysym;  // the xkb keysym name of the unshifted US key
@@ -114,8 +114,8 @@ const Key* findKey(Predicate predicate) {
     return it == kKeys.end() ? nullptr : &*it;
 }
 
-const Key* byCarbon(quint32 code) {
-    return findKey([code](const Key& key) { return key.carbon == code; });
+const Key* byStoredCode(quint32 code) {
+    return findKey([code](const Key& key) { return key.stored == code; });
 }
 
 std::optional<quint32> storedUnsigned(const Defaults& defaults, const QString& key) {
@@ -170,7 +170,7 @@ std::optional<Shortcut> Shortcut::fromKey(int qtKey, Qt::KeyboardModifiers modif
     if (!key) {
         return std::nullopt;
     }
-    return Shortcut{key->carbon, maskFor(modifiers)};
+    return Shortcut{key->stored, maskFor(modifiers)};
 }
 
 Qt::KeyboardModifiers Shortcut::qtModifiers() const {
@@ -200,12 +200,12 @@ quint32 Shortcut::maskFor(Qt::KeyboardModifiers modifiers) {
 }
 
 std::optional<int> Shortcut::qtKey() const {
-    const Key* key = byCarbon(keyCode);
+    const Key* key = byStoredCode(keyCode);
     return key ? std::optional(key->qt) : std::nullopt;
 }
 
 std::optional<int> Shortcut::evdevCode() const {
-    const Key* key = byCarbon(keyCode);
+    const Key* key = byStoredCode(keyCode);
     return key ? std::optional(key->evdev) : std::nullopt;
 }
 
@@ -214,7 +214,7 @@ bool Shortcut::grabbable() const {
 }
 
 std::optional<KeyChord> Shortcut::chord() const {
-    const Key* key = byCarbon(keyCode);
+    const Key* key = byStoredCode(keyCode);
     if (!key || !grabbable()) {
         return std::nullopt;
     }
@@ -245,7 +245,7 @@ QString Shortcut::display(const KeyLayout* layout) const {
 }
 
 QString Shortcut::keyName(quint32 keyCode, const KeyLayout* layout) {
-    const Key* key = byCarbon(keyCode);
+    const Key* key = byStoredCode(keyCode);
     if (!key) {
         return QStringLiteral("?");
     }

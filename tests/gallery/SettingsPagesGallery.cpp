@@ -82,8 +82,8 @@ bool picture(QWidget& widget, const QSize& size, bool dark, const QDir& out, con
     return true;
 }
 
-QCoro::Task<std::optional<MacDiagnostics::SendError>> failedSend(QString, QString, QString) {
-    co_return MacDiagnostics::SendError::failed;
+QCoro::Task<std::optional<DailyDiagnostics::SendError>> failedSend(QString, QString, QString) {
+    co_return DailyDiagnostics::SendError::failed;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "TestRun.h"
 #include "model/ServiceAddresses.h"
 #include "readers/DownloadedReaders.h"
-#include "signin/MacAntigravityGoogle.h"
+#include "signin/GoogleSignIn.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,13 +23,13 @@
 // Cloud Code on `daily` and `main`. The redirect port is picked free; the test plays the browser.
 class GoogleWorld {
 public:
-    static MacAntigravityGoogle::Settings testSettings() {
+    static GoogleSignIn::Settings testSettings() {
         return {QStringLiteral("google-client"),
                 QStringLiteral("GOCSPX-abcdefghijklmnopqrstuvwxyz12"),
                 QStringLiteral("https://www.googleapis.com"), 0};
     }
 
-    explicit GoogleWorld(MacAntigravityGoogle::Settings settings = testSettings()) {
+    explicit GoogleWorld(GoogleSignIn::Settings settings = testSettings()) {
         using Service = ServiceAddresses::Service;
         const auto point = [this](Service service, const FakeHttpServer& server) {
             world.defaults->setString(ServiceAddresses::settingKey(service),
@@ -43,9 +43,9 @@ public:
     }
 
     // Made on first use, so a test can put an item into the keyring first.
-    MacAntigravityGoogle& signIn() {
+    GoogleSignIn& signIn() {
         if (!object_) {
-            object_ = std::make_unique<MacAntigravityGoogle>(
+            object_ = std::make_unique<GoogleSignIn>(
                 BrowserSignIn::Context{*world.env, secrets, workspace, alert, downloaded},
                 settings_);
         }
@@ -76,15 +76,14 @@ public:
     }
 
     std::optional<GoogleCredentials> stored() const {
-        const auto it = secrets.items.constFind(
-            {MacAntigravityGoogle::kService, MacAntigravityGoogle::kAccount});
+        const auto it = secrets.items.constFind({GoogleSignIn::kService, GoogleSignIn::kAccount});
         if (it == secrets.items.constEnd()) {
             return std::nullopt;
         }
         return GoogleCredentials::fromJson(*it);
     }
     void store(const GoogleCredentials& credentials) {
-        secrets.items.insert({MacAntigravityGoogle::kService, MacAntigravityGoogle::kAccount},
+        secrets.items.insert({GoogleSignIn::kService, GoogleSignIn::kAccount},
                              credentials.toJson());
     }
     // A stored sign-in whose token runs out `seconds` from now.
@@ -134,6 +133,6 @@ public:
     FakeLoginFailureAlert alert;
 
 private:
-    MacAntigravityGoogle::Settings settings_;
-    std::unique_ptr<MacAntigravityGoogle> object_;
+    GoogleSignIn::Settings settings_;
+    std::unique_ptr<GoogleSignIn> object_;
 };

@@ -182,7 +182,7 @@ private slots:
         GoogleWorld test;
         test.google.on("POST", GoogleWorld::kTokenPath,
                        FakeHttpServer::Response::json(GoogleWorld::tokens("a-1", 3600, "r-1")));
-        MacAntigravityGoogle& google = test.signIn();
+        GoogleSignIn& google = test.signIn();
         QStringList events;
         for (const auto& [signal, name] : QList<QPair<void (AntigravityGoogle::*)(), QString>>{
                  {&AntigravityGoogle::connectedChanged, "connected"},
@@ -337,7 +337,7 @@ private slots:
             QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
             port = probe.serverPort();
         }
-        MacAntigravityGoogle::Settings settings = GoogleWorld::testSettings();
+        GoogleSignIn::Settings settings = GoogleWorld::testSettings();
         settings.port = port;
         GoogleWorld test(settings);
         QVERIFY(!test.start().isEmpty());
@@ -404,8 +404,7 @@ private slots:
         QFETCH(bool, connected);
         GoogleWorld test;
         if (!item.isEmpty()) {
-            test.secrets.items.insert(
-                {MacAntigravityGoogle::kService, MacAntigravityGoogle::kAccount}, item);
+            test.secrets.items.insert({GoogleSignIn::kService, GoogleSignIn::kAccount}, item);
         }
         runTask(test.signIn().loadStored());
         QCOMPARE(test.signIn().connected(), connected);
@@ -487,7 +486,7 @@ private slots:
             QCOMPARE(get(listenedOn, "/oauth2callback?code=c1"), QByteArray("<refused>"));
         }
         QTRY_VERIFY(!test.world.clock.nextDue());
-        test.world.clock.advance(MacAntigravityGoogle::kListenerTimeout);
+        test.world.clock.advance(GoogleSignIn::kListenerTimeout);
         QCOMPARE(test.secrets.writeCount, writes);
         if (operation == "fetch") {
             // Callers that outlive the sign-in hear that there is none.

@@ -8,7 +8,7 @@
 #include "platform/linux/SecretServiceStore.h"
 #include "readers/DownloadedReaders.h"
 #include "readers/antigravity/GeminiProvider.h"
-#include "signin/MacAntigravityGoogle.h"
+#include "signin/GoogleSignIn.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,14 +42,14 @@ private slots:
         SecretServiceStore secrets;
         FakeWorkspace workspace;
         FakeLoginFailureAlert alert;
-        const MacAntigravityGoogle::Settings settings{"google-client",
-                                                      "GOCSPX-abcdefghijklmnopqrstuvwxyz12",
-                                                      "https://www.googleapis.com", 0};
+        const GoogleSignIn::Settings settings{"google-client",
+                                              "GOCSPX-abcdefghijklmnopqrstuvwxyz12",
+                                              "https://www.googleapis.com", 0};
         DownloadedReaders downloaded;
         const BrowserSignIn::Context context{*world.env, secrets, workspace, alert, downloaded};
 
         {
-            MacAntigravityGoogle first(context, settings);
+            GoogleSignIn first(context, settings);
             runTask(first.loadStored());
             QVERIFY(!first.connected());
             first.signIn();
@@ -62,7 +62,7 @@ private slots:
         }
 
         // A new process: the reader asks at once, before the keyring has answered.
-        MacAntigravityGoogle second(context, settings);
+        GoogleSignIn second(context, settings);
         QVERIFY(!second.connected());
         FakeProcessRunner runner;
         GeminiProvider provider(*world.env, runner, second);
@@ -75,7 +75,7 @@ private slots:
 
         second.signOut();
         QTest::qWait(500);
-        MacAntigravityGoogle third(context, settings);
+        GoogleSignIn third(context, settings);
         runTask(third.loadStored());
         QVERIFY(!third.connected());
     }

@@ -1,7 +1,7 @@
 #include "ui/panel/CaptionLine.h"
 
+#include "ui/kit/SymbolView.h"
 #include "ui/panel/PanelLabel.h"
-#include "ui/panel/SymbolView.h"
 
 #include <QHBoxLayout>
 

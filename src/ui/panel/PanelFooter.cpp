@@ -1,9 +1,10 @@
 #include "ui/panel/PanelFooter.h"
 
 #include "ui/kit/KitColors.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/kit/SymbolView.h"
 #include "ui/panel/PanelLabel.h"
 #include "ui/panel/PanelTexts.h"
-#include "ui/panel/SymbolView.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -17,9 +18,8 @@ PanelFooter::PanelFooter(QWidget* parent) : QWidget(parent) {
     separator_->display(QStringLiteral("·"));
     syncSymbol_ = new SymbolView(QStringLiteral("icloud"), 12, KitColors::textFaint, this);
     syncWord_ = new PanelLabel(11, KitFont::Weight::regular, KitColors::textFaint, this);
-    quit_ = new SymbolView(QStringLiteral("power"), 13, KitColors::textFaint, this);
+    quit_ = new SymbolButton(QStringLiteral("power"), 13, KitColors::textFaint, this);
     quit_->setHelp(QStringLiteral("Quit Meterwick"));
-    quit_->setCursor(Qt::PointingHandCursor);
     layout->addWidget(freshness_);
     layout->addWidget(separator_);
     layout->addWidget(syncSymbol_);

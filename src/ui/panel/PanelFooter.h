@@ -6,6 +6,7 @@
 #include <optional>
 
 class PanelLabel;
+class SymbolButton;
 class SymbolView;
 
 // The panel's bottom row: how fresh the numbers are, whether the last cloud copy worked (the
@@ -21,7 +22,7 @@ public:
     PanelLabel& freshness() const { return *freshness_; }
     PanelLabel& syncWord() const { return *syncWord_; }
     SymbolView& syncSymbol() const { return *syncSymbol_; }
-    SymbolView& quitButton() const { return *quit_; }
+    SymbolButton& quitButton() const { return *quit_; }
 
 signals:
     void quitClicked();
@@ -34,5 +35,5 @@ private:
     PanelLabel* separator_;
     SymbolView* syncSymbol_;
     PanelLabel* syncWord_;
-    SymbolView* quit_;
+    SymbolButton* quit_;
 };

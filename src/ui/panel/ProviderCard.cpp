@@ -2,13 +2,14 @@
 
 #include "ui/kit/KitColors.h"
 #include "ui/kit/Motion.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/kit/SymbolView.h"
 #include "ui/kit/TokenCount.h"
 #include "ui/panel/Badge.h"
 #include "ui/panel/CaptionLine.h"
 #include "ui/panel/LimitBarRow.h"
 #include "ui/panel/PanelLabel.h"
 #include "ui/panel/PanelTexts.h"
-#include "ui/panel/SymbolView.h"
 #include "ui/panel/ToolGlyph.h"
 
 #include <QGraphicsOpacityEffect>
@@ -63,8 +64,8 @@ ProviderCard::ProviderCard(std::function<QString(const QDateTime&)> resetText,
     name_ = new PanelLabel(13, KitFont::Weight::semibold, KitColors::textPrimary, this);
     name_->setFont(KitFont::font(13, KitFont::Weight::semibold, -0.2));
     plan_ = new Badge(planLook(QString()), this);
-    open_ = new SymbolView(QStringLiteral("arrow.up.right.square"), 14, KitColors::textMuted, this);
-    open_->setCursor(Qt::PointingHandCursor);
+    open_ =
+        new SymbolButton(QStringLiteral("arrow.up.right.square"), 14, KitColors::textMuted, this);
     via_ = new Badge(viaLook(), this);
     header->addWidget(icon_);
     header->addWidget(name_);

@@ -15,7 +15,7 @@ class LimitBarRow;
 class PanelLabel;
 class QVariantAnimation;
 class QVBoxLayout;
-class SymbolView;
+class SymbolButton;
 class ToolGlyph;
 
 // The card of one tool: icon, name, plan and via badges and the open button; a caption when the
@@ -63,7 +63,7 @@ private:
     ToolGlyph* icon_;
     PanelLabel* name_;
     Badge* plan_;
-    SymbolView* open_;
+    SymbolButton* open_;
     Badge* via_;
     CaptionLine* staleCaption_;
     QWidget* rowsBox_;

@@ -1,8 +1,8 @@
 #include "ui/panel/RemoteNoticeBanner.h"
 
 #include "services/RemoteRules.h"
+#include "ui/kit/SymbolView.h"
 #include "ui/panel/PanelLabel.h"
-#include "ui/panel/SymbolView.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -6,7 +6,7 @@
 #include "store/UsageStore.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
-#include "ui/panel/SymbolView.h"
+#include "ui/kit/SymbolView.h"
 #include "ui/settings/GroupedForm.h"
 #include "ui/settings/LevelStepper.h"
 #include "ui/settings/SettingsSwitch.h"

@@ -1,15 +1,15 @@
-#include "services/MacDiagnostics.h"
+#include "services/DailyDiagnostics.h"
 #include "ui/settings/DiagnosticsPage.h"
 #include "ui/settings/SettingsPages.h"
 
 namespace {
 
 // A coroutine of its own, so the send keeps its arguments in its frame and no lambda's.
-QCoro::Task<std::optional<MacDiagnostics::SendError>> sendThrough(MacDiagnostics* diagnostics,
-                                                                  QString tool, QString message,
-                                                                  QString contact) {
+QCoro::Task<std::optional<DailyDiagnostics::SendError>> sendThrough(DailyDiagnostics* diagnostics,
+                                                                    QString tool, QString message,
+                                                                    QString contact) {
     if (!diagnostics) {
-        co_return MacDiagnostics::SendError::failed;
+        co_return DailyDiagnostics::SendError::failed;
     }
     co_return co_await diagnostics->send(std::move(tool), std::move(message), std::move(contact));
 }
@@ -17,7 +17,7 @@ QCoro::Task<std::optional<MacDiagnostics::SendError>> sendThrough(MacDiagnostics
 }  // namespace
 
 QWidget* SettingsPages::diagnostics(const SettingsContext& context) {
-    MacDiagnostics* diagnostics = context.services.diagnostics;
+    DailyDiagnostics* diagnostics = context.services.diagnostics;
     return new DiagnosticsPage(
         context.store,
         [diagnostics](QString tool, QString message, QString contact) {

@@ -205,7 +205,7 @@ QCoro::Task<> ReportProblemSheet::runSend(QString tool, QString message, QString
         co_return;
     }
     if (failure) {
-        error_->setText(MacDiagnostics::describe(*failure));
+        error_->setText(DailyDiagnostics::describe(*failure));
     } else {
         sent_ = true;
         pages_->setCurrentIndex(1);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/MacDiagnostics.h"
+#include "services/DailyDiagnostics.h"
 
 #include <QDialog>
 
@@ -24,7 +24,7 @@ class QStackedWidget;
 class ReportProblemSheet : public QDialog {
     Q_OBJECT
 public:
-    using SendError = MacDiagnostics::SendError;
+    using SendError = DailyDiagnostics::SendError;
     // Sends one report (tool id, message, contact); nothing on success.
     using Sender = std::function<QCoro::Task<std::optional<SendError>>(QString, QString, QString)>;
 

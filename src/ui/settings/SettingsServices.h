@@ -8,7 +8,7 @@ class AlertManager;
 class AntigravityGoogle;
 class AppSignals;
 class LoginItem;
-class MacDiagnostics;
+class DailyDiagnostics;
 class Relauncher;
 class Updater;
 class Workspace;
@@ -41,5 +41,5 @@ struct SettingsServices {
     // The Appearance page: gives the application and the panel the stored looks.
     std::function<void()> applyAppearance;
     // The Diagnostics page's report-a-problem sheet sends through it.
-    MacDiagnostics* diagnostics = nullptr;
+    DailyDiagnostics* diagnostics = nullptr;
 };

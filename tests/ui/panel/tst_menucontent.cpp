@@ -1,5 +1,7 @@
 #include "PanelHarness.h"
 #include "ui/kit/PanelIconButton.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/kit/SymbolView.h"
 #include "ui/panel/BestToolHeadline.h"
 #include "ui/panel/CardArea.h"
 #include "ui/panel/LimitBarRow.h"
@@ -10,7 +12,6 @@
 #include "ui/panel/PausedCard.h"
 #include "ui/panel/ProviderCard.h"
 #include "ui/panel/RemoteNoticeBanner.h"
-#include "ui/panel/SymbolView.h"
 #include "ui/panel/UpdatePill.h"
 #include "ui/panel/WebLoginCard.h"
 #include "ui/settings/SettingsWindow.h"
@@ -235,6 +236,15 @@ private slots:
         QCOMPARE(accessibleName(&h.content->header().settingsButton()), QStringLiteral("Settings"));
         QCOMPARE(accessibleName(&h.content->footer().quitButton()),
                  QStringLiteral("Quit Meterwick"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&h.content->footer().quitButton())->role(),
+                 QAccessible::Button);
+        // A symbol that only shows something is a picture, not a nameless button.
+        StoreTestKit::setSyncStatus(h.store, QStringLiteral("Synced"));
+        h.settle();
+        QAccessibleInterface* sync =
+            QAccessible::queryAccessibleInterface(&h.content->footer().syncSymbol());
+        QCOMPARE(sync->role(), QAccessible::Graphic);
+        QVERIFY(!sync->text(QAccessible::Name).isEmpty());
         QCOMPARE(accessibleName(&h.content->header().dot()), QStringLiteral("All tools connected"));
         StoreTestKit::setNeedsLogin(h.store, kClaude);
         h.settle();

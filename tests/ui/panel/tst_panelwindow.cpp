@@ -2,6 +2,8 @@
 #include "FakeUpdater.h"
 #include "StoreTestKit.h"
 #include "services/Updater.h"
+#include "ui/kit/SymbolButton.h"
+#include "ui/kit/SymbolView.h"
 #include "ui/panel/BestToolHeadline.h"
 #include "ui/panel/CaptionLine.h"
 #include "ui/panel/LimitBarRow.h"
@@ -9,7 +11,6 @@
 #include "ui/panel/PanelFooter.h"
 #include "ui/panel/PanelWindow.h"
 #include "ui/panel/ProviderCard.h"
-#include "ui/panel/SymbolView.h"
 
 #include <QLabel>
 #include <QtTest>

@@ -18,7 +18,7 @@ struct Harness {
         page = std::make_unique<DiagnosticsPage>(
             store,
             [this](QString tool, QString,
-                   QString) -> QCoro::Task<std::optional<MacDiagnostics::SendError>> {
+                   QString) -> QCoro::Task<std::optional<DailyDiagnostics::SendError>> {
                 sent.append(tool);
                 co_return std::nullopt;
             },

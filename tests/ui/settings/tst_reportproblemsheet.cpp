@@ -12,7 +12,7 @@
 
 namespace {
 
-using SendError = MacDiagnostics::SendError;
+using SendError = DailyDiagnostics::SendError;
 
 // Holds every send until the test answers it, and keeps what was sent.
 class Gate : public QObject {
@@ -32,7 +32,7 @@ public:
     QList<Sent> sent;
 
 signals:
-    void answered(std::optional<MacDiagnostics::SendError> failure);
+    void answered(std::optional<DailyDiagnostics::SendError> failure);
 };
 
 struct Sheet {
@@ -121,7 +121,7 @@ private slots:
         QTRY_VERIFY(!s.sheet.sending());
         QVERIFY(!s.sheet.sent());
         QVERIFY(s.sheet.errorLine()->isVisible());
-        QCOMPARE(s.sheet.errorLine()->text(), MacDiagnostics::describe(error));
+        QCOMPARE(s.sheet.errorLine()->text(), DailyDiagnostics::describe(error));
         QCOMPARE(s.sheet.errorLine()->textFormat(), Qt::PlainText);
         QCOMPARE(s.sheet.messageEditor()->toPlainText(), QStringLiteral("It crashed at start."));
 

@@ -1,16 +1,32 @@
-#include "ui/panel/SymbolView.h"
+#include "ui/kit/SymbolView.h"
 
 #include "ui/kit/Symbols.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 #include <cmath>
 
+namespace {
+
+QAccessibleInterface* pictureAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String("SymbolView") || !object->isWidgetType()) {
+        return nullptr;
+    }
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+}
+
+}  // namespace
+
 SymbolView::SymbolView(const QString& symbol, double pixels, KitColors::Dynamic color,
                        QWidget* parent)
-    : QAbstractButton(parent), symbol_(symbol), pixels_(pixels), color_(std::move(color)) {
+    : QWidget(parent), symbol_(symbol), pixels_(pixels), color_(std::move(color)) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(pictureAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
 }
 
 void SymbolView::setSymbol(const QString& symbol, KitColors::Dynamic color) {

@@ -1,9 +1,9 @@
-#include "services/MacCrashReporter.h"
+#include "services/CrashReporter.h"
 
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
 #include "platform/linux/CrashCapture.h"
-#include "services/MacDiagnostics.h"
+#include "services/DailyDiagnostics.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -33,7 +33,7 @@ QList<PastCrash> readPastCrashes(const QString& folder) {
         QDir(folder).entryInfoList({QStringLiteral("crash-*.txt")}, QDir::Files, QDir::Time);
     QList<PastCrash> crashes;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        if (i >= MacCrashReporter::kMaxFiles) {
+        if (i >= CrashReporter::kMaxFiles) {
             QFile::remove(files[i].filePath());
             continue;
         }
@@ -42,7 +42,7 @@ QList<PastCrash> readPastCrashes(const QString& folder) {
             continue;
         }
         if (const auto report = CrashCapture::parse(file.read(kMaxFileBytes))) {
-            crashes.append({files[i].filePath(), MacDiagnostics::crashText(*report)});
+            crashes.append({files[i].filePath(), DailyDiagnostics::crashText(*report)});
         }
     }
     return crashes;
@@ -50,26 +50,26 @@ QList<PastCrash> readPastCrashes(const QString& folder) {
 
 }  // namespace
 
-MacCrashReporter::MacCrashReporter(Defaults& defaults, MacDiagnostics& diagnostics, QString folder,
-                                   QObject* parent)
+CrashReporter::CrashReporter(Defaults& defaults, DailyDiagnostics& diagnostics, QString folder,
+                             QObject* parent)
     : QObject(parent),
       defaults_(defaults),
       diagnostics_(diagnostics),
       folder_(folder.isEmpty() ? Paths::stateHome() + QStringLiteral("/meterwick/crashes")
                                : std::move(folder)) {}
 
-void MacCrashReporter::subscribe() {
+void CrashReporter::subscribe() {
     const ReportFields& fields = diagnostics_.fields();
     CrashCapture::install(folder_, {fields.appVersion.toUtf8(), fields.build.toUtf8(),
                                     fields.os.toUtf8(), fields.device.toUtf8()});
 }
 
-void MacCrashReporter::handlePastReports() {
+void CrashReporter::handlePastReports() {
     QCoro::connect(sendPastReports(), this, [] {});
 }
 
-QCoro::Task<> MacCrashReporter::sendPastReports() {
-    QPointer<MacCrashReporter> self(this);
+QCoro::Task<> CrashReporter::sendPastReports() {
+    QPointer<CrashReporter> self(this);
     const QString folder = folder_;
     const QList<PastCrash> crashes =
         co_await QtConcurrent::run([folder] { return readPastCrashes(folder); });
@@ -90,7 +90,7 @@ QCoro::Task<> MacCrashReporter::sendPastReports() {
             continue;
         }
         inFlight_.insert(key);
-        sends.push_back([](QPointer<MacCrashReporter> reporter, PastCrash pending,
+        sends.push_back([](QPointer<CrashReporter> reporter, PastCrash pending,
                            QString crashKey) -> QCoro::Task<> {
             const auto error =
                 co_await reporter->diagnostics_.send(QStringLiteral("crash"), pending.text, {});

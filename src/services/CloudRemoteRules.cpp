@@ -1,4 +1,4 @@
-#include "services/MacRemoteRules.h"
+#include "services/CloudRemoteRules.h"
 
 #include "model/ToolInfo.h"
 #include "platform/Clock.h"
@@ -27,8 +27,8 @@ std::optional<QString> trimmedText(const std::optional<QString>& value) {
 
 }  // namespace
 
-MacRemoteRules::MacRemoteRules(Defaults& defaults, Clock& clock, CloudDatabase* cloud,
-                               InstallReaders installReaders)
+CloudRemoteRules::CloudRemoteRules(Defaults& defaults, Clock& clock, CloudDatabase* cloud,
+                                   InstallReaders installReaders)
     : defaults_(defaults),
       clock_(clock),
       cloud_(cloud),
@@ -42,7 +42,7 @@ MacRemoteRules::MacRemoteRules(Defaults& defaults, Clock& clock, CloudDatabase* 
     installReaders_(readerJSON_);
 }
 
-QCoro::Task<> MacRemoteRules::check(bool force) {
+QCoro::Task<> CloudRemoteRules::check(bool force) {
     const QDateTime now = clock_.now();
     if (!force && lastFetch_ && lastFetch_->msecsTo(now) <= kCheckGapMs) {
         co_return;
@@ -53,7 +53,7 @@ QCoro::Task<> MacRemoteRules::check(bool force) {
     if (!cloud_ || !cloud_->configured()) {
         co_return;
     }
-    QPointer<MacRemoteRules> self(this);
+    QPointer<CloudRemoteRules> self(this);
     const CloudLookup lookup =
         co_await cloud_->lookup(CloudDatabase::Scope::publicData, kRecordName);
     if (!self) {
@@ -66,7 +66,7 @@ QCoro::Task<> MacRemoteRules::check(bool force) {
     }
 }
 
-QString MacRemoteRules::message(const QString& toolId) const {
+QString CloudRemoteRules::message(const QString& toolId) const {
     const auto it = messages_.constFind(toolId);
     if (it != messages_.constEnd()) {
         return *it;
@@ -75,7 +75,7 @@ QString MacRemoteRules::message(const QString& toolId) const {
     return (tool ? tool->name : toolId) + QStringLiteral(" is being fixed — numbers paused");
 }
 
-void MacRemoteRules::applyRecord(const CloudRecord& record) {
+void CloudRemoteRules::applyRecord(const CloudRecord& record) {
     QMap<QString, QString> readers;
     QSet<QString> off;
     QMap<QString, QString> messages;
@@ -98,8 +98,8 @@ void MacRemoteRules::applyRecord(const CloudRecord& record) {
     apply(trimmedText(record.text(QStringLiteral("notice"))), off, messages);
 }
 
-void MacRemoteRules::apply(std::optional<QString> notice, QSet<QString> off,
-                           QMap<QString, QString> messages) {
+void CloudRemoteRules::apply(std::optional<QString> notice, QSet<QString> off,
+                             QMap<QString, QString> messages) {
     if (notice == notice_ && off == off_ && messages == messages_) {
         return;
     }
@@ -120,7 +120,7 @@ void MacRemoteRules::apply(std::optional<QString> notice, QSet<QString> off,
     }
 }
 
-void MacRemoteRules::clearOnMissingRecord(const CloudError& error) {
+void CloudRemoteRules::clearOnMissingRecord(const CloudError& error) {
     // Only the service's own answer that the record does not exist clears the rules; a failed
     // fetch of any other kind keeps the last good ones in force.
     if (error.kind != CloudError::Kind::notFound) {

@@ -1,8 +1,8 @@
 #include "CloudWorld.h"
 #include "TestRun.h"
 #include "platform/RestCloudDatabase.h"
-#include "services/MacCrashReporter.h"
-#include "services/MacDiagnostics.h"
+#include "services/CrashReporter.h"
+#include "services/DailyDiagnostics.h"
 
 #include <QDir>
 #include <QProcess>
@@ -41,7 +41,7 @@ const QString kCrashText =
 // A launch: diagnostics and the crash reporter over a fake cloud service, the user signed in
 // and past the welcome.
 struct World : CloudWorld {
-    MacDiagnostics diagnostics{*env.defaults, env.clock, &database, kFields};
+    DailyDiagnostics diagnostics{*env.defaults, env.clock, &database, kFields};
     QString folder = env.home() + "/crashes";
 
     World() {
@@ -55,7 +55,7 @@ struct World : CloudWorld {
     }
     // Starts a launch's reporter and waits for its sends.
     void launch() {
-        MacCrashReporter reporter(*env.defaults, diagnostics, folder);
+        CrashReporter reporter(*env.defaults, diagnostics, folder);
         runTask(reporter.sendPastReports());
     }
     QStringList sentTexts() const {
@@ -77,7 +77,7 @@ struct World : CloudWorld {
 
 }  // namespace
 
-class TestMacCrashReporter : public QObject {
+class TestCrashReporter : public QObject {
     Q_OBJECT
 
 private slots:
@@ -177,7 +177,7 @@ private slots:
         World world;
         world.addFile("crash-1-1.txt", kCrashFile);
         world.service.answerAll = FakeHttpServer::Response::never();
-        MacCrashReporter reporter(*world.env.defaults, world.diagnostics, world.folder);
+        CrashReporter reporter(*world.env.defaults, world.diagnostics, world.folder);
         reporter.handlePastReports();
         QTRY_COMPARE(world.service.server.requests().size(), 1);
         reporter.handlePastReports();
@@ -194,14 +194,14 @@ private slots:
     void keepsAtMost200SentKeys() {
         World world;
         QStringList keys;
-        for (int i = 0; i < MacCrashReporter::kMaxSentKeys; ++i) {
+        for (int i = 0; i < CrashReporter::kMaxSentKeys; ++i) {
             keys.append(QStringLiteral("key-%1").arg(i));
         }
         world.env.defaults->setStringList("sentCrashes", keys);
         world.addFile("crash-1-1.txt", kCrashFile);
         world.launch();
         const QStringList stored = world.env.defaults->stringList("sentCrashes").value();
-        QCOMPARE(stored.size(), MacCrashReporter::kMaxSentKeys);
+        QCOMPARE(stored.size(), CrashReporter::kMaxSentKeys);
         QVERIFY(stored.contains(QString::fromLatin1(
             QCryptographicHash::hash(kCrashText.toUtf8(), QCryptographicHash::Sha256).toHex())));
     }
@@ -213,9 +213,9 @@ private slots:
             world.addFile(QStringLiteral("crash-%1-1.txt").arg(i), kCrashFile);
         }
         world.launch();
-        QCOMPARE(world.files().size(), MacCrashReporter::kMaxFiles);
+        QCOMPARE(world.files().size(), CrashReporter::kMaxFiles);
     }
 };
 
-QTEST_GUILESS_MAIN(TestMacCrashReporter)
-#include "tst_maccrashreporter.moc"
+QTEST_GUILESS_MAIN(TestCrashReporter)
+#include "tst_crashreporter.moc"

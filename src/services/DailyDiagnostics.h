@@ -20,13 +20,13 @@ class Defaults;
 // can be linked to one computer. Nothing is uploaded while sharing is off ("shareDiagnostics"
 // false), before the user has been through the welcome ("onboardingDone") or without a
 // configured database. The same records carry the user's problem reports ("Issue").
-class MacDiagnostics final : public Diagnostics {
+class DailyDiagnostics final : public Diagnostics {
 public:
     enum class SendError { noICloud, failed };
 
     // `cloud` absent: nothing is ever sent.
-    MacDiagnostics(Defaults& defaults, Clock& clock, CloudDatabase* cloud = nullptr,
-                   ReportFields fields = ReportFields::current());
+    DailyDiagnostics(Defaults& defaults, Clock& clock, CloudDatabase* cloud = nullptr,
+                     ReportFields fields = ReportFields::current());
 
     void record(const QString& toolId, std::optional<FailureKind> failure) override;
     QCoro::Task<> uploadIfDue(QSet<QString> connected) override;

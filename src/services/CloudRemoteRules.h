@@ -20,7 +20,7 @@ struct CloudRecord;
 // field of another kind counts as absent. The last good rules are kept in the standard suite
 // ("remoteRulesMac.notice", ".off", ".messages", ".readers"), so they apply from launch and
 // offline. Main thread only.
-class MacRemoteRules final : public RemoteRules {
+class CloudRemoteRules final : public RemoteRules {
     Q_OBJECT
 public:
     // Replaces the whole downloaded-reader table with the readers among these texts (tool id
@@ -29,8 +29,8 @@ public:
 
     // `cloud` absent or not configured: nothing is fetched and the cached rules stay.
     // `installReaders` is called at start-up and whenever the readers' texts change.
-    MacRemoteRules(Defaults& defaults, Clock& clock, CloudDatabase* cloud,
-                   InstallReaders installReaders);
+    CloudRemoteRules(Defaults& defaults, Clock& clock, CloudDatabase* cloud,
+                     InstallReaders installReaders);
 
     QSet<QString> off() const override { return off_; }
     QCoro::Task<> check(bool force) override;

@@ -1,4 +1,4 @@
-#include "signin/MacAntigravityGoogle.h"
+#include "signin/GoogleSignIn.h"
 
 #include "model/ServiceAddresses.h"
 #include "platform/Clock.h"
@@ -70,17 +70,16 @@ void turnCookiesOff(QNetworkRequest& request) {
 
 }  // namespace
 
-const QString MacAntigravityGoogle::kService =
+const QString GoogleSignIn::kService =
     QStringLiteral("com.dalvorne.quorbit.antigravity-mac-google");
-const QString MacAntigravityGoogle::kAccount = QStringLiteral("antigravity");
+const QString GoogleSignIn::kAccount = QStringLiteral("antigravity");
 
-MacAntigravityGoogle::Settings MacAntigravityGoogle::Settings::fromBuild() {
+GoogleSignIn::Settings GoogleSignIn::Settings::fromBuild() {
     return Settings{QStringLiteral(MW_GOOGLE_CLIENT_ID), QStringLiteral(MW_GOOGLE_CLIENT_SECRET),
                     QStringLiteral(MW_GOOGLE_APIS_HOST), kPort};
 }
 
-MacAntigravityGoogle::MacAntigravityGoogle(BrowserSignIn::Context context, Settings settings,
-                                           QObject* parent)
+GoogleSignIn::GoogleSignIn(BrowserSignIn::Context context, Settings settings, QObject* parent)
     : AntigravityGoogle(parent),
       context_(context),
       settings_(std::move(settings)),
@@ -89,32 +88,32 @@ MacAntigravityGoogle::MacAntigravityGoogle(BrowserSignIn::Context context, Setti
     loadStored();
 }
 
-MacAntigravityGoogle::~MacAntigravityGoogle() = default;
+GoogleSignIn::~GoogleSignIn() = default;
 
-QString MacAntigravityGoogle::redirectUri() const {
+QString GoogleSignIn::redirectUri() const {
     return QStringLiteral("http://127.0.0.1:") + QString::number(listener_.port()) +
            GoogleRedirectListener::kPath;
 }
 
-bool MacAntigravityGoogle::configured() const {
+bool GoogleSignIn::configured() const {
     return !settings_.clientId.isEmpty() && settings_.clientSecret.startsWith(kSecretPrefix);
 }
 
-void MacAntigravityGoogle::setSigningIn(bool signingIn) {
+void GoogleSignIn::setSigningIn(bool signingIn) {
     if (signingIn_ != signingIn) {
         signingIn_ = signingIn;
         emit signingInChanged();
     }
 }
 
-void MacAntigravityGoogle::setFailure(const QString& failure) {
+void GoogleSignIn::setFailure(const QString& failure) {
     if (failure_ != failure) {
         failure_ = failure;
         emit failureChanged();
     }
 }
 
-void MacAntigravityGoogle::setCredentials(std::optional<GoogleCredentials> credentials) {
+void GoogleSignIn::setCredentials(std::optional<GoogleCredentials> credentials) {
     const bool was = connected();
     credentials_ = std::move(credentials);
     if (was != connected()) {
@@ -122,21 +121,21 @@ void MacAntigravityGoogle::setCredentials(std::optional<GoogleCredentials> crede
     }
 }
 
-void MacAntigravityGoogle::endSignIn(const QString& failure) {
+void GoogleSignIn::endSignIn(const QString& failure) {
     if (!failure.isEmpty()) {
         setFailure(failure);
     }
     setSigningIn(false);
 }
 
-QCoro::Task<> MacAntigravityGoogle::loadStored() {
+QCoro::Task<> GoogleSignIn::loadStored() {
     if (loaded_) {
         co_return;
     }
     co_await joinOrRun(this, loading_, [this] { return readStored(); });
 }
 
-QCoro::Task<bool> MacAntigravityGoogle::readStored() {
+QCoro::Task<bool> GoogleSignIn::readStored() {
     const quint64 generation = generation_;
     const std::optional<SecretStore::ReadOutcome> outcome = co_await whileAlive(
         this, context_.secrets.read(kService, kAccount, SecretStore::Unlock::never));
@@ -153,7 +152,7 @@ QCoro::Task<bool> MacAntigravityGoogle::readStored() {
     co_return true;
 }
 
-QUrl MacAntigravityGoogle::authorizeUrl(const QString& challenge, const QString& state) const {
+QUrl GoogleSignIn::authorizeUrl(const QString& challenge, const QString& state) const {
     const QString& apis = settings_.apisHost;
     const QString scope = QStringLiteral("openid email profile ") + apis +
                           QStringLiteral("/auth/cloud-platform ") + apis +
@@ -182,7 +181,7 @@ QUrl MacAntigravityGoogle::authorizeUrl(const QString& challenge, const QString&
     return url;
 }
 
-void MacAntigravityGoogle::signIn() {
+void GoogleSignIn::signIn() {
     setFailure({});
     if (!configured()) {
         setFailure(kNotSetUp);
@@ -214,8 +213,8 @@ void MacAntigravityGoogle::signIn() {
     }
 }
 
-QCoro::Task<> MacAntigravityGoogle::handleCallback(
-    quint64 attempt, std::optional<GoogleRedirectListener::Query> query) {
+QCoro::Task<> GoogleSignIn::handleCallback(quint64 attempt,
+                                           std::optional<GoogleRedirectListener::Query> query) {
     // A newer sign-in, or a sign-out, has taken over.
     if (attempt != attempt_) {
         co_return;
@@ -278,7 +277,7 @@ QCoro::Task<> MacAntigravityGoogle::handleCallback(
     setSigningIn(false);
 }
 
-QCoro::Task<MacAntigravityGoogle::TokenAnswer> MacAntigravityGoogle::requestToken(
+QCoro::Task<GoogleSignIn::TokenAnswer> GoogleSignIn::requestToken(
     QMap<QString, QString> fields, std::optional<GoogleCredentials> existing) {
     fields.insert(QStringLiteral("client_secret"), settings_.clientSecret);
     QNetworkRequest request(ServiceAddresses(context_.env.defaults)
@@ -295,7 +294,7 @@ QCoro::Task<MacAntigravityGoogle::TokenAnswer> MacAntigravityGoogle::requestToke
     co_return parseTokenResponse(*response, existing);
 }
 
-MacAntigravityGoogle::TokenAnswer MacAntigravityGoogle::parseTokenResponse(
+GoogleSignIn::TokenAnswer GoogleSignIn::parseTokenResponse(
     const HttpResponse& response, const std::optional<GoogleCredentials>& existing) const {
     switch (response.outcome) {
         case HttpResponse::Outcome::timedOut:
@@ -340,7 +339,7 @@ MacAntigravityGoogle::TokenAnswer MacAntigravityGoogle::parseTokenResponse(
     return {credentials, {}, false};
 }
 
-void MacAntigravityGoogle::signOut() {
+void GoogleSignIn::signOut() {
     ++attempt_;
     ++generation_;
     listener_.stop();
@@ -355,19 +354,19 @@ void MacAntigravityGoogle::signOut() {
     setCredentials(std::nullopt);
 }
 
-QCoro::Task<> MacAntigravityGoogle::removeStored(AsyncQueue::Next turn, SecretStore& secrets) {
+QCoro::Task<> GoogleSignIn::removeStored(AsyncQueue::Next turn, SecretStore& secrets) {
     const AsyncQueue::Turn held = co_await std::move(turn);
     co_await secrets.remove(kService, kAccount);
 }
 
-QCoro::Task<AntigravityGoogle::Quota> MacAntigravityGoogle::fetchQuota() {
+QCoro::Task<AntigravityGoogle::Quota> GoogleSignIn::fetchQuota() {
     if (cached_ && context_.env.clock.now() < nextFetch_) {
         co_return *cached_;
     }
     co_return co_await joinOrRun(this, fetching_, [this] { return fetchNow(); });
 }
 
-QCoro::Task<AntigravityGoogle::Quota> MacAntigravityGoogle::fetchNow() {
+QCoro::Task<AntigravityGoogle::Quota> GoogleSignIn::fetchNow() {
     if (!co_await whileAlive(this, loadStored())) {
         co_return gone();
     }

@@ -7,7 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 class Defaults;
-class MacDiagnostics;
+class DailyDiagnostics;
 
 // Crash summaries for the maker. `subscribe` installs the crash capture, which leaves one
 // report file per crash in the crash folder; `handlePastReports` turns each into its crash text
@@ -15,12 +15,12 @@ class MacDiagnostics;
 // known by the SHA-256 of its text: the keys of sent ones are kept in "sentCrashes" (at most
 // 200), a sent crash's file is deleted, and at most 50 files are kept. A crash is never sent
 // twice, even when handed over again while its first send is under way.
-class MacCrashReporter : public QObject {
+class CrashReporter : public QObject {
     Q_OBJECT
 public:
     // `folder` empty: $XDG_STATE_HOME/meterwick/crashes.
-    MacCrashReporter(Defaults& defaults, MacDiagnostics& diagnostics, QString folder = {},
-                     QObject* parent = nullptr);
+    CrashReporter(Defaults& defaults, DailyDiagnostics& diagnostics, QString folder = {},
+                  QObject* parent = nullptr);
 
     static constexpr int kMaxSentKeys = 200;
     static constexpr int kMaxFiles = 50;
@@ -36,7 +36,7 @@ public:
 
 private:
     Defaults& defaults_;
-    MacDiagnostics& diagnostics_;
+    DailyDiagnostics& diagnostics_;
     QString folder_;
     QSet<QString> inFlight_;
 };

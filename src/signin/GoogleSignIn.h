@@ -29,7 +29,7 @@
 // - The object may go (the application quits) while a request, a keyring call or a wait is
 //   pending: what was under way then ends without touching it, a fetch as if there were no
 //   sign-in; a sign-out's removal from the keyring still happens.
-class MacAntigravityGoogle final : public AntigravityGoogle {
+class GoogleSignIn final : public AntigravityGoogle {
     Q_OBJECT
 public:
     static constexpr quint16 kPort = 51123;
@@ -52,9 +52,8 @@ public:
     };
 
     // Starts reading the stored sign-in at once; loadStored() waits for that read.
-    MacAntigravityGoogle(BrowserSignIn::Context context, Settings settings,
-                         QObject* parent = nullptr);
-    ~MacAntigravityGoogle() override;
+    GoogleSignIn(BrowserSignIn::Context context, Settings settings, QObject* parent = nullptr);
+    ~GoogleSignIn() override;
 
     bool connected() const override { return credentials_.has_value(); }
     bool signingIn() const override { return signingIn_; }

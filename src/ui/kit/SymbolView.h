@@ -2,11 +2,11 @@
 
 #include "ui/kit/KitColors.h"
 
-#include <QAbstractButton>
+#include <QWidget>
 
-// A kit symbol in one colour, drawn in a square of `pixels`; as a button it is borderless and
-// named for a screen reader by its help text.
-class SymbolView : public QAbstractButton {
+// A kit symbol in one colour, drawn in a square of `pixels`: a picture, which a screen reader
+// announces as a graphic named by its help text (when it has one).
+class SymbolView : public QWidget {
     Q_OBJECT
 public:
     SymbolView(const QString& symbol, double pixels, KitColors::Dynamic color,

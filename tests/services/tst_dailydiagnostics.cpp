@@ -1,7 +1,7 @@
 #include "CloudWorld.h"
 #include "TestRun.h"
 #include "platform/RestCloudDatabase.h"
-#include "services/MacDiagnostics.h"
+#include "services/DailyDiagnostics.h"
 
 #include <QtTest>
 
@@ -14,7 +14,7 @@ const ReportFields kFields{"1.2", "45", "Debian GNU/Linux 12 (bookworm)", "Think
 
 // Diagnostics that may share, over a fake cloud service with the user signed in.
 struct World : CloudWorld {
-    MacDiagnostics diagnostics{*env.defaults, env.clock, &database, kFields};
+    DailyDiagnostics diagnostics{*env.defaults, env.clock, &database, kFields};
 
     World() { env.defaults->setBoolean("onboardingDone", true); }
     int saves() const { return static_cast<int>(service.requests("records/modify").size()); }
@@ -31,7 +31,7 @@ struct World : CloudWorld {
 
 }  // namespace
 
-class TestMacDiagnostics : public QObject {
+class TestDailyDiagnostics : public QObject {
     Q_OBJECT
 
 private slots:
@@ -70,7 +70,7 @@ private slots:
     void countsTheDayPerToolAndStartsAgainNextDay() {
         TestEnvironment world;
         world.clock.setNow(QDateTime(QDate(2026, 12, 16), QTime(23, 59, 30), Qt::UTC));
-        MacDiagnostics diagnostics(*world.defaults, world.clock);
+        DailyDiagnostics diagnostics(*world.defaults, world.clock);
         diagnostics.record("claude", std::nullopt);
         diagnostics.record("claude", std::nullopt);
         diagnostics.record("codex", Kind::rate);
@@ -93,7 +93,7 @@ private slots:
         TestEnvironment world;
         world.defaults->setString("diagDay", world.clock.now().date().toString(Qt::ISODate));
         world.defaults->setRaw("diagCounts", QJsonObject{{"claudeOk", "many"}});
-        MacDiagnostics diagnostics(*world.defaults, world.clock);
+        DailyDiagnostics diagnostics(*world.defaults, world.clock);
         diagnostics.record("claude", std::nullopt);
         QCOMPARE(diagnostics.todayCounts(), (QMap<QString, qint64>{{"claudeOk", 1}}));
     }
@@ -230,19 +230,19 @@ private slots:
 
     void sendFailures_data() {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<MacDiagnostics::SendError>("error");
+        QTest::addColumn<DailyDiagnostics::SendError>("error");
         QTest::addColumn<QString>("text");
-        QTest::newRow("no account") << "token" << MacDiagnostics::SendError::noICloud
+        QTest::newRow("no account") << "token" << DailyDiagnostics::SendError::noICloud
                                     << "Set up the cloud database and store your account token "
                                        "to send a report.";
-        QTest::newRow("not configured") << "address" << MacDiagnostics::SendError::noICloud << "";
-        QTest::newRow("save refused") << "refuse" << MacDiagnostics::SendError::failed
+        QTest::newRow("not configured") << "address" << DailyDiagnostics::SendError::noICloud << "";
+        QTest::newRow("save refused") << "refuse" << DailyDiagnostics::SendError::failed
                                       << "Couldn't send right now. Check your connection and "
                                          "try again.";
     }
     void sendFailures() {
         QFETCH(QString, change);
-        QFETCH(MacDiagnostics::SendError, error);
+        QFETCH(DailyDiagnostics::SendError, error);
         QFETCH(QString, text);
         World world;
         if (change == "token") {
@@ -257,7 +257,7 @@ private slots:
         }
         QCOMPARE(runTask(world.diagnostics.send("codex", "message", "")), error);
         if (!text.isEmpty()) {
-            QCOMPARE(MacDiagnostics::describe(error), text);
+            QCOMPARE(DailyDiagnostics::describe(error), text);
         }
         QCOMPARE(world.service.recordCount(Scope::publicData), 0);
         if (change != "refuse") {
@@ -266,5 +266,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMacDiagnostics)
-#include "tst_macdiagnostics.moc"
+QTEST_GUILESS_MAIN(TestDailyDiagnostics)
+#include "tst_dailydiagnostics.moc"

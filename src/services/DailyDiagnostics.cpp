@@ -1,4 +1,4 @@
-#include "services/MacDiagnostics.h"
+#include "services/DailyDiagnostics.h"
 
 #include "model/ToolInfo.h"
 #include "platform/Clock.h"
@@ -59,15 +59,15 @@ QMap<QString, qint64> countsFrom(const std::optional<QJsonValue>& value) {
 
 }  // namespace
 
-MacDiagnostics::MacDiagnostics(Defaults& defaults, Clock& clock, CloudDatabase* cloud,
-                               ReportFields fields)
+DailyDiagnostics::DailyDiagnostics(Defaults& defaults, Clock& clock, CloudDatabase* cloud,
+                                   ReportFields fields)
     : defaults_(defaults), clock_(clock), cloud_(cloud), fields_(std::move(fields)) {}
 
-QString MacDiagnostics::dayKey() const {
+QString DailyDiagnostics::dayKey() const {
     return clock_.now().toUTC().date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QMap<QString, qint64> MacDiagnostics::todayCounts() {
+QMap<QString, qint64> DailyDiagnostics::todayCounts() {
     const QString today = dayKey();
     if (defaults_.string(kDay) != today) {
         defaults_.setString(kDay, today);
@@ -79,7 +79,7 @@ QMap<QString, qint64> MacDiagnostics::todayCounts() {
     return countsFrom(defaults_.raw(kCounts));
 }
 
-void MacDiagnostics::record(const QString& toolId, std::optional<FailureKind> failure) {
+void DailyDiagnostics::record(const QString& toolId, std::optional<FailureKind> failure) {
     QMap<QString, qint64> counts = todayCounts();
     const QString key = toolId + (failure ? QStringLiteral("Fail") : QStringLiteral("Ok"));
     counts.insert(key, counts.value(key, 0) + 1);
@@ -97,12 +97,12 @@ void MacDiagnostics::record(const QString& toolId, std::optional<FailureKind> fa
     }
 }
 
-bool MacDiagnostics::mayShare() const {
+bool DailyDiagnostics::mayShare() const {
     return defaults_.boolean(kSharing).value_or(true) &&
            defaults_.boolean(kOnboardingDone).value_or(false);
 }
 
-QCoro::Task<> MacDiagnostics::uploadIfDue(QSet<QString> connected) {
+QCoro::Task<> DailyDiagnostics::uploadIfDue(QSet<QString> connected) {
     if (!mayShare() || !cloud_ || !cloud_->configured()) {
         co_return;
     }
@@ -149,9 +149,9 @@ QCoro::Task<> MacDiagnostics::uploadIfDue(QSet<QString> connected) {
     }
 }
 
-QCoro::Task<std::optional<MacDiagnostics::SendError>> MacDiagnostics::send(QString toolId,
-                                                                           QString message,
-                                                                           QString contact) {
+QCoro::Task<std::optional<DailyDiagnostics::SendError>> DailyDiagnostics::send(QString toolId,
+                                                                               QString message,
+                                                                               QString contact) {
     if (!cloud_ || !cloud_->configured()) {
         co_return SendError::noICloud;
     }
@@ -172,7 +172,7 @@ QCoro::Task<std::optional<MacDiagnostics::SendError>> MacDiagnostics::send(QStri
     co_return std::nullopt;
 }
 
-QString MacDiagnostics::describe(SendError error) {
+QString DailyDiagnostics::describe(SendError error) {
     switch (error) {
         case SendError::noICloud:
             return QStringLiteral(
@@ -183,7 +183,7 @@ QString MacDiagnostics::describe(SendError error) {
     return {};
 }
 
-QString MacDiagnostics::crashText(const CrashCapture::Report& report) {
+QString DailyDiagnostics::crashText(const CrashCapture::Report& report) {
     const auto text = [](const QByteArray& value) {
         return QString::fromUtf8(value);
     };

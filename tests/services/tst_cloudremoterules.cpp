@@ -2,7 +2,7 @@
 #include "TestRun.h"
 #include "platform/RestCloudDatabase.h"
 #include "readers/DownloadedReaders.h"
-#include "services/MacRemoteRules.h"
+#include "services/CloudRemoteRules.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -17,11 +17,11 @@ const QString kReader = R"({"enabled":true,"bars":[{"id":"s","label":"S","percen
 // The rules over a fake cloud service that holds `record` as "current" (none when empty).
 struct World : CloudWorld {
     DownloadedReaders downloaded;
-    std::unique_ptr<MacRemoteRules> rules;
+    std::unique_ptr<CloudRemoteRules> rules;
 
     World() : CloudWorld(false) {}
-    MacRemoteRules& start() {
-        rules = std::make_unique<MacRemoteRules>(
+    CloudRemoteRules& start() {
+        rules = std::make_unique<CloudRemoteRules>(
             *env.defaults, env.clock, &database,
             [this](const QMap<QString, QString>& texts) { downloaded.install(texts); });
         return *rules;
@@ -34,7 +34,7 @@ struct World : CloudWorld {
 
 }  // namespace
 
-class TestMacRemoteRules : public QObject {
+class TestCloudRemoteRules : public QObject {
     Q_OBJECT
 
 private slots:
@@ -55,7 +55,7 @@ private slots:
         QFETCH(QString, message);
         World world;
         world.publish({{"codexMessage", QStringLiteral("  Codex moved its page\n")}});
-        MacRemoteRules& rules = world.start();
+        CloudRemoteRules& rules = world.start();
         runTask(rules.check(false));
         QCOMPARE(rules.message(tool), message);
         QVERIFY(rules.off().isEmpty());
@@ -63,7 +63,7 @@ private slots:
 
     void checksAtMostEveryTenMinutesUnlessForced() {
         World world;
-        MacRemoteRules& rules = world.start();
+        CloudRemoteRules& rules = world.start();
         FakeClock& clock = world.env.clock;
         const QDateTime start = clock.now();
         runTask(rules.check(false));
@@ -91,7 +91,7 @@ private slots:
         QFETCH(bool, firstFails);
         World world;
         world.publish({{"notice", QStringLiteral("Hello")}});
-        MacRemoteRules& rules = world.start();
+        CloudRemoteRules& rules = world.start();
         world.env.clock.advance(10);
         if (firstFails) {
             world.service.answerAll = Response::html("<h1>down</h1>", 503);
@@ -122,7 +122,7 @@ private slots:
         QFETCH(bool, off);
         World world;
         world.publish({{"codexOff", value}, {"grokOff", qint64(1)}});
-        MacRemoteRules& rules = world.start();
+        CloudRemoteRules& rules = world.start();
         runTask(rules.check(false));
         QSet<QString> expected{"grok"};
         if (off) {
@@ -137,9 +137,9 @@ private slots:
     void noticeAndMessagesPublishOnlyChanges() {
         World world;
         world.env.defaults->setString("remoteRulesMac.notice", "  Cached notice \n");
-        MacRemoteRules& rules = world.start();
+        CloudRemoteRules& rules = world.start();
         QCOMPARE(rules.notice(), QStringLiteral("Cached notice"));
-        QSignalSpy changed(&rules, &MacRemoteRules::changed);
+        QSignalSpy changed(&rules, &CloudRemoteRules::changed);
         QSignalSpy noticeChanged(&rules, &RemoteRules::noticeChanged);
 
         world.publish({{"notice", QStringLiteral("Cached notice")}});
@@ -166,7 +166,7 @@ private slots:
     void readersReplaceTheWholeTable() {
         World world;
         world.publish({{"codexReader", QString(kReader)}, {"grokReader", "  " + kReader}});
-        MacRemoteRules& rules = world.start();
+        CloudRemoteRules& rules = world.start();
         runTask(rules.check(false));
         QVERIFY(world.downloaded.enabled("codex"));
         QVERIFY(world.downloaded.enabled("grok"));
@@ -205,7 +205,7 @@ private slots:
         d.setStringList("remoteRulesMac.off", {"cursor"});
         d.setString("remoteRulesMac.notice", "   ");
         world.env.defaults->remove(RestCloudDatabase::kAddressKey);
-        MacRemoteRules& rules = world.start();
+        CloudRemoteRules& rules = world.start();
         QVERIFY(world.downloaded.enabled("codex"));
         QVERIFY(!world.downloaded.enabled("grok"));
         QCOMPARE(d.stringMap("remoteRulesMac.readers")->size(), 2);
@@ -241,7 +241,7 @@ private slots:
                        {"geminiOff", qint64(1)},
                        {"geminiMessage", QStringLiteral("Soon back")},
                        {"codexReader", QString(kReader)}});
-        MacRemoteRules& rules = world.start();
+        CloudRemoteRules& rules = world.start();
         runTask(rules.check(false));
         QCOMPARE(rules.off(), QSet<QString>{"gemini"});
 
@@ -265,5 +265,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMacRemoteRules)
-#include "tst_macremoterules.moc"
+QTEST_GUILESS_MAIN(TestCloudRemoteRules)
+#include "tst_cloudremoterules.moc"

@@ -1,0 +1,34 @@
+#include "ui/kit/SymbolButton.h"
+
+#include "ui/kit/SymbolView.h"
+
+SymbolButton::SymbolButton(const QString& symbol, double pixels, KitColors::Dynamic color,
+                           QWidget* parent)
+    : QAbstractButton(parent), picture_(new SymbolView(symbol, pixels, std::move(color), this)) {
+    // The picture only draws: clicks and the screen reader's name belong to the button.
+    picture_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    picture_->setAccessibleName(QString());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+const QString& SymbolButton::symbol() const {
+    return picture_->symbol();
+}
+
+void SymbolButton::setHelp(const QString& help) {
+    // Qt guesses rich text in tooltips: escape, so outside text shows as written.
+    setToolTip(help.toHtmlEscaped());
+    setAccessibleName(help);
+}
+
+QSize SymbolButton::sizeHint() const {
+    return picture_->sizeHint();
+}
+
+void SymbolButton::paintEvent(QPaintEvent*) {}
+
+void SymbolButton::resizeEvent(QResizeEvent*) {
+    picture_->setGeometry(rect());
+}

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Takes a picture of the label's items in a real tray: Xvfb, a private session bus, openbox and
 # xfce4-panel (whose systray plugin hosts StatusNotifierItems), then the gallery's --tray mode.
-# Needs xfce4-panel openbox imagemagick (not installed by the build). Usage:
+# Needs xfce4-panel openbox imagemagick (not installed by the build). MW_DISPLAY picks the X
+# display number (default 57), so that several pictures can be taken at once. Usage:
 #   tests/gallery/tray-screenshot.sh build/tests/gallery/meterwick-gallery OUT.png
 set -euo pipefail
 gallery=$1 out=$2
 scratch=$(mktemp -d); chmod 700 "$scratch"
-export HOME=$scratch XDG_RUNTIME_DIR=$scratch XDG_CONFIG_HOME=$scratch/config DISPLAY=:57
+export HOME=$scratch XDG_RUNTIME_DIR=$scratch XDG_CONFIG_HOME=$scratch/config DISPLAY=:${MW_DISPLAY:-57}
 conf=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
 mkdir -p "$conf"
 cat > "$conf/xfce4-panel.xml" <<'XML'
@@ -42,7 +43,7 @@ XML
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$scratch"; }
 trap cleanup EXIT
-Xvfb :57 -screen 0 1280x800x24 -nolisten tcp & pids+=($!)
+Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp & pids+=($!)
 sleep 1
 eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 | { read -r a; read -r p; echo "export DBUS_SESSION_BUS_ADDRESS=$a; bus_pid=$p"; })"
 pids+=("$bus_pid")

@@ -12,6 +12,10 @@ if [ ${#missing[@]} -eq 0 ]; then
     echo "install-deps: all ${#packages[@]} packages present"
     exit 0
 fi
+if [ "$(id -u)" != 0 ]; then
+    echo "install-deps: missing ${missing[*]}; install them as root: sudo $0" >&2
+    exit 1
+fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq

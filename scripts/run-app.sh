@@ -2,6 +2,10 @@
 # Installs what Meterwick needs, builds it and starts it in the current desktop session.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+if [ "$(id -u)" = 0 ] && [ -n "${SUDO_USER:-}" ]; then
+    echo "run-app: started through sudo, Meterwick runs as root and reads root's home, not" \
+         "$SUDO_USER's; for $SUDO_USER: sudo $here/install-deps.sh, then $0 without sudo" >&2
+fi
 "$here/install-deps.sh"
 # Only the application: the test suite takes longer to build than the application itself.
 dir=$(MW_TARGETS=meterwick "$here/build.sh" | tail -n 1)

@@ -154,8 +154,8 @@ RestCloudDatabase::RestCloudDatabase(const Defaults& defaults, SecretStore& secr
                                      QNetworkAccessManager& network, Clock& clock)
     : defaults_(defaults), secrets_(secrets), network_(network), clock_(clock) {}
 
-std::optional<RestCloudDatabase::Settings> RestCloudDatabase::settings() const {
-    const QUrl base(defaults_.string(kAddressKey).value_or(QString()), QUrl::StrictMode);
+std::optional<RestCloudDatabase::Settings> RestCloudDatabase::settingsIn(const Defaults& defaults) {
+    const QUrl base(defaults.string(kAddressKey).value_or(QString()), QUrl::StrictMode);
     const QString scheme = base.scheme();
     if (!base.isValid() || base.host().isEmpty() ||
         (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
@@ -164,9 +164,9 @@ std::optional<RestCloudDatabase::Settings> RestCloudDatabase::settings() const {
     Settings settings;
     settings.base =
         base.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
-    settings.container = defaults_.string(kContainerKey).value_or(kDefaultContainer);
-    settings.environment = defaults_.string(kEnvironmentKey).value_or(kDefaultEnvironment);
-    settings.apiToken = defaults_.string(kApiTokenKey).value_or(QString());
+    settings.container = defaults.string(kContainerKey).value_or(kDefaultContainer);
+    settings.environment = defaults.string(kEnvironmentKey).value_or(kDefaultEnvironment);
+    settings.apiToken = defaults.string(kApiTokenKey).value_or(QString());
     if (!isPlainSegment(settings.container) || !isPlainSegment(settings.environment) ||
         settings.apiToken.isEmpty()) {
         return std::nullopt;
@@ -175,13 +175,17 @@ std::optional<RestCloudDatabase::Settings> RestCloudDatabase::settings() const {
 }
 
 bool RestCloudDatabase::configured() const {
-    return settings().has_value();
+    return isConfigured(defaults_);
+}
+
+bool RestCloudDatabase::isConfigured(const Defaults& defaults) {
+    return settingsIn(defaults).has_value();
 }
 
 QCoro::Task<RestCloudDatabase::Answer> RestCloudDatabase::call(Scope scope, QString operation,
                                                                QByteArray verb, QByteArray body,
                                                                bool withAccount) {
-    const std::optional<Settings> config = settings();
+    const std::optional<Settings> config = settingsIn(defaults_);
     if (!config) {
         co_return Answer::failed(failure(CloudError::Kind::notConfigured,
                                          QStringLiteral("the cloud database is not set up")));

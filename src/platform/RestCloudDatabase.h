@@ -39,6 +39,8 @@ public:
     static constexpr double kTimeoutSeconds = 30;
 
     bool configured() const override;
+    // Whether these settings set the database up, as configured() reads them.
+    static bool isConfigured(const Defaults& defaults);
     QCoro::Task<std::optional<CloudError>> accountStatus() override;
     QCoro::Task<CloudLookup> lookup(Scope scope, QString recordName) override;
     QCoro::Task<std::optional<CloudError>> save(Scope scope, QList<CloudRecord> records) override;
@@ -67,7 +69,7 @@ private:
         }
     };
 
-    std::optional<Settings> settings() const;
+    static std::optional<Settings> settingsIn(const Defaults& defaults);
     // One exchange. `withAccount`: the account token must go along; without one stored the
     // call fails as noAccount before anything is sent.
     QCoro::Task<Answer> call(Scope scope, QString operation, QByteArray verb, QByteArray body,

@@ -16,8 +16,8 @@ constexpr double kReloadWhenChanged = 60;
 constexpr double kReloadAnyway = 300;
 constexpr double kPushUnchangedAfter = 900;
 
-const QString kSynced = QStringLiteral("Synced to iCloud");
-const QString kSyncFailed = QStringLiteral("iCloud sync failed: ");
+const QString kSynced = QStringLiteral("Synced to your cloud copy");
+const QString kSyncFailed = QStringLiteral("Cloud copy failed: ");
 
 // The numbers as the widgets show them: tool id, then each bar's whole percent. A percent with
 // no whole number (not finite, or absurdly large) is written as "-", so it still holds its

@@ -126,7 +126,7 @@ QList<Case> cases() {
          [](UsageStore& store, const QDateTime& now, FakeUpdater&, FakeRemoteRules&) {
              threeTools(store, now);
              StoreTestKit::setSyncStatus(store,
-                                         QStringLiteral("iCloud sync failed: The network is down"));
+                                         QStringLiteral("Cloud copy failed: The network is down"));
          },
          std::nullopt},
         {QStringLiteral("small-screen"),

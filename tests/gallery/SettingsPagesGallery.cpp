@@ -6,7 +6,9 @@
 #include "StoreTestKit.h"
 #include "platform/AppSignals.h"
 #include "services/AlertManager.h"
+#include "services/Updater.h"
 #include "ui/panel/Palettes.h"
+#include "ui/settings/AboutPage.h"
 #include "ui/settings/AlertsPage.h"
 #include "ui/settings/AppearancePage.h"
 #include "ui/settings/DiagnosticsPage.h"
@@ -100,10 +102,8 @@ bool settingsPagesPictures(const QDir& out) {
         }
         {
             World w;
-            GeneralPage page(
-                w.store,
-                GeneralPage::Services{
-                    nullptr, &w.workspace, w.appSignals, &w.relauncher, QString(), {}, {}});
+            GeneralPage page(w.store, GeneralPage::Services{
+                                          nullptr, w.appSignals, &w.relauncher, QString(), {}, {}});
             ok = picture(page, QSize(540, 1000), dark, out, QStringLiteral("settings-general")) &&
                  ok;
         }
@@ -121,10 +121,30 @@ bool settingsPagesPictures(const QDir& out) {
                  ok;
         }
         {
+            // A build without an update feed, as every build from the repository is.
+            World w;
+            Updater updater(w.store.environment(), w.workspace, w.relauncher,
+                            Updater::Setup{{}, QStringLiteral("0.1.0"), 1, {}});
+            AboutPage page(updater, w.workspace, w.kit.defaults());
+            ok = picture(page, QSize(540, 760), dark, out, QStringLiteral("settings-about")) && ok;
+        }
+        {
             World w;
             DiagnosticsPage page(w.store, failedSend, DiagnosticsRows::Origin{"1.0", "X"});
             ok = picture(page, QSize(540, 1000), dark, out,
                          QStringLiteral("settings-diagnostics")) &&
+                 ok;
+        }
+        {
+            // With a cloud database: the report button on, the footer on the account's token.
+            World w;
+            w.kit.defaults().setString(QStringLiteral("serviceAddress.cloudDatabase"),
+                                       QStringLiteral("http://127.0.0.1:9"));
+            w.kit.defaults().setString(QStringLiteral("cloudApiToken"), QStringLiteral("key"));
+            StoreTestKit::setSyncStatus(w.store, QStringLiteral("Synced to your cloud copy"));
+            DiagnosticsPage page(w.store, failedSend, DiagnosticsRows::Origin{"1.0", "X"});
+            ok = picture(page, QSize(540, 1000), dark, out,
+                         QStringLiteral("settings-diagnostics-cloud")) &&
                  ok;
             ReportProblemSheet sheet(failedSend);
             sheet.messageEditor()->setPlainText(

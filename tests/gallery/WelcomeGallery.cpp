@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <cstdio>
 
@@ -67,6 +69,21 @@ bool welcomePictures(const QDir& out) {
                 ok = false;
             } else {
                 std::printf("%s\n", qPrintable(path));
+            }
+            // The closing step scrolls: its lower half (the settings and the note on what is
+            // sent) gets a picture of its own.
+            if (step + 1 == OnboardingView::kSteps) {
+                if (auto* area = view->stepContent()->findChild<QScrollArea*>()) {
+                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                } else if (auto* self = qobject_cast<QScrollArea*>(view->stepContent())) {
+                    self->verticalScrollBar()->setValue(self->verticalScrollBar()->maximum());
+                }
+                settle(200);
+                const QString lower =
+                    out.filePath(QStringLiteral("welcome-3-done-lower-%1.png")
+                                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
+                ok = window->grab().toImage().save(lower) && ok;
+                std::printf("%s\n", qPrintable(lower));
             }
         }
     }

@@ -154,18 +154,18 @@ private slots:
 
     void pushThrottle_data() {
         QTest::addColumn<QList<PushStep>>("steps");
-        const QString synced = "Synced to iCloud";
+        const QString synced = "Synced to your cloud copy";
         QTest::newRow("unchanged waits more than 900 s") << QList<PushStep>{
             {0, 40, {}, true, synced}, {900, 40, {}, false, synced}, {901, 40, {}, true, synced}};
         QTest::newRow("changed goes at once")
             << QList<PushStep>{{0, 40, {}, true, synced}, {10, 41, {}, true, synced}};
         QTest::newRow("failure is retried with the same bars")
             << QList<PushStep>{{0, 40, {}, true, synced},
-                               {10, 41, "offline", true, "iCloud sync failed: offline"},
+                               {10, 41, "offline", true, "Cloud copy failed: offline"},
                                {20, 41, {}, true, synced}};
         QTest::newRow("failed 900-second push is retried")
             << QList<PushStep>{{0, 40, {}, true, synced},
-                               {901, 40, "quota", true, "iCloud sync failed: quota"},
+                               {901, 40, "quota", true, "Cloud copy failed: quota"},
                                {902, 40, {}, true, synced}};
         QTest::newRow("unencodable numbers are not uploaded and not called synced")
             << QList<PushStep>{
@@ -173,7 +173,7 @@ private slots:
                     kNaN,
                     {},
                     false,
-                    "iCloud sync failed: the numbers of Claude Code could not be encoded"},
+                    "Cloud copy failed: the numbers of Claude Code could not be encoded"},
                    {10, 40, {}, true, synced}};
     }
     void pushThrottle() {
@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(t.sync.uploads.size(), 3);
         QCOMPARE(t.sync.uploads.last().size(), 1);
         QCOMPARE(t.sync.uploads.last()[0].id, "codex");
-        QCOMPARE(t.status, "iCloud sync failed: the numbers of Claude Code could not be encoded");
+        QCOMPARE(t.status, "Cloud copy failed: the numbers of Claude Code could not be encoded");
         QCOMPARE(t.push.lastPushed().value("codex"), QList<LimitBar>{bar("primary", 7)});
         QCOMPARE(t.push.lastPushed().value("claude"), QList<LimitBar>{bar("five_hour", 40)});
     }

@@ -15,7 +15,8 @@ class MenuBarHint : public QWidget {
     Q_OBJECT
 public:
     static inline const QString kPointerText = QStringLiteral(
-        "Your usage lives here — top right, next to the clock. Click the rings for details.");
+        "Your usage lives here — in your panel's tray, beside the clock. Click the rings for "
+        "details.");
 
     explicit MenuBarHint(UsageStore& store, QWidget* parent = nullptr);
 

@@ -17,6 +17,7 @@
 #include "ui/onboarding/WelcomeIconRow.h"
 #include "ui/onboarding/WelcomeTexts.h"
 #include "ui/settings/BrandMark.h"
+#include "ui/settings/PrivacyTexts.h"
 #include "ui/settings/SettingsButton.h"
 #include "ui/settings/SettingsSwitch.h"
 
@@ -321,7 +322,10 @@ QWidget* OnboardingView::makeDone() {
     connect(launch, &QAbstractButton::toggled, this, &OnboardingView::setLaunchAtLogin);
     column->addWidget(settings);
 
-    auto* note = text(WelcomeTexts::diagnosticsNote, KitFont::font(11), step, true);
+    auto* note = text(
+        PrivacyTexts::welcomeNote(PrivacyTexts::cloudConfigured(store_->environment().defaults)),
+        KitFont::font(11), step, true);
+    note->setObjectName(QStringLiteral("diagnosticsNote"));
     note->setAlignment(Qt::AlignHCenter);
     note->setContentsMargins(12, 0, 12, 0);
     column->addWidget(note);

@@ -7,7 +7,8 @@ namespace WelcomeTexts {
 
 inline const QString welcomeTitle = QStringLiteral("All your AI usage,\nin one place.");
 inline const QString welcomeBody = QStringLiteral(
-    "See Claude Code, Codex, Antigravity, Grok and Cursor limits at a glance — in your menu bar.");
+    "See Claude Code, Codex, Antigravity, Grok and Cursor limits at a glance — in your panel's "
+    "tray.");
 
 inline const QString connectTitle = QStringLiteral("Connect your AI tools");
 inline const QString connectSubtitle = QStringLiteral(
@@ -16,18 +17,17 @@ inline const QString connectSubtitle = QStringLiteral(
 inline const QString connectNote =
     QStringLiteral("Skip any you don't use — you can connect them later in Settings → Tools.");
 
-inline const QString lookTitle = QStringLiteral("Pick your menu bar look");
+inline const QString lookTitle = QStringLiteral("Pick your tray look");
 inline const QString lookSubtitle =
-    QStringLiteral("You can change this any time in Settings → Menu Bar.");
+    QStringLiteral("You can change this any time in Settings → Tray.");
 
 inline const QString doneTitle = QStringLiteral("You're all set");
 inline const QString settingsHeading = QStringLiteral("Settings");
-inline const QString keepAntigravity = QStringLiteral("Keep Antigravity updated");
-inline const QString keepAntigravityDetail = QStringLiteral("Opens it hidden when you log in");
+inline const QString keepAntigravity = QStringLiteral("Keep Antigravity running");
+inline const QString keepAntigravityDetail =
+    QStringLiteral("Starts it with Meterwick when it isn't running, so its numbers can be read");
 inline const QString launchAtLogin = QStringLiteral("Open Meterwick when I log in");
-inline const QString diagnosticsNote = QStringLiteral(
-    "Meterwick shares anonymous diagnostics (whether each tool worked, crash summaries) — never "
-    "usage numbers, logins or chats. Turn it off in Settings → Diagnostics.");
+// The closing note on diagnostics depends on the cloud database: PrivacyTexts::welcomeNote.
 
 inline const QString guideRing = QStringLiteral("**Ring** — current session");
 inline const QString guideViolet = QStringLiteral("**Violet ring** — this week");

@@ -6,6 +6,7 @@
 #include "ui/kit/ToolIcon.h"
 #include "ui/settings/BrandMark.h"
 #include "ui/settings/PrivacyPolicy.h"
+#include "ui/settings/PrivacyTexts.h"
 #include "ui/settings/UpdatesBox.h"
 
 #include <QCoreApplication>
@@ -180,8 +181,7 @@ AboutPage::AboutPage(Updater& updater, Workspace& workspace, const Defaults& def
     promiseColumn->setSpacing(8);
     promiseColumn->addWidget(
         promise(Symbol::shield,
-                QStringLiteral("No server — numbers stay on your devices and your own cloud copy."),
-                promises));
+                PrivacyTexts::serverPromise(PrivacyTexts::cloudConfigured(defaults)), promises));
     promiseColumn->addWidget(
         promise(Symbol::hiddenEye, QStringLiteral("Only usage numbers are read. Never your chats."),
                 promises));

@@ -116,8 +116,7 @@ AlertsPage::AlertsPage(UsageStore& store, Services services, QWidget* parent)
     critical_->setObjectName(kCriticalKey);
     levels->addRow(QStringLiteral("First warning at"), warn_);
     levels->addRow(QStringLiteral("Almost-at-limit warning at"), critical_);
-    levels->setFooter(
-        QStringLiteral("The menu bar ring turns red and blinks at the second level."));
+    levels->setFooter(QStringLiteral("The tray ring turns red and blinks at the second level."));
     setLevel(warn_, warnLevel());
     setLevel(critical_, criticalLevel());
     connect(warn_, &QDoubleSpinBox::valueChanged, this, [this](double level) {

@@ -99,7 +99,7 @@ AppearancePage::AppearancePage(Defaults& defaults, std::function<void()> apply, 
     separate_->setObjectName(kSeparate);
     switchRow->addWidget(separate_);
     switchRow->addWidget(
-        new QLabel(QStringLiteral("Choose separately for menu bar panel and Settings"), content));
+        new QLabel(QStringLiteral("Choose separately for the tray panel and Settings"), content));
     switchRow->addStretch();
     column->addLayout(switchRow);
     ViewBinding::bind(separate_, BoolSetting(defaults_, kSeparate, false), [this](bool on) {
@@ -162,7 +162,7 @@ void AppearancePage::rebuildGroups() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(18);
     if (defaults_.boolean(kSeparate).value_or(false)) {
-        column->addWidget(group(QStringLiteral("Menu bar panel"), kPanel));
+        column->addWidget(group(QStringLiteral("Tray panel"), kPanel));
         column->addWidget(group(QStringLiteral("Settings & welcome"), kWindows));
     } else {
         column->addWidget(group({}, kAll));

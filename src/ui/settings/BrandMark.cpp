@@ -181,6 +181,12 @@ void BrandMark::paintEvent(QPaintEvent*) {
     PanelCard::paintShadow(painter, tile, radius, shadow, lerp(0.12, 0.25, lift_) * s,
                            QPointF(0, 0.06 * s));
 
+    paintTile(painter, s, light, widths_);
+}
+
+void BrandMark::paintTile(QPainter& painter, double s, bool light, const double (&widths)[3]) {
+    const QRectF tile(0, 0, s, s);
+    const double radius = 0.225 * s;
     painter.setPen(Qt::NoPen);
     painter.setBrush(light ? KitColors::rgbF(0.08, 0.09, 0.11) : QColor(Qt::white));
     painter.drawRoundedRect(tile, radius, radius);
@@ -202,8 +208,25 @@ void BrandMark::paintEvent(QPaintEvent*) {
         painter.setBrush(trackColour);
         painter.drawRoundedRect(frame, barHeight / 2, barHeight / 2);
         painter.setBrush(bars()[i].colour);
-        const QRectF fillRect(left, top, std::clamp(widths_[i], 0.0, track), barHeight);
+        const QRectF fillRect(left, top, std::clamp(widths[i], 0.0, track), barHeight);
         painter.drawRoundedRect(fillRect, barHeight / 2, barHeight / 2);
         top += barHeight + gap;
     }
+}
+
+QImage BrandMark::appIcon(int pixels) {
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The tile leaves a sixteenth of the square free on each side, as application icons do.
+    const double s = pixels * 7.0 / 8.0;
+    painter.translate((pixels - s) / 2, (pixels - s) / 2);
+    const double track = 0.62 * s;
+    double widths[3];
+    for (int i = 0; i < 3; ++i) {
+        widths[i] = std::max(0.11 * s, bars()[i].fraction * track);
+    }
+    paintTile(painter, s, true, widths);
+    return image;
 }

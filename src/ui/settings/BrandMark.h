@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QWidget>
 
+class QPainter;
 class QParallelAnimationGroup;
 class QTimer;
 class QVariantAnimation;
@@ -38,6 +40,10 @@ public:
     QParallelAnimationGroup* fillAnimation() const { return fillAnimation_; }
     QVariantAnimation* hoverAnimation() const { return hoverAnimation_; }
 
+    // The mark at rest and full, as the application's icon: its look on a light desktop (the
+    // dark tile, which reads on light and dark panels alike), on a transparent square.
+    static QImage appIcon(int pixels);
+
     // Sets `fill` and moves the bars there along their springs.
     void setFill(double fill);
 
@@ -52,6 +58,8 @@ protected:
 
 private:
     void setHover(bool hover);
+    // The tile and its bars at the origin, `size` square; `widths` are the bars' fills.
+    static void paintTile(QPainter& painter, double size, bool light, const double (&widths)[3]);
 
     double size_;
     double fill_ = 0;

@@ -7,6 +7,7 @@
 #include "ui/kit/KitColors.h"
 #include "ui/kit/ToolIcon.h"
 #include "ui/settings/GroupedForm.h"
+#include "ui/settings/PrivacyTexts.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/ViewSetting.h"
 
@@ -46,7 +47,8 @@ DiagnosticsPage::DiagnosticsPage(UsageStore& store, ReportProblemSheet::Sender s
       check_(new QPushButton(QStringLiteral("Check Now"), this)),
       copy_(new QPushButton(QStringLiteral("Copy Report"), this)),
       report_(new QPushButton(QStringLiteral("Report a Problem…"), this)),
-      share_(new SettingsSwitch(this)) {
+      share_(new SettingsSwitch(this)),
+      cloudConfigured_(PrivacyTexts::cloudConfigured(store.environment().defaults)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* form = new GroupedForm(this);
@@ -82,7 +84,7 @@ DiagnosticsPage::DiagnosticsPage(UsageStore& store, ReportProblemSheet::Sender s
 
     GroupedSection* overview = form->addSection();
     overview->addRow(QStringLiteral("Last check"), lastCheck_);
-    overview->addRow(QStringLiteral("iCloud"), cloud_);
+    overview->addRow(QStringLiteral("Cloud copy"), cloud_);
     overview->addRow(QStringLiteral("Refresh"), speed_);
     auto* buttons = new QWidget(overview);
     auto* buttonRow = new QHBoxLayout(buttons);
@@ -97,7 +99,10 @@ DiagnosticsPage::DiagnosticsPage(UsageStore& store, ReportProblemSheet::Sender s
         "The report has no logins, keys or chat content — safe to send when asking for help."));
 
     GroupedSection* sharing = form->addSection();
+    sharing_ = sharing;
     report_->setObjectName(QStringLiteral("reportProblem"));
+    // Without a database a report could only fail: the footer says so before anyone writes one.
+    report_->setEnabled(cloudConfigured_);
     auto* reportRow = new QWidget(sharing);
     auto* reportLine = new QHBoxLayout(reportRow);
     reportLine->setContentsMargins(0, 6, 0, 6);
@@ -105,12 +110,10 @@ DiagnosticsPage::DiagnosticsPage(UsageStore& store, ReportProblemSheet::Sender s
     reportLine->addStretch();
     sharing->addRow(reportRow);
     share_->setObjectName(QStringLiteral("shareDiagnostics"));
-    sharing->addRow(QStringLiteral("Share anonymous diagnostics"), share_);
+    sharing->addRow(PrivacyTexts::shareSwitch, share_);
     ViewBinding::bind(share_, BoolSetting(store.environment().defaults,
                                           QStringLiteral("shareDiagnostics"), true));
-    sharing->setFooter(QStringLiteral(
-        "Once a day: app version and whether each tool worked. No usage numbers, logins or "
-        "names."));
+    sharing->setFooter(PrivacyTexts::sharingFooter(cloudConfigured_));
 
     connect(check_, &QPushButton::clicked, this, [this] { store_.refresh(); });
     connect(copy_, &QPushButton::clicked, this, &DiagnosticsPage::copyReport);
@@ -132,6 +135,9 @@ void DiagnosticsPage::copyReport() {
 }
 
 void DiagnosticsPage::reportProblem() {
+    if (!cloudConfigured_) {
+        return;
+    }
     if (sheet_) {
         sheet_->raise();
         return;
@@ -140,6 +146,10 @@ void DiagnosticsPage::reportProblem() {
     sheet_->setAttribute(Qt::WA_DeleteOnClose);
     sheet_->setWindowModality(Qt::WindowModal);
     sheet_->open();
+}
+
+QLabel* DiagnosticsPage::sharingFooter() const {
+    return sharing_->footer();
 }
 
 void DiagnosticsPage::refresh() {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class GroupedSection;
 class QLabel;
 class QPushButton;
 class SettingsSwitch;
@@ -13,7 +14,8 @@ class UsageStore;
 
 // The Diagnostics page: each tool's status, the last check, the cloud copy's state and the
 // refresh speed; Check Now, Copy Report, the report-a-problem sheet and the consent to the
-// anonymous diagnostics ("shareDiagnostics", absent counts as on). It follows the store live.
+// diagnostics ("shareDiagnostics", absent counts as on). It follows the store live. Without a
+// cloud database nothing can be sent: the report button is off and the footer says why.
 class DiagnosticsPage : public QWidget {
     Q_OBJECT
 public:
@@ -23,7 +25,7 @@ public:
     // Puts the report on the clipboard and shows "Copied" for 2 s of the store's clock; each
     // press schedules its own reset.
     void copyReport();
-    // Opens a fresh report-a-problem sheet.
+    // Opens a fresh report-a-problem sheet, where a cloud database is set up to send it.
     void reportProblem();
 
     bool copied() const { return copied_; }
@@ -33,6 +35,7 @@ public:
     QPushButton* checkButton() const { return check_; }
     QPushButton* reportButton() const { return report_; }
     SettingsSwitch* shareSwitch() const { return share_; }
+    QLabel* sharingFooter() const;
 
 private:
     struct ToolRow {
@@ -54,5 +57,7 @@ private:
     QPushButton* copy_;
     QPushButton* report_;
     SettingsSwitch* share_;
+    GroupedSection* sharing_ = nullptr;
+    bool cloudConfigured_;  // read when the page is built, as the settings then stand
     QPointer<ReportProblemSheet> sheet_;
 };

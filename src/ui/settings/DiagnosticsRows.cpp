@@ -99,7 +99,7 @@ QString report(const UsageStore& store, const Origin& origin, const QLocale& loc
                  (checked ? locale.toString(checked->toLocalTime(), QLocale::ShortFormat)
                           : QStringLiteral("never")) +
                  kDot + QStringLiteral("Refresh: ") + SettingsEnums::label(store.refreshSpeed()));
-    lines.append(QStringLiteral("iCloud: ") + store.syncStatus().value_or(QStringLiteral("—")));
+    lines.append(QStringLiteral("Cloud copy: ") + store.syncStatus().value_or(QStringLiteral("—")));
     lines.append(QString());
     for (const StatusRow& row : statusRows(store, locale)) {
         QString line = row.tool.name + QStringLiteral(": source=") + row.source +

@@ -2,7 +2,6 @@
 
 #include "model/SettingsEnums.h"
 #include "platform/LoginItem.h"
-#include "platform/Workspace.h"
 #include "store/UsageStore.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
@@ -112,7 +111,7 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
     exportButton->setObjectName(QStringLiteral("exportSettings"));
     importButton->setObjectName(QStringLiteral("importSettings"));
     backup->addRow(buttons(backup, {exportButton, importButton}));
-    backup->addRow(note(QStringLiteral("Copies your preferences (tools, order, menu bar, alerts, "
+    backup->addRow(note(QStringLiteral("Copies your preferences (tools, order, tray, alerts, "
                                        "shortcut) to another computer. Logins are never "
                                        "included."),
                         backup));
@@ -121,28 +120,6 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
 
     GroupedSection* shortcut = form->addSection(QStringLiteral("Keyboard shortcut"));
     shortcut->addRow(QStringLiteral("Open the panel from anywhere"), recorder_);
-
-    std::optional<QString> settingsProgram;
-    if (services_.workspace) {
-        for (const QString& entry : desktopSettingsEntries()) {
-            if ((settingsProgram = services_.workspace->locate(entry))) {
-                break;
-            }
-        }
-    }
-    GroupedSection* widgets = form->addSection(QStringLiteral("Widgets"));
-    auto* widgetsHint = new QLabel(QStringLiteral("Desktop widgets look dark?"), widgets);
-    widgetsHint->setContentsMargins(0, 8, 0, 8);
-    widgetsHint->setFont(KitFont::font(13));
-    widgets->addRow(widgetsHint);
-    if (settingsProgram) {
-        auto* open = new QPushButton(QStringLiteral("Open Desktop Settings…"));
-        open->setObjectName(QStringLiteral("openDesktopSettings"));
-        widgets->addRow(buttons(widgets, {open}));
-        connect(open, &QPushButton::clicked, this, [this, location = *settingsProgram] {
-            services_.workspace->launch(location, true);
-        });
-    }
 
     GroupedSection* last = form->addSection();
     auto* welcome = new QPushButton(QStringLiteral("Show welcome screens again"));
@@ -163,15 +140,6 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
 }
 
 GeneralPage::~GeneralPage() = default;
-
-const QStringList& GeneralPage::desktopSettingsEntries() {
-    static const QStringList entries{
-        QStringLiteral("gnome-control-center.desktop"),
-        QStringLiteral("systemsettings.desktop"),
-        QStringLiteral("xfce-settings-manager.desktop"),
-    };
-    return entries;
-}
 
 void GeneralPage::setLaunchAtLogin(bool on) {
     if (!services_.loginItem) {

@@ -15,16 +15,15 @@ class SettingsSwitch;
 class SettingsTransfer;
 class ShortcutRecorder;
 class UsageStore;
-class Workspace;
 
 // The General page: open at login, the refresh speed, export and import of the settings, the
-// global shortcut, the desktop's settings, the welcome screens again, and quitting.
+// global shortcut, the welcome screens again, and quitting. There is no widgets section: no
+// desktop here has widgets of ours to set up.
 class GeneralPage : public QWidget {
     Q_OBJECT
 public:
     struct Services {
         LoginItem* loginItem = nullptr;    // absent: the switch is off and does nothing
-        Workspace* workspace = nullptr;    // starts the desktop's settings program
         AppSignals& appSignals;            // the shortcut's announcements
         Relauncher* relauncher = nullptr;  // the restart after an import
         QString program;                   // what that restart starts
@@ -33,9 +32,6 @@ public:
     };
     GeneralPage(UsageStore& store, Services services, QWidget* parent = nullptr);
     ~GeneralPage() override;
-
-    // The desktop settings programs the Widgets button may start, in order of preference.
-    static const QStringList& desktopSettingsEntries();
 
     SettingsSwitch* loginSwitch() const { return login_; }
     QLabel* loginError() const { return loginError_; }

@@ -84,8 +84,8 @@ int MenuBarPage::criticalLevelShown(double level) {
 QString MenuBarPage::criticalNote(double level) {
     return QStringLiteral("At ") + QString::number(criticalLevelShown(level)) +
            QStringLiteral(
-               "% or more the menu bar ring turns red and blinks so you notice before "
-               "you hit the limit.");
+               "% or more the tray ring turns red and blinks so you notice before you "
+               "hit the limit.");
 }
 
 MenuBarPage::MenuBarPage(UsageStore& store, QWidget* parent) : QWidget(parent), store_(store) {
@@ -113,7 +113,7 @@ MenuBarPage::MenuBarPage(UsageStore& store, QWidget* parent) : QWidget(parent), 
     appearance->addRow(grid);
 
     // Tools in menu bar: the available tools in the user's order, two to a row.
-    tools_ = form->addSection(QStringLiteral("Tools in menu bar"));
+    tools_ = form->addSection(QStringLiteral("Tools in the tray"));
     auto* toolGrid = new QWidget;
     auto* toolCells = new QGridLayout(toolGrid);
     toolCells->setContentsMargins(0, 4 + 8, 0, 4 + 8);
@@ -157,8 +157,8 @@ MenuBarPage::MenuBarPage(UsageStore& store, QWidget* parent) : QWidget(parent), 
         BoolSetting(store_.environment().defaults, QStringLiteral("showClaudeCredits"), true),
         [this](bool) { store_.refresh(); });
     display->addRow(QStringLiteral("Claude usage credits"), credits_);
-    auto* creditsNote = new QLabel(
-        QStringLiteral("Shows Claude's extra usage and credits in the panel and widgets."));
+    auto* creditsNote =
+        new QLabel(QStringLiteral("Shows Claude's extra usage and credits in the panel."));
     creditsNote->setWordWrap(true);
     creditsNote->setForegroundRole(QPalette::PlaceholderText);
     creditsNote->setContentsMargins(0, 6, 0, 6);
@@ -212,7 +212,7 @@ void MenuBarPage::sync() {
     critical_->setText(criticalNote(env.defaults.number(kCriticalKey).value_or(90)));
     tools_->setFooter(store_.menuBarStyle() == MenuBarStyle::oneTool
                           ? QStringLiteral("Ticked tools are in the scroll list — scroll over the "
-                                           "menu bar to switch between them. Each shows its "
+                                           "tray icon to switch between them. Each shows its "
                                            "session and weekly rings.")
                           : QStringLiteral("Click a tool to show or hide it. Pick which number it "
                                            "shows."));

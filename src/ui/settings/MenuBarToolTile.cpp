@@ -60,9 +60,9 @@ MenuBarToolTile::State MenuBarToolTile::state(const UsageStore& store, const Too
     s.hidden = store.hiddenTools().contains(tool.id);
     s.scrollMode = store.menuBarStyle() == MenuBarStyle::oneTool;
     const QString hideHelp =
-        QStringLiteral("Hide ") + tool.name + QStringLiteral(" from the menu bar and panel");
+        QStringLiteral("Hide ") + tool.name + QStringLiteral(" from the tray and panel");
     const QString showHelp =
-        QStringLiteral("Show ") + tool.name + QStringLiteral(" in the menu bar and panel");
+        QStringLiteral("Show ") + tool.name + QStringLiteral(" in the tray and panel");
     if (!s.hasNumbers) {
         s.status = QStringLiteral("Not connected — log in from Tools");
         s.help =

@@ -1,5 +1,7 @@
 #include "ui/settings/ReportProblemSheet.h"
 
+#include "ui/settings/PrivacyTexts.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -123,10 +125,8 @@ ReportProblemSheet::ReportProblemSheet(Sender sender, QWidget* parent)
     contact_->setPlaceholderText(QStringLiteral("Email (optional, only if you'd like a reply)"));
     column->addWidget(contact_);
 
-    auto* caption = text(QStringLiteral("We also receive the app version, the system version and "
-                                        "the computer model — never your usage numbers or "
-                                        "logins."),
-                         form);
+    auto* caption = text(PrivacyTexts::reportCaption, form);
+    caption->setObjectName(QStringLiteral("reportCaption"));
     caption->setFont(captionFont(this));
     caption->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(caption);

@@ -63,7 +63,7 @@ QString SettingsView::title(Page page) {
         case Page::tools:
             return QStringLiteral("Tools");
         case Page::menuBar:
-            return QStringLiteral("Menu Bar");
+            return QStringLiteral("Tray");
         case Page::alerts:
             return QStringLiteral("Alerts");
         case Page::general:

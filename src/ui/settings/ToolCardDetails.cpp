@@ -249,9 +249,9 @@ void ToolCardDetails::addOptionRows(const ConnectionState& state, bool paused) {
 
         auto* keep = new SettingsSwitch(this);
         keep->setObjectName(QStringLiteral("keepRunning"));
-        keep->setAccessibleName(QStringLiteral("Keep Antigravity updated"));
-        keep->setToolTip(
-            QStringLiteral("Opens Antigravity hidden when you log in to your computer"));
+        keep->setAccessibleName(QStringLiteral("Keep Antigravity running"));
+        keep->setToolTip(QStringLiteral(
+            "Starts Antigravity with Meterwick when it isn't running, so its numbers can be read"));
         Defaults& defaults = store_.environment().defaults;
         keep->setChecked(defaults.boolean(kKeepRunningKey).value_or(false));
         connect(keep, &QAbstractButton::clicked, this, [this, &defaults](bool on) {
@@ -262,6 +262,6 @@ void ToolCardDetails::addOptionRows(const ConnectionState& state, bool paused) {
             // The store keeps no copy of this setting; every view that shows it redraws.
             emit store_.changed();
         });
-        add(optionRow(QStringLiteral("Keep Antigravity updated"), keep, this));
+        add(optionRow(QStringLiteral("Keep Antigravity running"), keep, this));
     }
 }

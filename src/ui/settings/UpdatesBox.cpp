@@ -91,7 +91,8 @@ UpdatesBox::UpdatesBox(Updater& updater, QWidget* parent) : QWidget(parent), upd
     autoCheck_->setObjectName(QStringLiteral("autoCheck"));
     column->addWidget(autoCheck_, 0, Qt::AlignHCenter);
 
-    note_ = new QLabel(QStringLiteral("Updates turn on once the download page is live."), this);
+    note_ = new QLabel(
+        QStringLiteral("Update checks are off: this build has no signed update feed."), this);
     note_->setObjectName(QStringLiteral("updatesNote"));
     QFont caption = note_->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);

@@ -12,6 +12,7 @@
 #include "ui/onboarding/WelcomeIconRow.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -272,6 +273,32 @@ private slots:
         h.onboarding->finishOnboarding();
         h.open();
         QVERIFY(h.onboarding->view()->keepGemini());
+    }
+
+    // The closing note tells what is sent: nothing without a cloud database; with one, the
+    // diagnostics and that they go with the account's token. Never "anonymous".
+    void diagnosticsNoteFollowsTheCloud_data() {
+        QTest::addColumn<bool>("cloud");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no cloud database") << false << "sends nothing";
+        QTest::newRow("cloud database") << true << "cloud account's token";
+    }
+    void diagnosticsNoteFollowsTheCloud() {
+        QFETCH(bool, cloud);
+        QFETCH(QString, says);
+        Harness h;
+        if (cloud) {
+            h.kit.defaults().setString("serviceAddress.cloudDatabase", "http://127.0.0.1:9");
+            h.kit.defaults().setString("cloudApiToken", "maker-key");
+        }
+        OnboardingView& view = h.open();
+        for (int i = 0; i < 3; ++i) {
+            view.next();
+        }
+        const auto* note = h.find<QLabel>("diagnosticsNote");
+        QVERIFY(note);
+        QVERIFY2(note->text().contains(says), qPrintable(note->text()));
+        QVERIFY(!note->text().contains("anonymous"));
     }
 };
 

@@ -409,10 +409,10 @@ private slots:
     // The sync status comes from outside: its tooltip shows it as written.
     void footerSyncTooltip() {
         PanelFooter footer;
-        footer.setState(false, std::nullopt, QStringLiteral("iCloud sync failed: <i>offline</i>"));
+        footer.setState(false, std::nullopt, QStringLiteral("Cloud copy failed: <i>offline</i>"));
         QCOMPARE(footer.syncWord().text(), QStringLiteral("Sync failed"));
         QCOMPARE(footer.syncWord().toolTip(),
-                 QStringLiteral("iCloud sync failed: &lt;i&gt;offline&lt;/i&gt;"));
+                 QStringLiteral("Cloud copy failed: &lt;i&gt;offline&lt;/i&gt;"));
         QCOMPARE(footer.syncSymbol().symbol(), QStringLiteral("exclamationmark.icloud"));
     }
 };

@@ -247,10 +247,10 @@ private slots:
         QTest::newRow("no numbers yet")
             << false << false << QString() << QStringLiteral("No numbers yet") << QString();
         QTest::newRow("updated, synced")
-            << false << true << QStringLiteral("Synced to iCloud")
+            << false << true << QStringLiteral("Synced to your cloud copy")
             << QStringLiteral("Updated 3:45 PM") << QStringLiteral("Synced");
         QTest::newRow("sync failed")
-            << false << true << QStringLiteral("iCloud sync failed: <b>offline</b>")
+            << false << true << QStringLiteral("Cloud copy failed: <b>offline</b>")
             << QStringLiteral("Updated 3:45 PM") << QStringLiteral("Sync failed");
     }
 

@@ -96,7 +96,7 @@ private slots:
 
         QCOMPARE(child<QLabel>(box, "updatesNote")->isVisible(), !configured);
         QCOMPARE(child<QLabel>(box, "updatesNote")->text(),
-                 QString("Updates turn on once the download page is live."));
+                 QString("Update checks are off: this build has no signed update feed."));
         QCOMPARE(child<QPushButton>(box, "checkForUpdates")->isEnabled(), configured && !checking);
         QCOMPARE(child<QCheckBox>(box, "autoCheck")->isEnabled(), configured);
         QCOMPARE(child<QLabel>(box, "updateVersion")->isVisible(), found);
@@ -208,6 +208,28 @@ private slots:
         QCOMPARE(mark->size(), 72.0);
         QVERIFY(qAbs(mark->geometry().center().x() - page.rect().center().x()) <= 1);
         QCoreApplication::setApplicationVersion(QString());
+    }
+
+    // The first promise says where the numbers go: only a configured cloud database adds the
+    // cloud copy.
+    void serverPromiseFollowsTheCloud_data() {
+        QTest::addColumn<bool>("cloud");
+        QTest::addColumn<QString>("promise");
+        QTest::newRow("no cloud database") << false << "No server — numbers stay on this computer.";
+        QTest::newRow("cloud database")
+            << true << "No server — numbers stay on this computer and your own cloud copy.";
+    }
+    void serverPromiseFollowsTheCloud() {
+        QFETCH(bool, cloud);
+        QFETCH(QString, promise);
+        World w(false);
+        if (cloud) {
+            w.t.defaults->setString("serviceAddress.cloudDatabase", "http://127.0.0.1:9");
+            w.t.defaults->setString("cloudApiToken", "maker-key");
+        }
+        auto updater = w.start();
+        AboutPage page(*updater, w.workspace, *w.t.defaults);
+        QCOMPARE(page.findChildren<QLabel*>("promise").value(0)->text(), promise);
     }
 
     // Our website's page when one is configured, else the bundled page written to the cache

@@ -13,8 +13,13 @@
 namespace {
 
 struct Harness {
-    Harness() : store(kit.open()) {
+    // `cloud`: a cloud database is set up (on loopback; nothing here contacts it).
+    explicit Harness(bool cloud = true) : store(kit.open()) {
         QTRY_VERIFY(!store.refreshing());
+        if (cloud) {
+            kit.defaults().setString("serviceAddress.cloudDatabase", "http://127.0.0.1:9");
+            kit.defaults().setString("cloudApiToken", "maker-key");
+        }
         page = std::make_unique<DiagnosticsPage>(
             store,
             [this](QString tool, QString,
@@ -102,6 +107,40 @@ private slots:
         h.page->reportProblem();
         QVERIFY(h.page->reporting());
         QCOMPARE(h.page->sheet()->messageEditor()->toPlainText(), QString());
+    }
+
+    // What the page says and offers follows whether anything can be sent: without a cloud
+    // database the report button is off before anyone writes a report and the footer says
+    // nothing is sent; with one the footer says reports go with the account's token.
+    void privacyFollowsTheCloud_data() {
+        QTest::addColumn<bool>("cloud");
+        QTest::addColumn<QString>("footerSays");
+        QTest::addColumn<QString>("footerNeverSays");
+        QTest::newRow("no cloud database") << false << "nothing is sent"
+                                           << "token";
+        QTest::newRow("cloud database") << true << "cloud account's token"
+                                        << "nothing is sent";
+    }
+    void privacyFollowsTheCloud() {
+        QFETCH(bool, cloud);
+        QFETCH(QString, footerSays);
+        QFETCH(QString, footerNeverSays);
+        Harness h(cloud);
+        QCOMPARE(h.page->reportButton()->isEnabled(), cloud);
+        h.page->reportProblem();
+        QCOMPARE(h.page->reporting(), cloud);
+        const QString footer = h.page->sharingFooter()->text();
+        QVERIFY2(footer.contains(footerSays), qPrintable(footer));
+        QVERIFY2(!footer.contains(footerNeverSays), qPrintable(footer));
+        QVERIFY(!footer.contains("anonymous"));
+        for (const QLabel* label : h.page->findChildren<QLabel*>()) {
+            QVERIFY2(!label->text().contains("anonymous"), qPrintable(label->text()));
+        }
+        if (cloud) {
+            const auto* caption = h.page->sheet()->findChild<QLabel*>("reportCaption");
+            QVERIFY(caption);
+            QVERIFY(caption->text().contains("cloud account's token"));
+        }
     }
 };
 

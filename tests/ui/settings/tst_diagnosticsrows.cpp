@@ -103,7 +103,7 @@ private slots:
                         QDateTime::fromString("2026-01-02T15:04:05Z", Qt::ISODate).toLocalTime(),
                         QLocale::ShortFormat) +
                     " · Refresh: Balanced (every 5 minutes)",
-                "iCloud: Synced", "",
+                "Cloud copy: Synced", "",
                 "Claude Code: source=Claude Code · last good=just now · problem=None · "
                 "Current session 99%, Weekly 0%",
                 "Codex: source=Not logged in · last good=Never · problem=Session expired",
@@ -117,7 +117,7 @@ private slots:
         const QStringList bare = DiagnosticsRows::report(store, {"", "X"}, kUs).split('\n');
         QCOMPARE(bare.size(), 9);
         QCOMPARE(bare[0], QStringLiteral("Meterwick ? · Linux X"));
-        QCOMPARE(bare[2], QStringLiteral("iCloud: —"));
+        QCOMPARE(bare[2], QStringLiteral("Cloud copy: —"));
         QCOMPARE(
             bare[4],
             QStringLiteral("Claude Code: source=Claude Code · last good=just now · problem=None"));

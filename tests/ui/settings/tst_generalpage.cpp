@@ -1,6 +1,5 @@
 #include "FakeLoginItem.h"
 #include "FakeRelauncher.h"
-#include "FakeWorkspace.h"
 #include "StoreTestKit.h"
 #include "platform/AppSignals.h"
 #include "ui/settings/GeneralPage.h"
@@ -25,7 +24,7 @@ struct Harness {
     ~Harness() { SettingsTransfer::catchAlerts({}); }
     GeneralPage& open() {
         page = std::make_unique<GeneralPage>(
-            store, GeneralPage::Services{&loginItem, &workspace, appSignals, &relauncher,
+            store, GeneralPage::Services{&loginItem, appSignals, &relauncher,
                                          QStringLiteral("/opt/meterwick"), [this] { ++welcomes; },
                                          [this] {
                                              ++quits;
@@ -43,7 +42,6 @@ struct Harness {
     StoreTestKit kit;
     UsageStore& store;
     FakeLoginItem loginItem;
-    FakeWorkspace workspace;
     AppSignals appSignals;
     FakeRelauncher relauncher;
     QStringList alerts;
@@ -155,15 +153,17 @@ private slots:
         QVERIFY(QFileInfo(dir.path()).isDir());
     }
 
-    // The recorder row is the live recorder; the desktop's settings are offered where found.
-    void shortcutRowAndDesktopSettings() {
+    // The recorder row is the live recorder. No desktop here has widgets of ours, so the page
+    // has no widgets section and no button that opens the desktop's settings for them.
+    void shortcutRowAndNoWidgetsSection() {
         Harness h;
-        h.workspace.installed.insert("systemsettings.desktop", "/usr/bin/systemsettings");
         GeneralPage& page = h.open();
         QCOMPARE(page.recorder()->recordButton()->text(), QStringLiteral("Ctrl+Alt+U"));
-        QTest::mouseClick(h.find<QPushButton>("openDesktopSettings"), Qt::LeftButton);
-        QCOMPARE(h.workspace.launched.size(), 1);
-        QCOMPARE(h.workspace.launched[0].first, QStringLiteral("/usr/bin/systemsettings"));
+        QVERIFY(!page.findChild<QPushButton*>("openDesktopSettings"));
+        for (const QLabel* label : page.findChildren<QLabel*>()) {
+            QVERIFY2(!label->text().contains(QStringLiteral("widget"), Qt::CaseInsensitive),
+                     qPrintable(label->text()));
+        }
     }
 };
 

@@ -1,4 +1,4 @@
-// The Menu Bar page: its previews, its tool tiles and its display settings, on a store of fakes.
+// The Tray page: its previews, its tool tiles and its display settings, on a store of fakes.
 #include "SettingsHarness.h"
 #include "model/SettingsEnums.h"
 #include "platform/Defaults.h"
@@ -115,8 +115,8 @@ private slots:
         QTest::addColumn<QString>("symbol");
         const QString notConnected = QStringLiteral("Not connected — log in from Tools");
         const QString logIn = QStringLiteral("Log in to Codex from the Tools page first");
-        const QString hide = QStringLiteral("Hide Codex from the menu bar and panel");
-        const QString show = QStringLiteral("Show Codex in the menu bar and panel");
+        const QString hide = QStringLiteral("Hide Codex from the tray and panel");
+        const QString show = QStringLiteral("Show Codex in the tray and panel");
         QTest::newRow("no numbers")
             << false << false << false << false << notConnected << logIn << "circle";
         QTest::newRow("no numbers, hidden, scroll")
@@ -268,7 +268,7 @@ private slots:
         }
         MenuBarPage page(h.store);
         QCOMPARE(page.criticalNoteLabel()->text(),
-                 QStringLiteral("At %1% or more the menu bar ring turns red and blinks so you "
+                 QStringLiteral("At %1% or more the tray ring turns red and blinks so you "
                                 "notice before you hit the limit.")
                      .arg(std::isfinite(level) ? shown : 90));
     }

@@ -145,15 +145,15 @@ QList<Case> cases() {
          [](UsageStore& store, const QDateTime& now, FakeUpdater&, FakeRemoteRules&) {
              threeTools(store, now);
              StoreTestKit::setLimits(
-                 store, kGrok, {},
-                 QStringLiteral("Could not read https://grok.com/rest/rate-limits?requestKind="
-                                "DEFAULT&modelName=grok-4-heavy-0709 (HTTP 502)"));
+                 store, kCodex, {bar("primary", "5h limit", 63, now.addSecs(40 * 60))},
+                 QStringLiteral("Could not read https://chatgpt.com/backend-api/wham/usage?"
+                                "account=guest_workspace_trial&kind=DEFAULT (HTTP 502 <b>)"));
              StoreTestKit::setSyncStatus(
                  store,
                  QStringLiteral("iCloud sync failed: R&D <proxy> refused "
                                 "https://sync.example.invalid/a/very/long/path/that/goes/on"));
          },
-         kGrok},
+         kCodex},
         {QStringLiteral("small-screen"),
          [](UsageStore& store, const QDateTime& now, FakeUpdater&, FakeRemoteRules&) {
              threeTools(store, now);

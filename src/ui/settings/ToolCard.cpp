@@ -79,8 +79,10 @@ ToolCard::ToolCard(const ToolInfo& tool, UsageStore& store, const SettingsServic
     names->setSpacing(2);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(6);
-    // Name, maker and status end in "…" before they push the buttons out of the card.
-    auto* name = new FittedLabel(tool_.name, header_);
+    // The tool's name (one of ours, short) stays whole; maker and status end in "…" before
+    // they push the buttons out of the card.
+    auto* name = new QLabel(tool_.name, header_);
+    name->setTextFormat(Qt::PlainText);
     name->setFont(KitFont::font(13, KitFont::Weight::semibold));
     auto* maker = new FittedLabel(tool_.maker, header_);
     maker->setFont(KitFont::font(11));

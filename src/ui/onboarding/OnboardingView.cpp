@@ -58,8 +58,9 @@ QScrollArea* scrolling(QWidget* content, QWidget* parent) {
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     area->setWidget(content);
+    // Only after: setting the widget turns its background filling back on.
+    content->setAutoFillBackground(false);
     return area;
 }
 
@@ -104,15 +105,9 @@ OnboardingView::OnboardingView(UsageStore& store, OnboardingServices services,
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    body_ = new QScrollArea(this);
+    stack_ = new StepStack;
+    body_ = scrolling(stack_, this);
     body_->setObjectName(QStringLiteral("stepBody"));
-    body_->setFrameShape(QFrame::NoFrame);
-    body_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    body_->setWidgetResizable(true);
-    body_->viewport()->setAutoFillBackground(false);
-    stack_ = new StepStack(body_);
-    body_->setWidget(stack_);
-    stack_->setAutoFillBackground(false);
     column->addWidget(body_, 1);
 
     auto* footer = new QHBoxLayout;

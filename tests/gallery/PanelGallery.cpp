@@ -3,7 +3,6 @@
 #include "FakeRemoteRules.h"
 #include "FakeUpdater.h"
 #include "StoreTestKit.h"
-#include "UsageStoreTestAccess.h"
 #include "model/ToolInfo.h"
 #include "ui/panel/MenuContent.h"
 #include "ui/panel/Palettes.h"
@@ -133,8 +132,7 @@ QList<Case> cases() {
         // that hold a web address, with markup characters that must show as written.
         {QStringLiteral("long-plan-and-via"),
          [](UsageStore& store, const QDateTime& now, FakeUpdater& updater, FakeRemoteRules&) {
-             UsageStoreTestAccess::setPlans(store,
-                                            {{kCodex, QStringLiteral("guest_workspace_trial")}});
+             StoreTestKit::setPlans(store, {{kCodex, QStringLiteral("guest_workspace_trial")}});
              threeTools(store, now);
              StoreTestKit::setVia(store, kCodex,
                                   QStringLiteral("chatgpt.com through the workspace proxy"));

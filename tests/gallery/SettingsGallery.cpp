@@ -87,7 +87,7 @@ bool walkSettings(const GalleryVisit& visit) {
     for (const Case& c : cases()) {
         for (const bool dark : {false, true}) {
             StoreTestKit kit;
-            UsageStore& store = kit.open(true);
+            UsageStore& store = kit.open(StoreFakes::toolsWithoutLogs(true));
             while (store.refreshing()) {
                 QCoreApplication::processEvents();
             }

@@ -2,10 +2,7 @@
 // at without a desktop: meterwick-gallery --out DIR [--scale 1|2]. The clock is fixed and the
 // locale is English (United States), so the pictures come out the same on every run.
 #include "FakeClock.h"
-#include "PanelGallery.h"
-#include "SettingsGallery.h"
-#include "SettingsPagesGallery.h"
-#include "WelcomeGallery.h"
+#include "GalleryWalk.h"
 #include "platform/Defaults.h"
 #include "platform/linux/TrayIcon.h"
 #include "store/UsageHistory.h"
@@ -28,6 +25,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QVariantAnimation>
+#include <QWidget>
 
 #include <cmath>
 #include <cstdio>
@@ -363,9 +361,13 @@ int main(int argc, char* argv[]) {
     ok = buttons() && ok;
     ok = symbols() && ok;
     ok = pace() && ok;
-    ok = panelPictures(out) && ok;
-    ok = settingsPictures(out) && ok;
-    ok = settingsPagesPictures(out) && ok;
-    ok = welcomePictures(out) && ok;
+    // Drawn at the screen's own ratio: a widget cannot be laid out at another.
+    const GalleryVisit picture = [](QWidget& shown, const QString& name) {
+        return save(shown.grab().toImage(), name);
+    };
+    ok = walkPanel(picture) && ok;
+    ok = walkSettings(picture) && ok;
+    ok = walkSettingsPages(picture) && ok;
+    ok = walkWelcome(picture) && ok;
     return ok ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-#include "PanelGallery.h"
+#include "GalleryWalk.h"
 
 #include "FakeRemoteRules.h"
 #include "FakeUpdater.h"
@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QPainter>
 
-#include <cstdio>
 #include <functional>
 
 namespace {
@@ -129,6 +128,30 @@ QList<Case> cases() {
                                          QStringLiteral("Cloud copy failed: The network is down"));
          },
          std::nullopt},
+        // The longest words the card meets: plan names, via texts, versions and error texts
+        // that hold a web address, with markup characters that must show as written.
+        {QStringLiteral("long-plan-and-via"),
+         [](UsageStore& store, const QDateTime& now, FakeUpdater& updater, FakeRemoteRules&) {
+             StoreTestKit::setPlans(store, {{kCodex, QStringLiteral("guest_workspace_trial")}});
+             threeTools(store, now);
+             StoreTestKit::setVia(store, kCodex,
+                                  QStringLiteral("chatgpt.com through the workspace proxy"));
+             updater.set(QStringLiteral("2.4.1-beta.20261216+build.7781 <b>&</b>"), false);
+         },
+         kCodex},
+        {QStringLiteral("long-error"),
+         [](UsageStore& store, const QDateTime& now, FakeUpdater&, FakeRemoteRules&) {
+             threeTools(store, now);
+             StoreTestKit::setLimits(
+                 store, kCodex, {bar("primary", "5h limit", 63, now.addSecs(40 * 60))},
+                 QStringLiteral("Could not read https://chatgpt.com/backend-api/wham/usage?"
+                                "account=guest_workspace_trial&kind=DEFAULT (HTTP 502 <b>)"));
+             StoreTestKit::setSyncStatus(
+                 store,
+                 QStringLiteral("iCloud sync failed: R&D <proxy> refused "
+                                "https://sync.example.invalid/a/very/long/path/that/goes/on"));
+         },
+         kCodex},
         {QStringLiteral("small-screen"),
          [](UsageStore& store, const QDateTime& now, FakeUpdater&, FakeRemoteRules&) {
              threeTools(store, now);
@@ -139,7 +162,7 @@ QList<Case> cases() {
 
 }  // namespace
 
-bool panelPictures(const QDir& out) {
+bool walkPanel(const GalleryVisit& visit) {
     bool ok = true;
     for (const Case& c : cases()) {
         for (const bool dark : {false, true}) {
@@ -180,17 +203,9 @@ bool panelPictures(const QDir& out) {
                 QCoreApplication::processEvents();
             }
             content.adjustSize();
-            // Drawn at the screen's own ratio: a widget cannot be laid out at another.
-            const QImage image = content.grab().toImage();
             const QString name = QStringLiteral("panel-") + c.name +
                                  (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
-            const QString path = out.filePath(name + QStringLiteral(".png"));
-            if (!image.save(path)) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-                ok = false;
-            } else {
-                std::printf("%s\n", qPrintable(path));
-            }
+            ok = visit(content, name) && ok;
             content.hide();
         }
     }

@@ -1,4 +1,4 @@
-#include "SettingsGallery.h"
+#include "GalleryWalk.h"
 
 #include "StoreTestKit.h"
 #include "model/ToolInfo.h"
@@ -13,7 +13,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include <cstdio>
 #include <functional>
 
 namespace {
@@ -57,6 +56,17 @@ QList<Case> cases() {
     return {
         {QStringLiteral("tools"), SettingsView::Page::tools, openClaude},
         {QStringLiteral("tools-lower"), SettingsView::Page::tools, openClaude, 420},
+        // Antigravity read from its app ("Open Antigravity" in the header) and a Codex error
+        // holding a web address.
+        {QStringLiteral("tools-long"), SettingsView::Page::tools,
+         [](SettingsView&, UsageStore& store) {
+             store.environment().defaults.setString(QStringLiteral("antigravitySource"),
+                                                    QStringLiteral("app"));
+             StoreTestKit::setLimits(
+                 store, QStringLiteral("codex"), {},
+                 QStringLiteral("Could not reach https://chatgpt.com/backend-api/wham/usage?"
+                                "account=guest_workspace_trial (HTTP 502 <Bad Gateway> & more)"));
+         }},
         {QStringLiteral("menubar"), SettingsView::Page::menuBar, {}},
         {QStringLiteral("menubar-lower"), SettingsView::Page::menuBar,
          [](SettingsView&, UsageStore& store) { store.setMenuBarStyle(MenuBarStyle::oneTool); },
@@ -72,7 +82,7 @@ void settle() {
 
 }  // namespace
 
-bool settingsPictures(const QDir& out) {
+bool walkSettings(const GalleryVisit& visit) {
     bool ok = true;
     for (const Case& c : cases()) {
         for (const bool dark : {false, true}) {
@@ -109,16 +119,9 @@ bool settingsPictures(const QDir& out) {
             while (wait.elapsed() < 600) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             }
-            const QImage image = view.grab().toImage();
             const QString name = QStringLiteral("settings-") + c.name +
                                  (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
-            const QString path = out.filePath(name + QStringLiteral(".png"));
-            if (!image.save(path)) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-                ok = false;
-            } else {
-                std::printf("%s\n", qPrintable(path));
-            }
+            ok = visit(view, name) && ok;
             view.hide();
         }
     }

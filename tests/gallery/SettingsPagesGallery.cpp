@@ -1,4 +1,4 @@
-#include "SettingsPagesGallery.h"
+#include "GalleryWalk.h"
 
 #include "FakeNotifier.h"
 #include "FakeRelauncher.h"
@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -64,7 +63,8 @@ struct World {
     FakeRelauncher relauncher;
 };
 
-bool picture(QWidget& widget, const QSize& size, bool dark, const QDir& out, const QString& name) {
+bool picture(QWidget& widget, const QSize& size, bool dark, const GalleryVisit& visit,
+             const QString& name) {
     widget.setPalette(dark ? Palettes::dark() : Palettes::light());
     widget.setAutoFillBackground(true);
     widget.resize(size);
@@ -72,16 +72,10 @@ bool picture(QWidget& widget, const QSize& size, bool dark, const QDir& out, con
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
     }
-    const QImage image = widget.grab().toImage();
+    const bool ok =
+        visit(widget, name + (dark ? QStringLiteral("-dark") : QStringLiteral("-light")));
     widget.hide();
-    const QString path =
-        out.filePath(name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png")));
-    if (!image.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
+    return ok;
 }
 
 QCoro::Task<std::optional<DailyDiagnostics::SendError>> failedSend(QString, QString, QString) {
@@ -90,7 +84,7 @@ QCoro::Task<std::optional<DailyDiagnostics::SendError>> failedSend(QString, QStr
 
 }  // namespace
 
-bool settingsPagesPictures(const QDir& out) {
+bool walkSettingsPages(const GalleryVisit& visit) {
     bool ok = true;
     const QSize pageSize(540, 900);
     for (const bool dark : {false, true}) {
@@ -98,25 +92,26 @@ bool settingsPagesPictures(const QDir& out) {
             World w;
             AlertsPage page(w.store,
                             AlertsPage::Services{&w.kit.fakes.alerts, &w.manager, &w.workspace});
-            ok = picture(page, pageSize, dark, out, QStringLiteral("settings-alerts")) && ok;
+            ok = picture(page, pageSize, dark, visit, QStringLiteral("settings-alerts")) && ok;
         }
         {
             World w;
             GeneralPage page(w.store, GeneralPage::Services{
                                           nullptr, w.appSignals, &w.relauncher, QString(), {}, {}});
-            ok = picture(page, QSize(540, 1000), dark, out, QStringLiteral("settings-general")) &&
+            ok = picture(page, QSize(540, 1000), dark, visit, QStringLiteral("settings-general")) &&
                  ok;
         }
         {
             World w;
             w.kit.defaults().setString(QStringLiteral("appAppearance"), QStringLiteral("Dark"));
             AppearancePage page(w.kit.defaults(), [] {});
-            ok = picture(page, QSize(540, 360), dark, out, QStringLiteral("settings-appearance")) &&
+            ok = picture(page, QSize(540, 360), dark, visit,
+                         QStringLiteral("settings-appearance")) &&
                  ok;
             w.kit.defaults().setBoolean(QStringLiteral("appearanceSeparate"), true);
             w.kit.defaults().setString(QStringLiteral("appearancePanel"), QStringLiteral("Light"));
             AppearancePage separate(w.kit.defaults(), [] {});
-            ok = picture(separate, QSize(540, 520), dark, out,
+            ok = picture(separate, QSize(540, 520), dark, visit,
                          QStringLiteral("settings-appearance-separate")) &&
                  ok;
         }
@@ -126,12 +121,12 @@ bool settingsPagesPictures(const QDir& out) {
             Updater updater(w.store.environment(), w.workspace, w.relauncher,
                             Updater::Setup{{}, QStringLiteral("0.1.0"), 1, {}});
             AboutPage page(updater, w.workspace, w.kit.defaults());
-            ok = picture(page, QSize(540, 760), dark, out, QStringLiteral("settings-about")) && ok;
+            ok = picture(page, QSize(540, 760), dark, visit, QStringLiteral("settings-about")) && ok;
         }
         {
             World w;
             DiagnosticsPage page(w.store, failedSend, DiagnosticsRows::Origin{"1.0", "X"});
-            ok = picture(page, QSize(540, 1000), dark, out,
+            ok = picture(page, QSize(540, 1000), dark, visit,
                          QStringLiteral("settings-diagnostics")) &&
                  ok;
         }
@@ -143,7 +138,7 @@ bool settingsPagesPictures(const QDir& out) {
             w.kit.defaults().setString(QStringLiteral("cloudApiToken"), QStringLiteral("key"));
             StoreTestKit::setSyncStatus(w.store, QStringLiteral("Synced to your cloud copy"));
             DiagnosticsPage page(w.store, failedSend, DiagnosticsRows::Origin{"1.0", "X"});
-            ok = picture(page, QSize(540, 1000), dark, out,
+            ok = picture(page, QSize(540, 1000), dark, visit,
                          QStringLiteral("settings-diagnostics-cloud")) &&
                  ok;
             ReportProblemSheet sheet(failedSend);
@@ -153,7 +148,7 @@ bool settingsPagesPictures(const QDir& out) {
             for (int i = 0; i < 3; ++i) {
                 QCoreApplication::processEvents();
             }
-            ok = picture(sheet, sheet.sizeHint(), dark, out,
+            ok = picture(sheet, sheet.sizeHint(), dark, visit,
                          QStringLiteral("settings-report-sheet")) &&
                  ok;
         }

@@ -1,6 +1,7 @@
 #include "ui/kit/SymbolButton.h"
 
 #include "ui/kit/SymbolView.h"
+#include "ui/kit/ToolTipText.h"
 
 SymbolButton::SymbolButton(const QString& symbol, double pixels, KitColors::Dynamic color,
                            QWidget* parent)
@@ -19,7 +20,7 @@ const QString& SymbolButton::symbol() const {
 
 void SymbolButton::setHelp(const QString& help) {
     // Qt guesses rich text in tooltips: escape, so outside text shows as written.
-    setToolTip(help.toHtmlEscaped());
+    setToolTip(toolTipText(help));
     setAccessibleName(help);
 }
 

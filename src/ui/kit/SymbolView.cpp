@@ -1,10 +1,10 @@
 #include "ui/kit/SymbolView.h"
 
 #include "ui/kit/Symbols.h"
+#include "ui/kit/ToolTipText.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>
-
 #include <cmath>
 
 namespace {
@@ -37,7 +37,7 @@ void SymbolView::setSymbol(const QString& symbol, KitColors::Dynamic color) {
 
 void SymbolView::setHelp(const QString& help) {
     // Qt guesses rich text in tooltips: escape, so outside text shows as written.
-    setToolTip(help.toHtmlEscaped());
+    setToolTip(toolTipText(help));
     setAccessibleName(help);
 }
 

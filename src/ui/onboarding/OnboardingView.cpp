@@ -59,8 +59,9 @@ QScrollArea* scrolling(QWidget* content, QWidget* parent) {
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     area->setWidget(content);
+    // Only after: setting the widget turns its background filling back on.
+    content->setAutoFillBackground(false);
     return area;
 }
 
@@ -98,13 +99,17 @@ OnboardingView::OnboardingView(UsageStore& store, OnboardingServices services,
     : QWidget(parent), store_(&store), services_(std::move(services)), onDone_(std::move(onDone)) {
     setObjectName(QStringLiteral("onboardingView"));
     keepGemini_ = store.environment().defaults.boolean(kKeepAntigravityKey).value_or(false);
-    setFixedSize(560, 520);
+    // 560 × 520 where the screen has room; on a shorter one the step scrolls above the footer.
+    setFixedWidth(kWidth);
+    setMaximumHeight(kHeight);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    stack_ = new StepStack(this);
-    column->addWidget(stack_, 1);
+    stack_ = new StepStack;
+    body_ = scrolling(stack_, this);
+    body_->setObjectName(QStringLiteral("stepBody"));
+    column->addWidget(body_, 1);
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(24, 24, 24, 24);
@@ -134,6 +139,9 @@ OnboardingView::OnboardingView(UsageStore& store, OnboardingServices services,
     connect(primary_, &QPushButton::clicked, this, &OnboardingView::primaryClicked);
     footer->addWidget(primary_);
     column->addLayout(footer);
+    // Each step is drawn for the full height; the footer takes what is left at the bottom.
+    stack_->setMinimumHeight(kHeight - footer->sizeHint().height());
+    setMinimumHeight(footer->sizeHint().height() + 120);
 
     // The primary button is the window's default action; a plain window has no default button
     // of its own, so Return is wired here.

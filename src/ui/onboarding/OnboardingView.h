@@ -13,6 +13,7 @@ class AntigravityGoogle;
 class AppSignals;
 class LoginItem;
 class QPushButton;
+class QScrollArea;
 class StepDots;
 class StepStack;
 class UsageStore;
@@ -36,6 +37,8 @@ class OnboardingView : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kSteps = 4;
+    static constexpr int kWidth = 560;
+    static constexpr int kHeight = 520;
     static inline const QString kKeepAntigravityKey = QStringLiteral("keepAntigravityRunning");
 
     OnboardingView(UsageStore& store, OnboardingServices services, std::function<void()> onDone,
@@ -59,6 +62,8 @@ public:
     QPushButton* primaryButton() const { return primary_; }
     QPushButton* backButton() const { return back_; }
     QPushButton* skipButton() const { return skip_; }
+    // The scrolling area of the step above the footer.
+    QScrollArea* body() const { return body_; }
 
 private:
     void showStep(int step, bool animated);
@@ -76,6 +81,7 @@ private:
     bool launchAtLogin_ = true;
     bool keepGemini_ = false;
 
+    QScrollArea* body_ = nullptr;
     StepStack* stack_ = nullptr;
     StepDots* dots_ = nullptr;
     QPushButton* skip_ = nullptr;

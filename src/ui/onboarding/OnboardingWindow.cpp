@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 OnboardingWindow::OnboardingWindow(OnboardingView* view)
     : QWidget(nullptr, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint |
                            Qt::CustomizeWindowHint),
@@ -17,12 +19,20 @@ OnboardingWindow::OnboardingWindow(OnboardingView* view)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
-    setFixedSize(560, 520);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    fitTo(screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800));
+}
+
+int OnboardingWindow::fittedHeight(const QRect& available) const {
+    return std::clamp(available.height() - kFrameRoom, view_->minimumHeight(),
+                      OnboardingView::kHeight);
+}
+
+void OnboardingWindow::fitTo(const QRect& available) {
+    setFixedSize(OnboardingView::kWidth, fittedHeight(available));
+    QRect frame(QPoint(), size());
+    frame.moveCenter(available.center());
+    move(frame.topLeft());
 }
 
 void OnboardingWindow::present() {

@@ -1,10 +1,12 @@
 #include "ui/onboarding/StyleOption.h"
 
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/KitFont.h"
 #include "ui/kit/Symbols.h"
 #include "ui/menubar/MenuBarRings.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -66,6 +68,8 @@ StyleOption::StyleOption(MenuBarStyle style, std::function<void(MenuBarStyle)> c
     : RoundedBox(10, faint(0.06), parent), style_(style), choose_(std::move(choose)) {
     setObjectName(QStringLiteral("styleOption-") + SettingsEnums::rawValue(style));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(SettingsEnums::rawValue(style));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(8);
@@ -97,5 +101,36 @@ void StyleOption::mousePressEvent(QMouseEvent* event) {
 void StyleOption::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         choose_(style_);
+    }
+}
+
+void StyleOption::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            choose_(style_);
+            event->accept();
+            return;
+        default:
+            RoundedBox::keyPressEvent(event);
+    }
+}
+
+void StyleOption::focusInEvent(QFocusEvent* event) {
+    update();
+    RoundedBox::focusInEvent(event);
+}
+
+void StyleOption::focusOutEvent(QFocusEvent* event) {
+    update();
+    RoundedBox::focusOutEvent(event);
+}
+
+void StyleOption::paintEvent(QPaintEvent* event) {
+    RoundedBox::paintEvent(event);
+    if (hasFocus()) {
+        QPainter painter(this);
+        FocusRing::paint(painter, QRectF(rect()), 10, palette().color(QPalette::Highlight));
     }
 }

@@ -1,15 +1,19 @@
 #include "ui/panel/Badge.h"
 
 #include "ui/kit/KitFont.h"
+#include "ui/kit/ToolTipText.h"
 
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include <cmath>
 
 Badge::Badge(Look look, QWidget* parent) : QWidget(parent), look_(std::move(look)) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Never wider than its text, narrower when the card runs short of room.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 QFont Badge::font() const {
@@ -38,6 +42,27 @@ QSize Badge::sizeHint() const {
             int(std::ceil(metrics.height() + look_.padding.top() + look_.padding.bottom()))};
 }
 
+QSize Badge::minimumSizeHint() const {
+    const QFontMetricsF metrics(font());
+    const QSize natural = sizeHint();
+    const double least =
+        metrics.horizontalAdvance(QChar(0x2026)) * 3 + look_.padding.left() + look_.padding.right();
+    return {std::min(natural.width(), int(std::ceil(least))), natural.height()};
+}
+
+QString Badge::shownText() const {
+    const QRectF words = QRectF(rect()).marginsRemoved(look_.padding);
+    return QFontMetricsF(font()).elidedText(text_, Qt::ElideRight, words.width());
+}
+
+bool Badge::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && shownText() != text_) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), toolTipText(text_), this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void Badge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -52,5 +77,5 @@ void Badge::paintEvent(QPaintEvent*) {
     }
     painter.setFont(font());
     painter.setPen(look_.text.resolve(*this));
-    painter.drawText(QRectF(rect()).marginsRemoved(look_.padding), Qt::AlignCenter, text_);
+    painter.drawText(QRectF(rect()).marginsRemoved(look_.padding), Qt::AlignCenter, shownText());
 }

@@ -7,7 +7,7 @@
 #include <optional>
 
 // A short text on a filled shape: the plan capsule and the via tag of the provider card. The
-// text is data and is drawn as it is.
+// text is data and is drawn as it is, ending in "…" when the card has no room for all of it.
 class Badge : public QWidget {
     Q_OBJECT
 public:
@@ -26,9 +26,15 @@ public:
     const QString& text() const { return text_; }
     void setLook(const Look& look);
 
+    // The text as drawn at the present width.
+    QString shownText() const;
+
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
+    // A cut text shows whole as the tooltip.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

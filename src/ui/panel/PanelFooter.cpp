@@ -3,6 +3,7 @@
 #include "ui/kit/KitColors.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolView.h"
+#include "ui/kit/ToolTipText.h"
 #include "ui/panel/PanelLabel.h"
 #include "ui/panel/PanelTexts.h"
 
@@ -46,7 +47,7 @@ void PanelFooter::setState(bool checking, const std::optional<QDateTime>& lastUp
         KitColors::textFaint);
     syncWord_->display(sync->word);
     // The reason comes from outside: escaped, so it shows as written.
-    syncWord_->setToolTip(sync->tooltip.toHtmlEscaped());
+    syncWord_->setToolTip(toolTipText(sync->tooltip));
     syncSymbol_->setHelp(sync->tooltip);
 }
 

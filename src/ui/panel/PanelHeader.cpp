@@ -48,6 +48,8 @@ PanelHeader::PanelHeader(UpdateStatus& updater, QWidget* parent) : QWidget(paren
     auto* title = new PanelLabel(14, KitFont::Weight::semibold, KitColors::textPrimary, this);
     title->setFont(KitFont::font(14, KitFont::Weight::semibold, -0.3));
     title->display(QStringLiteral("Meterwick"));
+    // The name stays whole; a long version in the update pill gives way instead.
+    title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     layout->addWidget(title);
     dot_ = new StatusDot(this);
     layout->addWidget(dot_);

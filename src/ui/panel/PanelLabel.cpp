@@ -4,7 +4,7 @@
 
 PanelLabel::PanelLabel(double pixels, KitFont::Weight weight, KitColors::Dynamic color,
                        QWidget* parent)
-    : QLabel(parent), color_(std::move(color)) {
+    : FittedLabel(parent), color_(std::move(color)) {
     setTextFormat(Qt::PlainText);
     setFont(KitFont::font(pixels, weight));
     applyColor();
@@ -23,7 +23,7 @@ void PanelLabel::display(const QString& text) {
 }
 
 void PanelLabel::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
+    FittedLabel::changeEvent(event);
     // The look arrives as a new window colour from the panel; the text colour follows it.
     if (event->type() == QEvent::PaletteChange) {
         applyColor();

@@ -3,11 +3,11 @@
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
 
-#include <QLabel>
+#include "ui/kit/FittedLabel.h"
 
 // A label of the panel: always plain text (vendor and rule texts must never render as markup),
 // in a kit font and a kit colour that follows the panel's light or dark look.
-class PanelLabel : public QLabel {
+class PanelLabel : public FittedLabel {
     Q_OBJECT
 public:
     PanelLabel(double pixels, KitFont::Weight weight, KitColors::Dynamic color,

@@ -63,6 +63,8 @@ ProviderCard::ProviderCard(std::function<QString(const QDateTime&)> resetText,
     icon_ = new ToolGlyph(22, this);
     name_ = new PanelLabel(13, KitFont::Weight::semibold, KitColors::textPrimary, this);
     name_->setFont(KitFont::font(13, KitFont::Weight::semibold, -0.2));
+    // The tool's name (one of ours, short) stays whole; the plan and via badges give way.
+    name_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     plan_ = new Badge(planLook(QString()), this);
     open_ =
         new SymbolButton(QStringLiteral("arrow.up.right.square"), 14, KitColors::textMuted, this);

@@ -4,11 +4,11 @@
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
 #include "ui/kit/Symbols.h"
+#include "ui/kit/ToolTipText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <cmath>
 
 namespace {
@@ -27,7 +27,9 @@ UpdatePill::UpdatePill(UpdateStatus& updater, QWidget* parent)
     : QAbstractButton(parent), updater_(updater) {
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // As wide as the version needs while the header has room; a version too long for it ends
+    // in "…" (the tooltip holds all of it).
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(&updater_, &UpdateStatus::changed, this, &UpdatePill::follow);
     connect(this, &QAbstractButton::clicked, this, [this] { updater_.installOrCheck(); });
     follow();
@@ -40,7 +42,7 @@ void UpdatePill::follow() {
         (updater_.readyToInstall() ? QStringLiteral(" is ready — click to update")
                                    : QStringLiteral(" is available — click to update"));
     // The version comes from the update feed: never let it render as markup.
-    setToolTip(help.toHtmlEscaped());
+    setToolTip(toolTipText(help));
     setAccessibleName(help);
     setVisible(!version_.isEmpty());
     updateGeometry();
@@ -54,9 +56,23 @@ QString UpdatePill::label() const {
 QSize UpdatePill::sizeHint() const {
     const QFontMetricsF metrics(pillFont());
     const double icon = metrics.height() * 0.9;
-    // One line, as wide as the version needs: the capsule grows rather than cutting it.
     return {int(std::ceil(kPadX + icon + kSpacing + metrics.horizontalAdvance(label()) + kPadX)),
             int(std::ceil(metrics.height() + 2 * kPadY))};
+}
+
+QSize UpdatePill::minimumSizeHint() const {
+    const QFontMetricsF metrics(pillFont());
+    const double icon = metrics.height() * 0.9;
+    const double least =
+        kPadX + icon + kSpacing + metrics.horizontalAdvance(QStringLiteral("Update …")) + kPadX;
+    const QSize natural = sizeHint();
+    return {std::min(natural.width(), int(std::ceil(least))), natural.height()};
+}
+
+QString UpdatePill::shownLabel() const {
+    const QFontMetricsF metrics(pillFont());
+    const double icon = metrics.height() * 0.9;
+    return metrics.elidedText(label(), Qt::ElideRight, width() - kPadX - icon - kSpacing - kPadX);
 }
 
 void UpdatePill::paintEvent(QPaintEvent*) {
@@ -75,7 +91,7 @@ void UpdatePill::paintEvent(QPaintEvent*) {
     painter.setFont(pillFont());
     painter.setPen(Qt::white);
     painter.drawText(QRectF(kPadX + icon + kSpacing, 0, width(), height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, label());
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownLabel());
 }
 
 void UpdatePill::enterEvent(QEnterEvent* event) {

@@ -13,7 +13,10 @@ public:
     explicit UpdatePill(UpdateStatus& updater, QWidget* parent = nullptr);
 
     QString label() const;
+    // The label as drawn at the present width.
+    QString shownLabel() const;
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

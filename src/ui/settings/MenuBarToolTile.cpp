@@ -1,6 +1,8 @@
 #include "ui/settings/MenuBarToolTile.h"
 
 #include "store/UsageStore.h"
+#include "ui/kit/FittedLabel.h"
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/KitFont.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ToolIcon.h"
@@ -10,7 +12,6 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -28,7 +29,6 @@ public:
         colour_ = colour;
         update();
     }
-    QSize sizeHint() const override { return QSize(160, 32); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -36,6 +36,9 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF check(width() - 20, (height() - 20) / 2.0, 20, 20);
         Symbols::draw(painter, symbol_, check, colour_);
+        if (hasFocus()) {
+            FocusRing::paint(painter, QRectF(rect()), 6, SettingsColors::accent(*this));
+        }
     }
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 
@@ -98,13 +101,13 @@ MenuBarToolTile::MenuBarToolTile(const ToolInfo& tool, UsageStore& store, QWidge
     row->addWidget(icon_);
     auto* words = new QVBoxLayout;
     words->setSpacing(1);
-    auto* name = new QLabel(tool_.name, button_);
-    name->setTextFormat(Qt::PlainText);
+    auto* name = new FittedLabel(tool_.name, button_);
     name->setFont(KitFont::font(12, KitFont::Weight::semibold));
     name->setAttribute(Qt::WA_TransparentForMouseEvents);
     words->addWidget(name);
-    status_ = new QLabel(button_);
-    status_->setTextFormat(Qt::PlainText);
+    // "Not connected — log in from Tools" wraps rather than widening the page.
+    status_ = new FittedLabel(button_);
+    status_->setWordWrap(true);
     status_->setFont(KitFont::font(11));
     status_->setForegroundRole(QPalette::PlaceholderText);
     status_->setAttribute(Qt::WA_TransparentForMouseEvents);

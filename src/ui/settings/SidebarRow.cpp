@@ -17,8 +17,12 @@ SidebarRow::SidebarRow(const QString& title, const QString& symbol, QWidget* par
 }
 
 void SidebarRow::setSelected(bool selected) {
-    if (selected_ != selected) {
+    // A page chosen since the row was reached by Tab (or since the focus fell to it from a
+    // control that went away): the focus it kept is no longer where the user works, and a mark
+    // there would be stale.
+    if (selected_ != selected || keyboardFocus_) {
         selected_ = selected;
+        keyboardFocus_ = false;
         update();
     }
 }

@@ -53,6 +53,8 @@ QString StatusPill::text(ConnectionState::Kind kind) {
             return QStringLiteral("Coming soon");
         case ConnectionState::Kind::hidden:
             return QStringLiteral("Hidden");
+        case ConnectionState::Kind::paused:
+            return QStringLiteral("Paused");
     }
     return {};
 }

@@ -14,7 +14,7 @@ public:
     void setState(const ConnectionState& state);
     const ConnectionState& state() const { return state_; }
 
-    // "Connected", "Needs attention", "Not connected", "Coming soon" or "Hidden".
+    // "Connected", "Needs attention", "Not connected", "Coming soon", "Hidden" or "Paused".
     static QString text(ConnectionState::Kind kind);
     // Whether the pill takes the secondary look (no colour of its own).
     static bool isSecondary(ConnectionState::Kind kind);

@@ -1,5 +1,6 @@
 #include "ui/settings/StyleCard.h"
 
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/KitFont.h"
 #include "ui/kit/Symbols.h"
 #include "ui/menubar/MenuBarRings.h"
@@ -116,4 +117,7 @@ void StyleCard::paintEvent(QPaintEvent*) {
     const QRectF words(check.right() + 6, rowTop - 1, width() - check.right() - 6 - kPadding, 18);
     painter.drawText(words, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(font).elidedText(text(), Qt::ElideRight, int(words.width())));
+    if (hasFocus()) {
+        FocusRing::paint(painter, QRectF(rect()), 10, accent);
+    }
 }

@@ -1,9 +1,11 @@
 #include "ui/settings/ToolCard.h"
 
 #include "store/UsageStore.h"
+#include "ui/kit/FittedLabel.h"
 #include "ui/kit/KitFont.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ToolIcon.h"
+#include "ui/kit/ToolTipText.h"
 #include "ui/settings/AntigravityHeaderButton.h"
 #include "ui/settings/AntigravitySource.h"
 #include "ui/settings/SettingsButton.h"
@@ -77,11 +79,12 @@ ToolCard::ToolCard(const ToolInfo& tool, UsageStore& store, const SettingsServic
     names->setSpacing(2);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(6);
+    // The tool's name (one of ours, short) stays whole; maker and status end in "…" before
+    // they push the buttons out of the card.
     auto* name = new QLabel(tool_.name, header_);
     name->setTextFormat(Qt::PlainText);
     name->setFont(KitFont::font(13, KitFont::Weight::semibold));
-    auto* maker = new QLabel(tool_.maker, header_);
-    maker->setTextFormat(Qt::PlainText);
+    auto* maker = new FittedLabel(tool_.maker, header_);
     maker->setFont(KitFont::font(11));
     maker->setForegroundRole(QPalette::PlaceholderText);
     titleLine->addWidget(name, 0, Qt::AlignBaseline);
@@ -89,12 +92,10 @@ ToolCard::ToolCard(const ToolInfo& tool, UsageStore& store, const SettingsServic
     titleLine->addStretch(1);
     names->addLayout(titleLine);
     // Reader errors and remote messages come from outside: never read as rich text.
-    status_ = new QLabel(header_);
+    status_ = new FittedLabel(header_);
     status_->setObjectName(QStringLiteral("status"));
-    status_->setTextFormat(Qt::PlainText);
     status_->setFont(KitFont::font(11));
     status_->setForegroundRole(QPalette::PlaceholderText);
-    status_->setMinimumWidth(10);
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(status_);
     row->addLayout(names, 1);
@@ -184,14 +185,14 @@ void ToolCard::sync() {
     const ConnectionState state = ToolCardRules::connectionState(facts);
     const std::optional<QString> status = ToolCardRules::statusText(facts);
     status_->setText(status.value_or(QString()));
-    status_->setToolTip(status.value_or(QString()));
+    status_->setToolTip(toolTipText(status.value_or(QString())));
     status_->setVisible(status.has_value());
     const bool showPercent = state.isConnected() && facts.hasNumbers();
     percent_->setText(showPercent ? LimitBar::percentText(facts.report->limits.first().percent,
                                                           store_.showsLeft())
                                   : QString());
     percent_->setVisible(showPercent);
-    pill_->setState(state);
+    pill_->setState(ToolCardRules::pillState(facts));
 
     action_ = ToolCardRules::actionButton(facts);
     if (antigravity_ != nullptr) {

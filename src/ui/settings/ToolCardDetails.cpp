@@ -1,5 +1,7 @@
 #include "ui/settings/ToolCardDetails.h"
 
+#include "model/ResetText.h"
+
 #include "model/SettingsEnums.h"
 #include "model/SiteLabels.h"
 #include "platform/Defaults.h"
@@ -14,6 +16,7 @@
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/ToolCardRules.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -65,7 +68,8 @@ QString ToolCardDetails::resetCellText(const LimitBar& bar, const UsageStore& st
         return QStringLiteral("Reset · full limit");
     }
     if (bar.resetsAt) {
-        return store.resetText(*bar.resetsAt);
+        // The day and time, not the panel's countdown: the details stay open without a timer.
+        return ::resetText(*bar.resetsAt, store.environment().clock.now());
     }
     return {};
 }
@@ -104,6 +108,15 @@ void ToolCardDetails::sync() {
 }
 
 void ToolCardDetails::build() {
+    // A control that goes away with the focus would hand it along the tab chain, as if the
+    // user had pressed Tab (the sidebar would then show a keyboard mark nobody asked for): the
+    // focus waits here and goes back to the new control of the same name.
+    QWidget* focused = QApplication::focusWidget();
+    const bool hadFocus = focused != nullptr && isAncestorOf(focused);
+    const QString focusedName = hadFocus ? focused->objectName() : QString();
+    if (hadFocus) {
+        setFocus(Qt::OtherFocusReason);
+    }
     QLayout* column = layout();
     while (QLayoutItem* item = column->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -117,6 +130,14 @@ void ToolCardDetails::build() {
         addLimitRows(facts.report->limits);
     }
     addOptionRows(ToolCardRules::connectionState(facts), facts.paused);
+    if (hadFocus && !focusedName.isEmpty()) {
+        for (QWidget* again : findChildren<QWidget*>(focusedName)) {
+            if (!again->isHidden()) {
+                again->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
 }
 
 void ToolCardDetails::addLimitRows(const QList<LimitBar>& bars) {

@@ -82,6 +82,13 @@ ConnectionState connectionState(const ToolCardFacts& f) {
     return ConnectionState::notConnected();
 }
 
+ConnectionState pillState(const ToolCardFacts& f) {
+    if (f.paused && f.tool.available) {
+        return ConnectionState::paused();
+    }
+    return connectionState(f);
+}
+
 std::optional<QString> statusText(const ToolCardFacts& f) {
     if (f.paused) {
         return QStringLiteral("Paused — not reading for now");
@@ -110,7 +117,10 @@ Action actionButton(const ToolCardFacts& f) {
     if (!website) {
         return {};
     }
-    const bool connected = connectionState(f).isConnected();
+    // A paused tool is not read, so its missing numbers say nothing about its login: it is
+    // offered one only when the store knows the login is gone.
+    const bool loginGone = id == ToolIds::claude ? f.claudeNeedsLogin : f.needsLogin;
+    const bool connected = connectionState(f).isConnected() || (f.paused && !loginGone);
     if (id == ToolIds::claude) {
         if (f.claudeVia == *website && !f.claudeNeedsLogin) {
             return {Action::Kind::logOut, QStringLiteral("Log out of ") + *website};

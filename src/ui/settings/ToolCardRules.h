@@ -35,6 +35,9 @@ struct ToolCardFacts {
 namespace ToolCardRules {
 
 ConnectionState connectionState(const ToolCardFacts& facts);
+// What the card's pill shows: `paused` for a paused tool (pausing empties its bars, which is no
+// reason to call it not connected), otherwise the connection state.
+ConnectionState pillState(const ToolCardFacts& facts);
 // The status line under the name; nothing when the card shows none.
 std::optional<QString> statusText(const ToolCardFacts& facts);
 bool hasDetails(const ToolCardFacts& facts);

@@ -1,11 +1,13 @@
 #include "FakeLoginItem.h"
 #include "FakeNotifier.h"
 #include "FakeWorkspace.h"
+#include "KeyboardWalk.h"
 #include "StoreTestKit.h"
 #include "app/AntigravityLauncher.h"
 #include "services/AlertManager.h"
 #include "ui/onboarding/Onboarding.h"
 #include "ui/onboarding/OnboardingView.h"
+#include "ui/onboarding/OnboardingWindow.h"
 #include "ui/onboarding/StepDots.h"
 #include "ui/onboarding/StyleOption.h"
 #include "ui/onboarding/ToolSetupRow.h"
@@ -14,6 +16,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -70,6 +74,44 @@ class TestOnboarding : public QObject {
     Q_OBJECT
 
 private slots:
+    void fitsTheScreen_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("scrolls");
+        // 1366 × 768 at 1.5×, less a top panel of 28.
+        QTest::newRow("1366x768 at 1.5") << QRect(0, 28, 911, 484) << 444 << true;
+        QTest::newRow("1280x800") << QRect(0, 0, 1280, 772) << 520 << false;
+        QTest::newRow("tiny: the least the window takes") << QRect(0, 0, 640, 100) << -1 << true;
+    }
+    // Where the screen is too short, the window takes what there is: the buttons stay in view
+    // and every step scrolls above them.
+    void fitsTheScreen() {
+        QFETCH(QRect, available);
+        QFETCH(int, height);
+        QFETCH(bool, scrolls);
+        Harness h;
+        OnboardingView& view = h.open();
+        auto* window = qobject_cast<OnboardingWindow*>(h.onboarding->window());
+        QVERIFY(window != nullptr);
+        window->fitTo(available);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->height(), height < 0 ? view.minimumHeight() : height);
+        QVERIFY(available.contains(window->geometry().center()));
+        for (int step = 0; step < OnboardingView::kSteps; ++step) {
+            QCoreApplication::processEvents();
+            for (QPushButton* button : {view.primaryButton(), view.backButton()}) {
+                if (button->isVisible()) {
+                    const QRect shown(button->mapTo(window, QPoint()), button->size());
+                    QVERIFY2(window->rect().contains(shown), qPrintable(button->text()));
+                }
+            }
+            QCOMPARE(view.body()->verticalScrollBar()->maximum() > 0, scrolls);
+            if (step + 1 < OnboardingView::kSteps) {
+                view.next();
+            }
+        }
+    }
+
     void movingThroughTheSteps() {
         Harness h;
         OnboardingView& view = h.open();
@@ -227,6 +269,31 @@ private slots:
 
         h.onboarding->window()->close();
         QCOMPARE(h.kit.defaults().string("menuBarStyle"), std::optional<QString>("Activity rings"));
+    }
+
+    // The six looks are reached with Tab, each showing that it has the focus; Space chooses
+    // the one that has it.
+    void looksByKeyboard() {
+        Harness h;
+        h.store->setMenuBarStyle(MenuBarStyle::ringsAndPercent);
+        OnboardingView& view = h.open();
+        view.next();
+        view.next();
+        QWidget* window = h.onboarding->window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCoreApplication::processEvents();
+        const QList<QWidget*> reached = tabWalk(*window, 20);
+        const QList<StyleOption*> options = view.stepContent()->findChildren<StyleOption*>();
+        QCOMPARE(options.size(), 6);
+        for (StyleOption* option : options) {
+            QVERIFY2(reached.contains(option), qPrintable(option->objectName()));
+            QVERIFY2(showsFocusMark(*option), qPrintable(option->objectName()));
+        }
+        auto* activity = h.find<StyleOption>("styleOption-Activity rings");
+        activity->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(activity, Qt::Key_Space);
+        QCOMPARE(h.store->menuBarStyle(), MenuBarStyle::activity);
+        QVERIFY(activity->selected());
     }
 
     void keepAntigravitySwitch_data() {

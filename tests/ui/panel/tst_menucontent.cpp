@@ -1,4 +1,5 @@
 #include "PanelHarness.h"
+#include "ShownToolTip.h"
 #include "ui/kit/PanelIconButton.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolView.h"
@@ -263,13 +264,16 @@ private slots:
 
         h.updater.set(QStringLiteral("2.1"), false);
         QVERIFY(pill.isVisible());
-        QCOMPARE(pill.toolTip(), QStringLiteral("Meterwick 2.1 is available — click to update"));
+        QCOMPARE(shownToolTip(pill.toolTip()),
+                 QStringLiteral("Meterwick 2.1 is available — click to update"));
         QTest::mouseClick(&pill, Qt::LeftButton);
         QCOMPARE(h.updater.asks, 1);
         h.updater.set(QStringLiteral("2.1 <b>beta</b>"), true);
-        QCOMPARE(
-            pill.toolTip(),
-            QStringLiteral("Meterwick 2.1 &lt;b&gt;beta&lt;/b&gt; is ready — click to update"));
+        QCOMPARE(shownToolTip(pill.toolTip()),
+                 QStringLiteral("Meterwick 2.1 <b>beta</b> is ready — click to update"));
+        h.updater.set(QStringLiteral("2.1 R&D"), true);
+        QCOMPARE(shownToolTip(pill.toolTip()),
+                 QStringLiteral("Meterwick 2.1 R&D is ready — click to update"));
         QTest::mouseClick(&pill, Qt::LeftButton);
         QCOMPARE(h.updater.asks, 2);
         const int shortWidth = pill.sizeHint().width();
@@ -406,13 +410,20 @@ private slots:
                  qPrintable(row->caption()));
     }
 
-    // The sync status comes from outside: its tooltip shows it as written.
+    void footerSyncTooltip_data() {
+        QTest::addColumn<QString>("status");
+        QTest::newRow("markup") << "Cloud copy failed: <i>offline</i>";
+        QTest::newRow("ampersand") << "Cloud copy failed: R&D proxy";
+        QTest::newRow("escapes") << "Cloud copy failed: a &lt; b > c";
+    }
+    // The sync status comes from outside: its tooltips show it as written.
     void footerSyncTooltip() {
+        QFETCH(QString, status);
         PanelFooter footer;
-        footer.setState(false, std::nullopt, QStringLiteral("Cloud copy failed: <i>offline</i>"));
+        footer.setState(false, std::nullopt, status);
         QCOMPARE(footer.syncWord().text(), QStringLiteral("Sync failed"));
-        QCOMPARE(footer.syncWord().toolTip(),
-                 QStringLiteral("Cloud copy failed: &lt;i&gt;offline&lt;/i&gt;"));
+        QCOMPARE(shownToolTip(footer.syncWord().toolTip()), status);
+        QCOMPARE(shownToolTip(footer.syncSymbol().toolTip()), status);
         QCOMPARE(footer.syncSymbol().symbol(), QStringLiteral("exclamationmark.icloud"));
     }
 };

@@ -1,4 +1,5 @@
 // The Tray page: its previews, its tool tiles and its display settings, on a store of fakes.
+#include "KeyboardWalk.h"
 #include "SettingsHarness.h"
 #include "model/SettingsEnums.h"
 #include "platform/Defaults.h"
@@ -9,6 +10,8 @@
 #include "ui/settings/StyleCard.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <cmath>
@@ -221,6 +224,33 @@ private slots:
         QVERIFY(!page.tile(QStringLiteral("claude"))->picker()->isVisibleTo(&page));
         // Five tools: the last row holds one tile.
         QCOMPARE(page.tileOrder(), ToolIds::all());
+    }
+
+    // Tab reaches every style card and every tile that can be switched, each showing that it has
+    // the focus, and the page stays at its width while the focus moves.
+    void keyboardReachesCardsAndTiles() {
+        SettingsHarness h;
+        StoreTestKit::setLimits(h.store, QStringLiteral("claude"),
+                                {StoreTestKit::bar("primary", 5)});
+        StoreTestKit::setLimits(h.store, QStringLiteral("codex"),
+                                {StoreTestKit::bar("primary", 5)});
+        MenuBarPage page(h.store);
+        page.resize(540, 520);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const QList<QWidget*> reached = tabWalk(page, 40);
+        auto* area = page.findChild<QScrollArea*>();
+        QCOMPARE(area->horizontalScrollBar()->value(), 0);
+        QList<QWidget*> wanted;
+        for (MenuBarStyle style : SettingsEnums::allMenuBarStyles()) {
+            wanted.append(page.styleCard(style));
+        }
+        wanted.append(page.tile(QStringLiteral("claude"))->button());
+        wanted.append(page.tile(QStringLiteral("codex"))->button());
+        for (QWidget* control : wanted) {
+            QVERIFY2(reached.contains(control), qPrintable(control->accessibleName()));
+            QVERIFY2(showsFocusMark(*control), qPrintable(control->accessibleName()));
+        }
     }
 
     // "Numbers show" redraws every view, then reloads the widgets at once, each time; the

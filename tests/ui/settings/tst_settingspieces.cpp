@@ -1,5 +1,6 @@
 // The settings window's shared pieces: the view-setting bindings, the switch, the segmented
 // picker, the brand mark, the tool icon and the status pill.
+#include "KeyboardWalk.h"
 #include "TestEnvironment.h"
 #include "model/ServiceAddresses.h"
 #include "model/ToolInfo.h"
@@ -9,6 +10,7 @@
 #include "ui/kit/ToolImages.h"
 #include "ui/settings/BrandMark.h"
 #include "ui/settings/SegmentedPicker.h"
+#include "ui/settings/SettingsButton.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/StatusPill.h"
 #include "ui/settings/ViewSetting.h"
@@ -17,8 +19,10 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QParallelAnimationGroup>
+#include <QPushButton>
 #include <QtTest>
 
 class TestSettingsPieces : public QObject {
@@ -157,6 +161,7 @@ private slots:
             << ConnectionState::notConnected() << "Not connected" << true;
         QTest::newRow("coming soon") << ConnectionState::comingSoon() << "Coming soon" << true;
         QTest::newRow("hidden") << ConnectionState::hidden() << "Hidden" << true;
+        QTest::newRow("paused") << ConnectionState::paused() << "Paused" << true;
     }
     // The words never carry the state's own text.
     void statusPillTexts() {
@@ -167,6 +172,23 @@ private slots:
         QCOMPARE(StatusPill::text(state.kind), text);
         QCOMPARE(pill.accessibleName(), text);
         QCOMPARE(StatusPill::isSecondary(state.kind), secondary);
+    }
+
+    // A blue button reached with Tab shows it, without changing its size.
+    void blueButtonShowsFocus() {
+        const bool prominent = true;
+        QWidget window;
+        auto* layout = new QHBoxLayout(&window);
+        QPushButton* other = SettingsButton::make(QStringLiteral("Log Out"), false, &window);
+        QPushButton* button = SettingsButton::make(QStringLiteral("Log In"), prominent, &window);
+        layout->addWidget(other);
+        layout->addWidget(button);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const QSize size = button->sizeHint();
+        QVERIFY(showsFocusMark(*button));
+        QCOMPARE(button->sizeHint(), size);
     }
 
     // A tool whose own image is missing shows its colour tile until the cache publishes its

@@ -3,7 +3,11 @@
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/SettingsWindow.h"
 #include "ui/settings/SidebarRow.h"
+#include "ui/settings/ToolCard.h"
+#include "ui/settings/ToolCardDetails.h"
+#include "ui/settings/ToolsPage.h"
 
+#include <QComboBox>
 #include <QtTest>
 
 class TestSettingsWindow : public QObject {
@@ -30,6 +34,43 @@ private slots:
         QCOMPARE(view.detail()->objectName(), QStringLiteral("page:Alerts"));
         for (SettingsView::Page page : SettingsView::allPages()) {
             QCOMPARE(view.row(page)->selected(), page == SettingsView::Page::alerts);
+        }
+    }
+
+    // A row reached by Tab shows its mark; once a page is chosen with the pointer, a row that
+    // merely kept the focus shows none. A picker whose choice rebuilds the details keeps the
+    // focus in the page rather than handing it to the sidebar.
+    void noStrayFocusMarks() {
+        SettingsHarness h;
+        StoreTestKit::setLimits(h.store, QStringLiteral("claude"),
+                                {StoreTestKit::bar("five_hour", 10)});
+        SettingsView view(h.store, h.services);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        SidebarRow* tools = view.row(SettingsView::Page::tools);
+        QTest::mouseClick(view.row(SettingsView::Page::alerts), Qt::LeftButton);
+        tools->clearFocus();
+        const QImage plain = tools->grab().toImage();
+        tools->setFocus(Qt::TabFocusReason);
+        QVERIFY(tools->grab().toImage() != plain);
+        QTest::mouseClick(view.row(SettingsView::Page::general), Qt::LeftButton);
+        QVERIFY(tools->hasFocus());
+        QCOMPARE(tools->grab().toImage(), plain);
+
+        QTest::mouseClick(tools, Qt::LeftButton);
+        auto* page = qobject_cast<ToolsPage*>(view.detail());
+        ToolCard* claude = page->card(QStringLiteral("claude"));
+        claude->toggleExpanded();
+        auto* source = claude->details()->findChild<QComboBox*>(QStringLiteral("claudeSource"));
+        source->setFocus(Qt::MouseFocusReason);
+        source->setCurrentIndex(source->findText(QStringLiteral("Claude Code")));
+        emit source->activated(source->currentIndex());
+        QCoreApplication::processEvents();
+        QVERIFY(QApplication::focusWidget() != nullptr);
+        QVERIFY(view.detail()->isAncestorOf(QApplication::focusWidget()));
+        for (SettingsView::Page each : SettingsView::allPages()) {
+            QVERIFY(!view.row(each)->hasFocus());
         }
     }
 

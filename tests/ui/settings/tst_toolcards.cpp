@@ -1,5 +1,6 @@
 // The Tools page: the card's rules, the two groups, and what the cards and their details do on
 // a store of fakes.
+#include "ScopedTimeZone.h"
 #include "SettingsHarness.h"
 #include "model/SettingsEnums.h"
 #include "platform/Defaults.h"
@@ -161,7 +162,11 @@ private slots:
 
         f = facts(QStringLiteral("cursor"), -1);
         f.paused = true;
-        QTest::newRow("paused and not connected")
+        QTest::newRow("paused and not connected: no login offered")
+            << f << int(Kind::notConnected) << ""
+            << "Paused — not reading for now" << true << int(ActionKind::none) << "";
+        f.needsLogin = true;
+        QTest::newRow("paused with its login gone")
             << f << int(Kind::notConnected) << ""
             << "Paused — not reading for now" << true << int(ActionKind::logIn)
             << "Log in with cursor.com";
@@ -179,9 +184,9 @@ private slots:
             << "Grok changed" << false << int(ActionKind::logIn) << "Log in with grok.com";
         f = facts(QStringLiteral("grok"), -1);
         f.paused = true;
-        QTest::newRow("grok paused") << f << int(Kind::notConnected) << ""
-                                     << "Paused — not reading for now" << true
-                                     << int(ActionKind::logIn) << "Log in with grok.com";
+        QTest::newRow("grok paused")
+            << f << int(Kind::notConnected) << ""
+            << "Paused — not reading for now" << true << int(ActionKind::none) << "";
         QTest::newRow("unknown tool")
             << facts(QStringLiteral("mystery"), 1) << int(Kind::notConnected) << "" << kNone << true
             << int(ActionKind::none) << "";
@@ -313,6 +318,49 @@ private slots:
         StoreTestKit::setLimits(h.store, QStringLiteral("codex"),
                                 {StoreTestKit::bar("primary", std::nan(""))});
         QCOMPARE(card.percent()->text(), QStringLiteral("–%"));
+    }
+
+    void pausedCard_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<bool>("hadNumbers");
+        QTest::addColumn<QString>("via");
+        QTest::addColumn<QString>("button");  // empty: none
+        QTest::newRow("codex read from the app") << "codex" << true << "Codex app"
+                                                 << "";
+        QTest::newRow("cursor read from its website") << "cursor" << true << "cursor.com"
+                                                      << "Log Out";
+        QTest::newRow("grok never read") << "grok" << false << ""
+                                         << "";
+        QTest::newRow("claude through Claude Code") << "claude" << true << ""
+                                                    << "";
+    }
+    // A paused tool's card says it is paused, whatever pausing did to its numbers, and offers
+    // no login for a login that is fine.
+    void pausedCard() {
+        QFETCH(QString, tool);
+        QFETCH(bool, hadNumbers);
+        QFETCH(QString, via);
+        QFETCH(QString, button);
+        SettingsHarness h;
+        if (hadNumbers) {
+            StoreTestKit::setLimits(h.store, tool, {StoreTestKit::bar("primary", 20)});
+        }
+        ToolCard card(*ToolInfo::find(tool), h.store, h.services);
+        h.store.setPaused(tool, true);
+        QTRY_VERIFY(!h.store.refreshing());
+        if (!via.isEmpty()) {
+            StoreTestKit::setVia(h.store, tool, via);
+        }
+        settle();
+        QCOMPARE(card.pill()->state().kind, Kind::paused);
+        QCOMPARE(StatusPill::text(card.pill()->state().kind), QStringLiteral("Paused"));
+        QCOMPARE(card.status()->text(), QStringLiteral("Paused — not reading for now"));
+        QPushButton* action = card.actionButton();
+        QCOMPARE(action != nullptr && action->isVisibleTo(&card) ? action->text() : QString(),
+                 button);
+        h.store.setPaused(tool, false);
+        settle();
+        QVERIFY(card.pill()->state().kind != Kind::paused);
     }
 
     // "Log In" starts the tool's sign-in; when it finishes, the tool is shown and read again.
@@ -521,8 +569,16 @@ private slots:
 
     // A limit row's percentage and reset words, and the option rows each state offers.
     void detailRows() {
+        // A Wednesday afternoon in UTC, read in English (United States).
+        ScopedTimeZone utc("UTC");
+        const struct Locale {
+            Locale() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+            ~Locale() { QLocale::setDefault(saved); }
+            QLocale saved;
+        } english;
         SettingsHarness h;
-        const QDateTime later = h.kit.world.clock.now().addSecs(3600);
+        h.kit.world.clock.setNow(QDateTime(QDate(2026, 12, 16), QTime(14, 0), Qt::UTC));
+        const QDateTime later(QDate(2026, 12, 17), QTime(1, 58), Qt::UTC);
         LimitBar passed = StoreTestKit::bar("five_hour", 30, later);
         passed.wasReset = true;
         StoreTestKit::setLimits(h.store, QStringLiteral("claude"),
@@ -538,7 +594,8 @@ private slots:
         QCOMPARE(percents[0]->text(), QStringLiteral("70%"));
         QCOMPARE(resets[0]->text(), QStringLiteral("Reset · full limit"));
         QCOMPARE(resets[1]->text(), QString());
-        QCOMPARE(resets[2]->text(), h.store.resetText(later));
+        // The day and time the limit resets, not a countdown.
+        QCOMPARE(resets[2]->text(), QStringLiteral("Resets Thu 1:58 AM"));
         QCOMPARE(claude.details()->findChildren<LimitRowBar*>()[0]->percent(), 30.0);
         // Connected: pause, no in-app login.
         QVERIFY(claude.details()->findChild<SettingsSwitch*>(QStringLiteral("pause")) != nullptr);

@@ -266,10 +266,11 @@ private slots:
         QCOMPARE(labels, (QStringList{"Open Meterwick", "Refresh Now", "-", "Claude Code", "Codex",
                                       "-", "Settings…", "Quit Meterwick"}));
 
-        int claudeRow = root.children.at(3).id;
-        QDBusPendingCall clicked =
-            call(QStringLiteral("Event"), {claudeRow, QStringLiteral("clicked"),
-                                           QVariant::fromValue(QDBusVariant(QString())), 0u});
+        // xfce4-panel sends its clicks as a group of one.
+        const int claudeRow = root.children.at(3).id;
+        const QList<DBusMenuEvent> group{
+            {claudeRow, QStringLiteral("clicked"), QDBusVariant(0), 0u}};
+        QDBusPendingCall clicked = call(QStringLiteral("EventGroup"), {QVariant::fromValue(group)});
         QTRY_VERIFY(clicked.isFinished());
         QTRY_COMPARE(store.focusedTool(), std::optional<QString>(QStringLiteral("claude")));
         QVERIFY(codexRow > 0);

@@ -10,8 +10,8 @@ uint DBusMenuAdaptor::GetLayout(int parentId, int recursionDepth, const QStringL
     return menu_->revision();
 }
 
-DBusMenuItemPropertiesList DBusMenuAdaptor::GetGroupProperties(const QList<int>& ids,
-                                                               const QStringList& propertyNames) {
+QList<DBusMenuItemProperties> DBusMenuAdaptor::GetGroupProperties(
+    const QList<int>& ids, const QStringList& propertyNames) {
     return menu_->groupProperties(ids, propertyNames);
 }
 
@@ -23,7 +23,7 @@ void DBusMenuAdaptor::Event(int id, const QString& eventId, const QDBusVariant&,
     menu_->hostEvent(id, eventId);
 }
 
-QList<int> DBusMenuAdaptor::EventGroup(const DBusMenuEventList& events) {
+QList<int> DBusMenuAdaptor::EventGroup(const QList<DBusMenuEvent>& events) {
     for (const DBusMenuEvent& event : events) {
         menu_->hostEvent(event.id, event.eventId);
     }

@@ -11,26 +11,41 @@ constexpr int kFirstToolRow = 100;
 
 StatusItem::StatusItem(UsageStore& store, TrayIcon& tray, Actions actions, QObject* parent)
     : QObject(parent), store_(store), tray_(tray), actions_(std::move(actions)), host_(store) {
-    connect(&store_, &UsageStore::changed, this, &StatusItem::scheduleUpdate);
-    connect(&host_.label(), &StatusLabel::needsDisplay, this, &StatusItem::scheduleUpdate);
+    connect(&store_, &UsageStore::changed, this, [this] { scheduleUpdate(true); });
+    connect(&host_.label(), &StatusLabel::needsDisplay, this, [this] { scheduleUpdate(false); });
     connect(&tray_, &TrayIcon::menuTriggered, this, &StatusItem::trigger);
     update();
 }
 
-void StatusItem::scheduleUpdate() {
+void StatusItem::scheduleUpdate(bool everything) {
+    everythingPending_ = everythingPending_ || everything;
     if (updatePending_) {
         return;
     }
     updatePending_ = true;
-    QMetaObject::invokeMethod(this, &StatusItem::update, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (everythingPending_) {
+                update();
+            } else {
+                updateIcon();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
-void StatusItem::update() {
+void StatusItem::updateIcon() {
     updatePending_ = false;
     // Trays redraw on every new icon; a label that looks the same sends none.
     if (const std::optional<QList<QImage>> images = host_.changedImages()) {
         tray_.setIcon(*images);
     }
+}
+
+void StatusItem::update() {
+    everythingPending_ = false;
+    updateIcon();
     const QString words = host_.label().trayText();
     tray_.setLabel(words, TrayIconArt::guide(words));
     tray_.setToolTip(QStringLiteral("Meterwick"), host_.label().toolTip());

@@ -38,11 +38,14 @@ public:
 
     // Brings the tray up to date now.
     void update();
+    // Hands the tray the icon as it looks now, when it looks different.
+    void updateIcon();
 
     enum RowId { openRow = 1, refreshRow, settingsRow, quitRow, firstSeparator = 10 };
 
 private:
-    void scheduleUpdate();
+    // Everything after a change of the store; only the icon for a frame of the blink.
+    void scheduleUpdate(bool everything);
 
     UsageStore& store_;
     TrayIcon& tray_;
@@ -50,4 +53,5 @@ private:
     StatusHostingView host_;
     QHash<QString, int> toolRows_;
     bool updatePending_ = false;
+    bool everythingPending_ = false;
 };

@@ -79,8 +79,9 @@ LimitBar bar(const char* id, double percent, const QDateTime& resetsAt) {
 }  // namespace
 
 void panelPasses(int repeat, double idleSeconds, const std::function<void(QJsonObject)>& print) {
-    StoreTestKit kit;
-    UsageStore& store = kit.open(true);
+    StoreTestKit kit(
+        StoreTestKit::Options{.reads = StoreTestKit::Reads::nothing, .antigravity = true});
+    UsageStore& store = kit.open();
     while (store.refreshing()) {
         QCoreApplication::processEvents();
     }

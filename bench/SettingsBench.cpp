@@ -58,8 +58,9 @@ void someNumbers(UsageStore& store, const QDateTime& now) {
 }  // namespace
 
 void settingsPasses(int repeat, const std::function<void(QJsonObject)>& print) {
-    StoreTestKit kit;
-    UsageStore& store = kit.open(true);
+    StoreTestKit kit(
+        StoreTestKit::Options{.reads = StoreTestKit::Reads::nothing, .antigravity = true});
+    UsageStore& store = kit.open();
     while (store.refreshing()) {
         QCoreApplication::processEvents();
     }

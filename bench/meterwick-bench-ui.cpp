@@ -115,6 +115,7 @@ int main(int argc, char* argv[]) {
     {
         StoreTestKit kit;
         UsageStore& store = kit.open();
+        kit.settle();
         store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
         StoreTestKit::setLimits(store, QStringLiteral("claude"),
                                 {StoreTestKit::bar(QStringLiteral("five_hour"), 95),

@@ -4,11 +4,15 @@
 #include "BenchProbes.h"
 #include "PanelBench.h"
 #include "SettingsBench.h"
+#include "StoreTestKit.h"
+#include "platform/linux/TrayIcon.h"
 #include "ui/menubar/LabelBlink.h"
+#include "ui/menubar/StatusItem.h"
 #include "ui/menubar/TrayIconArt.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -104,6 +108,30 @@ int main(int argc, char* argv[]) {
                {QStringLiteral("timerEvents"), cost.timerEvents},
                {QStringLiteral("frames"), frames},
                {QStringLiteral("cpuMs"), cost.cpuMs}});
+    }
+    // The tray item as the application runs it while a number is critical: the store, the
+    // label's blink, the icons handed to the tray item (served on the session bus when there is
+    // one). `corePercent` is the share of one core it takes.
+    {
+        StoreTestKit kit;
+        UsageStore& store = kit.open();
+        kit.settle();
+        store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
+        StoreTestKit::setLimits(store, QStringLiteral("claude"),
+                                {StoreTestKit::bar(QStringLiteral("five_hour"), 95),
+                                 StoreTestKit::bar(QStringLiteral("seven_day"), 40)});
+        StoreTestKit::setLimits(store, QStringLiteral("codex"),
+                                {StoreTestKit::bar(QStringLiteral("primary"), 42)});
+        TrayIcon tray(QDBusConnection::sessionBus());
+        int icons = 0;
+        StatusItem item(store, tray, {});
+        QObject::connect(&item.host().label(), &StatusLabel::needsDisplay, [&] { ++icons; });
+        const IdleCost cost = idleFor(idleSeconds);
+        print({{QStringLiteral("pass"), QStringLiteral("trayBlinking")},
+               {QStringLiteral("seconds"), idleSeconds},
+               {QStringLiteral("frames"), icons},
+               {QStringLiteral("cpuMs"), cost.cpuMs},
+               {QStringLiteral("corePercent"), cost.cpuMs / (idleSeconds * 10)}});
     }
     panelPasses(repeat, idleSeconds, print);
     settingsPasses(repeat, print);

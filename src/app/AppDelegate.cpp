@@ -23,6 +23,7 @@
 #include "ui/menubar/ScrollBurst.h"
 #include "ui/menubar/ScrollGesture.h"
 #include "ui/menubar/StatusHostingView.h"
+#include "ui/menubar/StatusItem.h"
 #include "ui/onboarding/Onboarding.h"
 #include "ui/panel/MenuContent.h"
 #include "ui/panel/PanelWindow.h"
@@ -119,9 +120,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 6. Antigravity in the background, when wanted.
     services_.antigravity().keepAntigravityRunningIfWanted();
 
-    // 7. The tray item and its label.
+    // 7. The tray item.
     trayIcon_ = std::make_unique<TrayIcon>(bus);
-    host_ = std::make_unique<StatusHostingView>(*store_);
     connect(trayIcon_.get(), &TrayIcon::activated, this, [this](std::optional<QPoint> position) {
         toggleAt(position ? position : std::optional<QPoint>(QCursor::pos()), true);
     });
@@ -168,15 +168,25 @@ void AppDelegate::applicationDidFinishLaunching() {
         trayIcon_.get(), &TrayIcon::scrolled, this,
         [this](int delta, Qt::Orientation orientation) { scrollBurst_->step(delta, orientation); });
 
-    // 11. Redraw the item on every change of the store, and once now.
-    connect(store_.get(), &UsageStore::changed, this, &AppDelegate::scheduleStatusItemUpdate);
-    connect(&host_->label(), &StatusLabel::needsDisplay, this,
-            &AppDelegate::scheduleStatusItemUpdate);
-    updateStatusItem();
+    // 11. The item's icon, words, tooltip and menu, redrawn on every change of the store and
+    // once now.
+    statusItem_ = std::make_unique<StatusItem>(
+        *store_, *trayIcon_,
+        StatusItem::Actions{[this] { openPanelRequested(); }, [this] { refreshRequested(); },
+                            [this] { showSettings(*store_, settingsServices()); },
+                            [] {
+                                QCoreApplication::quit();
+                            }});
+    panel_->setAccessibleName(store_->accessibilityLabel());
+    connect(store_.get(), &UsageStore::changed, this,
+            [this] { panel_->setAccessibleName(store_->accessibilityLabel()); });
 
-    // 12. The welcome, the first time.
+    // 12. The welcome, the first time; later starts without any tray open the panel as a
+    // window once, unless a tray turns up meanwhile.
     if (!onboardingDone(env_.defaults)) {
         onboarding_->showOnboarding(*store_);
+    } else {
+        env_.clock.callAfter(kTrayGraceSeconds, this, [this] { showPanelWithoutTray(); });
     }
 
     // 13. The folder watcher.
@@ -225,27 +235,17 @@ void AppDelegate::toggleAt(std::optional<QPoint> anchor, bool fromTray) {
     store_->refresh();
 }
 
-void AppDelegate::scheduleStatusItemUpdate() {
-    if (updatePending_) {
-        return;
-    }
-    updatePending_ = true;
-    QMetaObject::invokeMethod(this, &AppDelegate::updateStatusItem, Qt::QueuedConnection);
+StatusHostingView* AppDelegate::host() {
+    return statusItem_ ? &statusItem_->host() : nullptr;
 }
 
-void AppDelegate::updateStatusItem() {
-    updatePending_ = false;
-    if (!trayIcon_ || !host_) {
+void AppDelegate::showPanelWithoutTray() {
+    if (!trayIcon_ || trayIcon_->kind() != TrayIcon::Kind::none || panel_->isShown()) {
         return;
     }
-    // Trays redraw on every new icon; a label that looks the same sends none.
-    if (const std::optional<QList<QImage>> images = host_->changedImages()) {
-        trayIcon_->setIcon(*images);
-    }
-    const QString words = host_->label().trayText();
-    trayIcon_->setLabel(words, TrayIconArt::guide(words));
-    trayIcon_->setToolTip(store_->accessibilityLabel(), kAccessibilityHelp);
-    panel_->setAccessibleName(store_->accessibilityLabel());
+    store_->addPanelOpen();
+    panel_->showAsWindow();
+    store_->refresh();
 }
 
 void AppDelegate::applyPanelAppearance() {

@@ -23,6 +23,7 @@ class ReducedMotion;
 class ScrollBurst;
 class ScrollGesture;
 class StatusHostingView;
+class StatusItem;
 class TrayIcon;
 class UpdateCheckDialog;
 class Updater;
@@ -38,8 +39,9 @@ struct Environment;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    static inline const QString kAccessibilityHelp =
-        QStringLiteral("Click or press your shortcut to open the usage panel");
+    // How long after launch a tray may still turn up (autostart starts us beside the desktop's
+    // panel) before the panel opens as a window instead.
+    static constexpr double kTrayGraceSeconds = 8;
 
     // Creates the store (which loads the settings and starts the first refresh) and the panel.
     AppDelegate(Environment& env, AppServices& services, QObject* parent = nullptr);
@@ -50,13 +52,18 @@ public:
 
     // Opens the panel or closes it. Without a tray the panel still opens (in the screen's
     // corner), so the application stays usable through its signals and the hot key.
+    //
+    // A desktop that shows no tray at all (neither a StatusNotifierWatcher nor an XEmbed tray)
+    // still gets to see the application: a few seconds after launch, when no tray has turned
+    // up, the panel opens once as a normal window.
     void toggle();
 
     UsageStore& store() { return *store_; }
     PanelWindow& panel() { return *panel_; }
     // Absent before launching has finished.
     TrayIcon* trayIcon() { return trayIcon_.get(); }
-    StatusHostingView* host() { return host_.get(); }
+    StatusHostingView* host();
+    StatusItem* statusItem() { return statusItem_.get(); }
     HotKey* hotKey() { return hotKey_.get(); }
     ScrollGesture* scrollGesture() { return scroll_.get(); }
     Onboarding* onboarding() { return onboarding_.get(); }
@@ -68,8 +75,7 @@ private:
     // What the settings window's pages use besides the store.
     SettingsServices settingsServices();
     void toggleAt(std::optional<QPoint> anchor, bool fromTray);
-    void updateStatusItem();
-    void scheduleStatusItemUpdate();
+    void showPanelWithoutTray();
     void applyPanelAppearance();
     void refreshRequested();
     void openPanelRequested();
@@ -79,7 +85,7 @@ private:
     std::unique_ptr<UsageStore> store_;
     std::unique_ptr<TrayIcon> trayIcon_;
     std::unique_ptr<PanelWindow> panel_;
-    std::unique_ptr<StatusHostingView> host_;
+    std::unique_ptr<StatusItem> statusItem_;
     std::unique_ptr<GlobalShortcut> globalShortcut_;
     std::unique_ptr<HotKey> hotKey_;
     std::unique_ptr<ScrollGesture> scroll_;
@@ -95,8 +101,6 @@ private:
     std::unique_ptr<Onboarding> onboarding_;
     std::unique_ptr<DesktopSignals> desktopSignals_;
     std::unique_ptr<ReducedMotion> reducedMotion_;
-
-    bool updatePending_ = false;
     // When the panel last closed because it lost the focus (see toggleAt).
     std::optional<QDateTime> dismissedAt_;
 };

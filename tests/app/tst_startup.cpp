@@ -1,124 +1,26 @@
-#include "FakeToolReaders.h"
-#include "FakeWorkspace.h"
-#include "StoreTestKit.h"
-#include "app/AppDelegate.h"
-#include "app/AppServices.h"
-#include "platform/linux/StatusNotifierItem.h"
-#include "platform/linux/TrayIcon.h"
+#include "AppHarness.h"
+#include "platform/linux/DBusMenuTypes.h"
 #include "services/HotKey.h"
+#include "ui/menubar/StatusItem.h"
 #include "ui/onboarding/Onboarding.h"
 #include "ui/panel/MenuContent.h"
 #include "ui/panel/PanelWindow.h"
 
 #include <QAbstractAnimation>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusVariant>
-#include <QProcess>
+#include <QDBusPendingReply>
+#include <QMenu>
 #include <QScreen>
 #include <QWidget>
 #include <QtTest>
-
-namespace {
-
-const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
-
-// The application as start-up leaves it, in a private world.
-struct App {
-    explicit App(bool onboarded = true) {
-        if (onboarded) {
-            world.defaults->setBoolean(QStringLiteral("onboardingDone"), true);
-        }
-        // The icon downloads stay on this machine (nothing listens there).
-        world.defaults->setString(QStringLiteral("serviceAddress.faviconService"),
-                                  QStringLiteral("http://127.0.0.1:9"));
-        // Readers that find nothing: only how often they are asked matters here.
-        auto fake = std::make_unique<FakeToolReaders>(world.clock, readerCalls);
-        fake->setDefaults(LimitsResult::success({}));
-        readers = fake.get();
-        services = std::make_unique<AppServices>(*world.env, std::make_unique<FakeWorkspace>(),
-                                                 std::move(fake));
-        delegate = std::make_unique<AppDelegate>(*world.env, *services);
-        delegate->applicationDidFinishLaunching();
-    }
-    ~App() { delegate.reset(); }
-
-    const StatusNotifierItem& item() const { return *delegate->trayIcon()->statusNotifierItem(); }
-
-    TestEnvironment world;
-    QStringList readerCalls;
-    FakeToolReaders* readers = nullptr;
-    std::unique_ptr<AppServices> services;
-    std::unique_ptr<AppDelegate> delegate;
-};
-
-QDBusConnection bus() {
-    return QDBusConnection::sessionBus();
-}
-
-bool watcherRunning() {
-    return bus().interface()->isServiceRegistered(kWatcher).value();
-}
-
-// The items the watcher knows; it runs in another process, so a blocking call is safe.
-QStringList registeredItems() {
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        kWatcher, QStringLiteral("/StatusNotifierWatcher"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << kWatcher << QStringLiteral("RegisteredStatusNotifierItems");
-    const QDBusMessage reply = bus().call(get);
-    if (reply.arguments().isEmpty()) {
-        return {};
-    }
-    return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toStringList();
-}
-
-// Runs dbus-send as another program would, keeping our event loop running meanwhile (the call
-// may be answered by this very process). Returns what it printed.
-QByteArray dbusSend(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral("dbus-send"),
-                  QStringList{QStringLiteral("--session")} + arguments);
-    if (!process.waitForStarted()) {
-        return {};
-    }
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
-        process.kill();
-    }
-    return process.readAllStandardOutput() + process.readAllStandardError();
-}
-
-QByteArray callItem(const App& app, const QString& method, const QStringList& arguments) {
-    return dbusSend(QStringList{QStringLiteral("--print-reply"),
-                                QStringLiteral("--dest=") + app.item().serviceName(),
-                                StatusNotifierItem::kObjectPath,
-                                QStringLiteral("org.kde.StatusNotifierItem.") + method} +
-                    arguments);
-}
-
-}  // namespace
 
 class StartupTest : public QObject {
     Q_OBJECT
 
 private:
-    QProcess watcher_;
+    FakeTray tray_;
 
-    void startWatcher() {
-        watcher_.setProcessChannelMode(QProcess::ForwardedChannels);
-        watcher_.start(QStringLiteral(MW_FAKE_WATCHER), {});
-        QVERIFY(watcher_.waitForStarted());
-        QTRY_VERIFY(watcherRunning());
-    }
-
-    void stopWatcher() {
-        if (watcher_.state() != QProcess::NotRunning) {
-            watcher_.kill();
-            watcher_.waitForFinished();
-        }
-        QTRY_VERIFY(!watcherRunning());
-    }
+    void startWatcher() { tray_.start(); }
+    void stopWatcher() { tray_.stop(); }
 
 private slots:
     void cleanup() { stopWatcher(); }
@@ -156,10 +58,8 @@ private slots:
 
         StoreTestKit::setLimits(app.delegate->store(), QStringLiteral("claude"),
                                 {StoreTestKit::bar(QStringLiteral("five_hour"), 42)});
-        QTRY_COMPARE(app.item().toolTip().title, app.delegate->store().accessibilityLabel());
-        QCOMPARE(app.item().toolTip().title,
-                 QStringLiteral("Meterwick. Claude Code current session 42 percent"));
-        QCOMPARE(app.item().toolTip().description, AppDelegate::kAccessibilityHelp);
+        QTRY_COMPARE(app.item().toolTip().description, QStringLiteral("Claude Code: 42% session"));
+        QCOMPARE(app.item().toolTip().title, QStringLiteral("Meterwick"));
     }
 
     // A click on the item opens the panel next to the point the tray names: below it at the
@@ -227,15 +127,11 @@ private slots:
         QVERIFY(!panel.content()->ticking());
     }
 
-    // Every button of the tray opens and closes the panel, as a primary click does; the item
-    // carries square icons and the label's words for hosts that show text.
-    void anyClickAndTheLabel_data() {
-        QTest::addColumn<QString>("method");
-        QTest::newRow("context menu") << QStringLiteral("ContextMenu");
-        QTest::newRow("secondary") << QStringLiteral("SecondaryActivate");
-    }
+    // The middle button opens and closes the panel, as a primary click does; the item carries
+    // square icons and the label's words for hosts that show text, each number after its tool's
+    // mark.
     void anyClickAndTheLabel() {
-        QFETCH(QString, method);
+        const QString method = QStringLiteral("SecondaryActivate");
         startWatcher();
         App app;
         UsageStore& store = app.delegate->store();
@@ -252,14 +148,14 @@ private slots:
                                 {StoreTestKit::bar(QStringLiteral("five_hour"), 42)});
         StoreTestKit::setLimits(store, QStringLiteral("codex"),
                                 {StoreTestKit::bar(QStringLiteral("primary"), 7)});
-        QTRY_COMPARE(app.item().label(), QStringLiteral("42% 7%"));
-        QCOMPARE(app.item().labelGuide(), QStringLiteral("100% 100%"));
+        QTRY_COMPARE(app.item().label(), QStringLiteral("C 42% · Cx 7%"));
+        QCOMPARE(app.item().labelGuide(), QStringLiteral("C 100% · Cx 100%"));
         const QByteArray label = dbusSend(
             {QStringLiteral("--print-reply"), QStringLiteral("--dest=") + app.item().serviceName(),
              StatusNotifierItem::kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties.Get"),
              QStringLiteral("string:org.kde.StatusNotifierItem"),
              QStringLiteral("string:XAyatanaLabel")});
-        QVERIFY2(label.contains("42% 7%"), label.constData());
+        QVERIFY2(label.contains("C 42% · Cx 7%"), label.constData());
         // Square pictures at every size the tray may pick.
         for (const SniPixmap& pixmap : app.item().iconPixmaps()) {
             QCOMPARE(pixmap.width, pixmap.height);
@@ -267,28 +163,131 @@ private slots:
         QCOMPARE(app.item().iconPixmaps().size(), 7);
     }
 
-    // With no tray at all one line says so and names the command that opens the panel.
+    // With no tray at all one line says so and names the command that opens the panel, and
+    // once no tray has turned up for a while the panel opens as a normal window.
     void noTraySaysSo() {
         QTest::ignoreMessage(QtInfoMsg, qPrintable(TrayIcon::noTrayMessage()));
         App app;
         QCOMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::none);
         QVERIFY(
             TrayIcon::noTrayMessage().contains(QStringLiteral("com.dalvorne.quorbit.openPanel")));
+        PanelWindow& panel = app.delegate->panel();
+        QVERIFY(!panel.isVisible());
+        app.world.clock.advance(AppDelegate::kTrayGraceSeconds);
+        QTRY_VERIFY(panel.isVisible());
+        QVERIFY(panel.isWindowMode());
+        QVERIFY(!(panel.windowFlags() & Qt::FramelessWindowHint));
+        QCOMPARE(app.delegate->store().panelOpens(), 1);
+        // It stays when another window takes the focus; closed, it opens as the popup again.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTest::qWait(200);
+        QVERIFY(panel.isVisible());
+        panel.close();
+        QTRY_VERIFY(!panel.isVisible());
+        app.delegate->toggle();
+        QTRY_VERIFY(panel.isVisible());
+        QVERIFY(!panel.isWindowMode());
+        QVERIFY(panel.windowFlags() & Qt::FramelessWindowHint);
     }
 
-    // A tray that starts later, or starts again, gets the item offered anew.
+    // A tray that starts later, or starts again, gets the item offered anew; one that turns up
+    // soon after launch keeps the panel from opening as a window.
     void itemRegistersWithALaterTray() {
         App app;
         QCOMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::none);
         startWatcher();
         QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
         QVERIFY(registeredItems().contains(app.item().serviceName()));
+        app.world.clock.advance(AppDelegate::kTrayGraceSeconds);
+        QTest::qWait(50);
+        QVERIFY(!app.delegate->panel().isVisible());
 
         stopWatcher();
         QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::none);
         startWatcher();
         QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
         QVERIFY(registeredItems().contains(app.item().serviceName()));
+    }
+
+    // The item names its menu; a host reads the rows over D-Bus and a row chosen there does what
+    // it says (a tool's row focuses the tool). A host that shows no menu of its own asks the
+    // item to show it.
+    void menuOverDBus() {
+        startWatcher();
+        App app;
+        UsageStore& store = app.delegate->store();
+        store.setMenuBarStyle(MenuBarStyle::oneTool);
+        StoreTestKit::setLimits(store, QStringLiteral("claude"),
+                                {StoreTestKit::bar(QStringLiteral("five_hour"), 42)});
+        StoreTestKit::setLimits(store, QStringLiteral("codex"),
+                                {StoreTestKit::bar(QStringLiteral("primary"), 95)});
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
+        const QByteArray path = dbusSend(
+            {QStringLiteral("--print-reply"), QStringLiteral("--dest=") + app.item().serviceName(),
+             StatusNotifierItem::kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+             QStringLiteral("string:org.kde.StatusNotifierItem"), QStringLiteral("string:Menu")});
+        QVERIFY2(path.contains("/MenuBar"), path.constData());
+
+        // Read as a host does, from another connection, without blocking our own loop.
+        QDBusConnection host =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("host"));
+        auto call = [&](const QString& method, const QVariantList& arguments) {
+            QDBusMessage message =
+                QDBusMessage::createMethodCall(app.item().serviceName(), QStringLiteral("/MenuBar"),
+                                               QStringLiteral("com.canonical.dbusmenu"), method);
+            message.setArguments(arguments);
+            return host.asyncCall(message);
+        };
+        QTRY_VERIFY(app.delegate->trayIcon()->menu().size() == 8);
+        QDBusPendingReply<uint, DBusMenuLayoutItem> layout =
+            call(QStringLiteral("GetLayout"), {0, -1, QStringList()});
+        QTRY_VERIFY(layout.isFinished());
+        QVERIFY2(layout.isValid(), qPrintable(layout.error().message()));
+        const DBusMenuLayoutItem root = layout.argumentAt<1>();
+        QCOMPARE(root.properties.value(QStringLiteral("children-display")).toString(),
+                 QStringLiteral("submenu"));
+        QStringList labels;
+        int codexRow = -1;
+        for (const DBusMenuLayoutItem& row : root.children) {
+            const QString label = row.properties.value(QStringLiteral("label")).toString();
+            labels.append(row.properties.value(QStringLiteral("type")).toString() ==
+                                  QLatin1String("separator")
+                              ? QStringLiteral("-")
+                              : label);
+            if (label == QLatin1String("Codex")) {
+                codexRow = row.id;
+                QCOMPARE(row.properties.value(QStringLiteral("toggle-type")).toString(),
+                         QStringLiteral("checkmark"));
+                QCOMPARE(row.properties.value(QStringLiteral("toggle-state")).toInt(), 1);
+            }
+        }
+        QCOMPARE(labels, (QStringList{"Open Meterwick", "Refresh Now", "-", "Claude Code", "Codex",
+                                      "-", "Settings…", "Quit Meterwick"}));
+
+        // xfce4-panel sends its clicks as a group of one.
+        const int claudeRow = root.children.at(3).id;
+        const QList<DBusMenuEvent> group{
+            {claudeRow, QStringLiteral("clicked"), QDBusVariant(0), 0u}};
+        QDBusPendingCall clicked = call(QStringLiteral("EventGroup"), {QVariant::fromValue(group)});
+        QTRY_VERIFY(clicked.isFinished());
+        QTRY_COMPARE(store.focusedTool(), std::optional<QString>(QStringLiteral("claude")));
+        QVERIFY(codexRow > 0);
+
+        clicked =
+            call(QStringLiteral("Event"), {int(StatusItem::openRow), QStringLiteral("clicked"),
+                                           QVariant::fromValue(QDBusVariant(QString())), 0u});
+        QTRY_VERIFY(app.delegate->panel().isVisible());
+        app.delegate->panel().hide();
+
+        // A host without menus of its own: the item shows it where the host says.
+        callItem(app, QStringLiteral("ContextMenu"),
+                 {QStringLiteral("int32:600"), QStringLiteral("int32:10")});
+        QTRY_VERIFY(app.delegate->trayIcon()->contextMenu()->isVisible());
+        QVERIFY(!app.delegate->panel().isVisible());
+        app.delegate->trayIcon()->contextMenu()->hide();
+        QDBusConnection::disconnectFromBus(QStringLiteral("host"));
     }
 
     // Scrolling over the item switches between the session and the weekly numbers.

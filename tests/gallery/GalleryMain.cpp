@@ -292,7 +292,8 @@ bool pace() {
 }
 
 // Puts four items in the desktop's tray for `seconds`, as a tray host shows them: one tool at
-// 42 %, the highest of two at 93 % (critical, blinking), the activity rings and four rings.
+// 42 %, the highest of two at 93 % (critical, blinking), the activity style and the rings-only
+// style of four tools.
 int tray(QApplication& app, double seconds) {
     struct Shown {
         MenuBarStyle style;
@@ -308,7 +309,9 @@ int tray(QApplication& app, double seconds) {
     std::vector<std::unique_ptr<LabelBlink>> blinks;
     const LabelLook look;
     for (const Shown& item : shown) {
-        auto icon = std::make_unique<TrayIcon>(QDBusConnection::sessionBus());
+        // An item's object paths are fixed: one connection each, as separate programs have.
+        auto icon = std::make_unique<TrayIcon>(QDBusConnection::connectToBus(
+            QDBusConnection::SessionBus, QStringLiteral("tray-%1").arg(icons.size())));
         auto blink = std::make_unique<LabelBlink>();
         TrayIcon* target = icon.get();
         LabelBlink* timing = blink.get();

@@ -39,6 +39,10 @@ public:
     // AppIndicator extension and the Ayatana hosts); `guide` is the widest text expected, so
     // the host can keep the width steady.
     void setLabel(const QString& label, const QString& guide);
+    // The object path of the item's com.canonical.dbusmenu menu on the same connection; empty
+    // for none.
+    void setMenuPath(const QString& path) { menuPath_ = path; }
+    const QString& menuPath() const { return menuPath_; }
 
     // What the host reads.
     const QString& id() const { return id_; }
@@ -56,7 +60,8 @@ public:
 
 signals:
     void registeredChanged(bool registered);
-    // A primary click; the position is the host's (screen coordinates, 0,0 when it has none).
+    // A primary click; the position is the host's (screen coordinates in device pixels, 0,0 when
+    // it has none).
     void activated(QPoint position);
     void secondaryActivated(QPoint position);
     void contextMenuRequested(QPoint position);
@@ -76,6 +81,7 @@ private:
     QString toolTipDescription_;
     QString label_;
     QString labelGuide_;
+    QString menuPath_;
     StatusNotifierItemAdaptor* adaptor_ = nullptr;
     QDBusServiceWatcher watcher_;
     bool served_ = false;

@@ -29,6 +29,11 @@ QString StatusNotifierItemAdaptor::labelGuide() const {
     return item_->labelGuide();
 }
 
+QDBusObjectPath StatusNotifierItemAdaptor::menu() const {
+    const QString& path = item_->menuPath();
+    return QDBusObjectPath(path.isEmpty() ? QStringLiteral("/NO_DBUSMENU") : path);
+}
+
 void StatusNotifierItemAdaptor::ContextMenu(int x, int y) {
     item_->hostContextMenu(x, y);
 }

@@ -45,9 +45,9 @@ public:
     SniToolTip toolTip() const;
     QString label() const;
     QString labelGuide() const;
-    // A click opens our panel, not a menu.
+    // A click opens our panel; the menu is for the other button.
     bool itemIsMenu() const { return false; }
-    QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
+    QDBusObjectPath menu() const;
 
 public slots:
     void ContextMenu(int x, int y);

@@ -1,24 +1,38 @@
 #include "platform/linux/TrayIcon.h"
 
+#include "platform/linux/DBusMenu.h"
 #include "platform/linux/StatusNotifierItem.h"
 
+#include <QCursor>
 #include <QDBusConnectionInterface>
 #include <QDebug>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QMenu>
 #include <QPixmap>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 TrayIcon::TrayIcon(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {
+    contextMenu_ = std::make_unique<QMenu>();
     if (bus_.isConnected()) {
         statusNotifierItem_ =
             std::make_unique<StatusNotifierItem>(bus_, QStringLiteral("meterwick"));
         statusNotifierItem_->setTitle(QStringLiteral("Meterwick"));
+        dbusMenu_ = std::make_unique<DBusMenu>(bus_);
+        if (dbusMenu_->served()) {
+            statusNotifierItem_->setMenuPath(DBusMenu::kObjectPath);
+        }
+        connect(dbusMenu_.get(), &DBusMenu::triggered, this, &TrayIcon::menuTriggered);
         auto click = [this](QPoint position) {
-            emit activated(position.isNull() ? std::nullopt : std::optional<QPoint>(position));
+            emit activated(position.isNull() ? std::nullopt
+                                             : std::optional<QPoint>(fromDevicePixels(position)));
         };
         connect(statusNotifierItem_.get(), &StatusNotifierItem::activated, this, click);
         connect(statusNotifierItem_.get(), &StatusNotifierItem::secondaryActivated, this, click);
-        connect(statusNotifierItem_.get(), &StatusNotifierItem::contextMenuRequested, this, click);
+        // Hosts that show no D-Bus menu ask the item to show one itself.
+        connect(statusNotifierItem_.get(), &StatusNotifierItem::contextMenuRequested, this,
+                &TrayIcon::showContextMenu);
         connect(statusNotifierItem_.get(), &StatusNotifierItem::scrolled, this,
                 &TrayIcon::scrolled);
         connect(statusNotifierItem_.get(), &StatusNotifierItem::registeredChanged, this,
@@ -34,6 +48,59 @@ TrayIcon::TrayIcon(QDBusConnection bus, QObject* parent) : QObject(parent), bus_
 }
 
 TrayIcon::~TrayIcon() = default;
+
+QPoint TrayIcon::fromDevicePixels(QPoint device) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (QScreen* screen : screens) {
+        const QRect logical = screen->geometry();
+        const qreal ratio = screen->devicePixelRatio();
+        const QRect native(logical.topLeft(), logical.size() * ratio);
+        if (native.contains(device)) {
+            return logical.topLeft() + (device - logical.topLeft()) / ratio;
+        }
+    }
+    // Off every screen: scaled as the primary screen would, and placement keeps it on one.
+    const qreal ratio =
+        screens.isEmpty() ? 1.0 : QGuiApplication::primaryScreen()->devicePixelRatio();
+    return device / ratio;
+}
+
+void TrayIcon::setMenu(const TrayMenu& menu) {
+    if (menu == menu_) {
+        return;
+    }
+    menu_ = menu;
+    if (dbusMenu_) {
+        dbusMenu_->setEntries(menu);
+    }
+    contextMenu_->clear();
+    for (const TrayMenuEntry& entry : menu) {
+        if (entry.kind == TrayMenuEntry::Kind::separator) {
+            contextMenu_->addSeparator();
+            continue;
+        }
+        // Plain text: an ampersand in a tool's name is no shortcut.
+        QString text = entry.text;
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* action = contextMenu_->addAction(text);
+        action->setEnabled(entry.enabled);
+        if (entry.kind == TrayMenuEntry::Kind::checkable) {
+            action->setCheckable(true);
+            action->setChecked(entry.checked);
+        }
+        const int id = entry.id;
+        connect(action, &QAction::triggered, this, [this, id] { emit menuTriggered(id); });
+    }
+}
+
+void TrayIcon::showContextMenu(QPoint device) {
+    if (menu_.isEmpty()) {
+        emit activated(device.isNull() ? std::nullopt
+                                       : std::optional<QPoint>(fromDevicePixels(device)));
+        return;
+    }
+    contextMenu_->popup(device.isNull() ? QCursor::pos() : fromDevicePixels(device));
+}
 
 QString TrayIcon::noTrayMessage() {
     return QStringLiteral(
@@ -71,10 +138,11 @@ void TrayIcon::showFallback(bool show) {
         return;
     }
     fallback_ = std::make_unique<QSystemTrayIcon>();
+    fallback_->setContextMenu(contextMenu_.get());
     connect(fallback_.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context ||
-                    reason == QSystemTrayIcon::MiddleClick) {
+                // The other button opens the menu.
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::MiddleClick) {
                     const std::optional<QRect> where = geometry();
                     emit activated(where ? std::optional<QPoint>(where->center()) : std::nullopt);
                 }

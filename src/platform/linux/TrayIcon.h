@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/linux/TrayMenuEntry.h"
+
 #include <QDBusConnection>
 #include <QImage>
 #include <QList>
@@ -10,13 +12,16 @@
 #include <memory>
 #include <optional>
 
+class DBusMenu;
+class QMenu;
 class QSystemTrayIcon;
 class StatusNotifierItem;
 
 // The application's place in the desktop's tray. It prefers a StatusNotifierItem of its own
-// (clicks, scrolling); where no StatusNotifierWatcher runs but an older tray does, it falls back
-// to QSystemTrayIcon (clicks only); with neither it shows nothing and the application stays
-// usable through its D-Bus signals. A watcher that appears later takes over from the fallback.
+// (clicks, scrolling, a D-Bus menu); where no StatusNotifierWatcher runs but an older tray does,
+// it falls back to QSystemTrayIcon (clicks and a context menu); with neither it shows nothing and
+// the application stays usable through its D-Bus signals. A watcher that appears later takes
+// over from the fallback.
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
@@ -26,8 +31,11 @@ public:
     ~TrayIcon() override;
 
     Kind kind() const { return kind_; }
-    // The item served on the bus (absent without a session bus).
+    // The item served on the bus (absent without a session bus), and its menu.
     const StatusNotifierItem* statusNotifierItem() const { return statusNotifierItem_.get(); }
+    const DBusMenu* dbusMenu() const { return dbusMenu_.get(); }
+    // The menu shown by the fallback and where a host asks the item to show its own.
+    QMenu* contextMenu() const { return contextMenu_.get(); }
 
     // The same picture in several sizes.
     void setIcon(const QList<QImage>& images);
@@ -35,17 +43,28 @@ public:
     // Words beside the icon, where the tray shows them (only StatusNotifierItem hosts do).
     void setLabel(const QString& label, const QString& guide);
 
+    // The rows of the menu the other mouse button opens; a row chosen comes back as
+    // menuTriggered(id).
+    void setMenu(const TrayMenu& menu);
+    const TrayMenu& menu() const { return menu_; }
+
     // The line printed when the desktop has no tray at all.
     static QString noTrayMessage();
+
+    // A point in the device pixels of the screens (as tray hosts give them) in the logical
+    // pixels widgets are placed in: the screen that holds it scales it about its own corner.
+    static QPoint fromDevicePixels(QPoint device);
 
     // Where the tray shows the icon on screen, when the tray says so (only the fallback does).
     std::optional<QRect> geometry() const;
 
 signals:
-    // A click of any button (trays differ in which one they pass on, and a right-click that
-    // did nothing would leave the user stuck); `position` is where the tray says it happened,
+    // A click that opens the panel (any button but the one for the menu: trays differ in which
+    // ones they pass on); `position` is where the tray says it happened, in logical pixels,
     // when it says so.
     void activated(std::optional<QPoint> position);
+    // A row of the menu was chosen.
+    void menuTriggered(int id);
     // One scroll step over the icon, in the tray's units; positive is up.
     void scrolled(int delta, Qt::Orientation orientation);
     void kindChanged(Kind kind);
@@ -53,10 +72,14 @@ signals:
 private:
     void choose();
     void showFallback(bool show);
+    void showContextMenu(QPoint device);
 
     QDBusConnection bus_;
     std::unique_ptr<StatusNotifierItem> statusNotifierItem_;
+    std::unique_ptr<DBusMenu> dbusMenu_;
+    std::unique_ptr<QMenu> contextMenu_;
     std::unique_ptr<QSystemTrayIcon> fallback_;
+    TrayMenu menu_;
     QList<QImage> images_;
     QString toolTipTitle_;
     QString toolTipDescription_;

@@ -38,8 +38,10 @@ LabelBlink::LabelBlink(QObject* parent) : QObject(parent) {
     });
     frames_.setInterval(kFrameMs);
     frames_.setTimerType(Qt::CoarseTimer);
-    connect(&frames_, &QTimer::timeout, this,
-            [this] { animation_.setCurrentTime(int(since_.elapsed() % (2 * kHalfMs))); });
+    connect(&frames_, &QTimer::timeout, this, [this] {
+        step_ = (step_ + 1) % kSteps;
+        animation_.setCurrentTime(step_ * kFrameMs);
+    });
 }
 
 void LabelBlink::setActive(bool active) {
@@ -48,8 +50,8 @@ void LabelBlink::setActive(bool active) {
     }
     opacity_ = 1;
     if (active) {
+        step_ = 0;
         animation_.setCurrentTime(0);
-        since_.start();
         frames_.start();
     } else {
         frames_.stop();

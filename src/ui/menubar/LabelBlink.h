@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <QVariantAnimation>
 
-// The blink of critical rings: opacity 1 → 0.25 → 1, ease-in-out, 0.7 s each way, redrawn ten
-// times a second while active. Inactive it runs no timer at all. Its animation is never started:
-// the frame timer steps it with setCurrentTime, and so can tests.
+// The blink of critical rings: opacity 1 → 0.25 → 1, ease-in-out, 0.7 s each way. Every frame
+// is a new icon for the tray host to fetch and draw, so the blink moves in eight steps a cycle
+// (about six frames a second) at fixed points of the curve: the same few opacities come back
+// every cycle, and their pictures can be kept. Inactive it runs no timer at all. Its animation
+// is never started: the frame timer steps it with setCurrentTime, and so can tests.
 class LabelBlink : public QObject {
     Q_OBJECT
 public:
@@ -21,7 +22,8 @@ public:
     QVariantAnimation& animation() { return animation_; }
 
     static constexpr int kHalfMs = 700;
-    static constexpr int kFrameMs = 100;
+    static constexpr int kSteps = 8;
+    static constexpr int kFrameMs = 2 * kHalfMs / kSteps;
 
 signals:
     // The opacity changed while active.
@@ -30,6 +32,6 @@ signals:
 private:
     QVariantAnimation animation_;
     QTimer frames_;
-    QElapsedTimer since_;
+    int step_ = 0;
     double opacity_ = 1;
 };

@@ -28,5 +28,10 @@ std::optional<QList<QImage>> StatusHostingView::changedImages() {
         return std::nullopt;
     }
     lastKey_ = key;
-    return images();
+    if (const QList<QImage>* kept = pictures_.object(key)) {
+        return *kept;
+    }
+    QList<QImage> drawn = images();
+    pictures_.insert(key, new QList<QImage>(drawn));
+    return drawn;
 }

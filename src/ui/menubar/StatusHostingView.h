@@ -4,6 +4,7 @@
 #include "ui/menubar/StatusLabel.h"
 #include "ui/menubar/TrayIconArt.h"
 
+#include <QCache>
 #include <QImage>
 #include <QList>
 
@@ -23,6 +24,7 @@ public:
     // The icon at every size a tray may pick from.
     QList<QImage> images() const;
     // The images, only when what they show differs from the last ones handed out this way.
+    // The pictures of the last few looks are kept, so a blink only draws its first cycle.
     std::optional<QList<QImage>> changedImages();
 
     // Called for scroll events over the view; left unset by start-up, which handles scrolling
@@ -36,4 +38,5 @@ private:
 
     StatusLabel label_;
     QString lastKey_;
+    QCache<QString, QList<QImage>> pictures_{2 * LabelBlink::kSteps};
 };

@@ -50,6 +50,37 @@ QString StatusLabel::trayText() const {
     return TrayIconArt::text(items(), style(), look());
 }
 
+QString StatusLabel::toolTip() const {
+    const bool left = look().showsLeft;
+    const QString shown = left ? QStringLiteral(" left") : QString();
+    QStringList lines;
+    for (const ProviderReport& report : store_.focusCandidates()) {
+        const QList<LimitBar>& bars = report.limits;
+        // The session bar as the label picks it: the five-hour or primary one, else the first.
+        const LimitBar* session = &bars.first();
+        for (const LimitBar& bar : bars) {
+            if (bar.id == QLatin1String("five_hour") || bar.id == QLatin1String("primary")) {
+                session = &bar;
+                break;
+            }
+        }
+        QString line = report.name + QStringLiteral(": ") +
+                       LimitBar::percentText(session->percent, left) + QStringLiteral(" session") +
+                       shown;
+        if (bars.size() >= 2) {
+            if (const std::optional<double> week = UsageStore::percent(bars, ToolMetric::week)) {
+                line += QStringLiteral(" · ") + LimitBar::percentText(*week, left) +
+                        QStringLiteral(" week") + shown;
+            }
+        }
+        if (session->resetsAt) {
+            line += QStringLiteral(" · ") + store_.resetText(*session->resetsAt);
+        }
+        lines.append(line);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 int StatusLabel::fittingWidth(int height) const {
     const double scale = height / 22.0;
     return std::max(height,

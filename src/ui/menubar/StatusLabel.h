@@ -28,6 +28,10 @@ public:
     QString text() const;
     // The words beside the tray icon (nothing while there are no items or in "rings only").
     QString trayText() const;
+    // The item's tooltip: one line per tool with numbers, its name, its session and weekly
+    // numbers as the label shows them and when the session resets ("Claude Code: 42% session ·
+    // 10% week · Resets in 2h 5m · 3:40 PM"); empty while no tool has numbers.
+    QString toolTip() const;
 
     // The full label at `height` pixels: its width, and the picture on a transparent ground.
     int fittingWidth(int height) const;

@@ -43,13 +43,25 @@ void haloText(QPainter& painter, const QString& text, const QRectF& box, double 
     painter.restore();
 }
 
-void ringWithNumber(QPainter& painter, const QRectF& square, const UsageStore::MenuItem& item,
+// The ground under the number: a dark disc, so that light digits read on a light panel as well as
+// on a dark one (no tray tells us its colour).
+void disc(QPainter& painter, const QRectF& square) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(TrayIconArt::kGround);
+    painter.drawEllipse(square);
+    painter.restore();
+}
+
+void ringWithNumber(QPainter& painter, const QRectF& square, double percent,
                     const QColor& ringColor, const LabelLook& look, double blink) {
     const double line = std::max(1.6, square.width() * 0.13);
-    PulsingRing::paint(painter, square, item.percent, ringColor, look, line, blink);
+    disc(painter, square);
+    PulsingRing::paint(painter, square, percent, ringColor, look, line, blink);
     const double inner = square.width() - 2 * line;
-    const QString number = ringNumber(item.percent, look.showsLeft);
-    const QColor ink = look.isCritical(item.percent) ? KitColors::systemRed : look.primary;
+    const QString number = ringNumber(percent, look.showsLeft);
+    const QColor ink = look.isCritical(percent) ? KitColors::systemRed : look.primary;
     QRectF box(0, 0, inner * 0.98, inner);
     box.moveCenter(square.center());
     haloText(painter, number, box, square.width() * 0.5, ink, KitFont::Weight::bold);
@@ -58,39 +70,30 @@ void ringWithNumber(QPainter& painter, const QRectF& square, const UsageStore::M
 }  // namespace
 
 QList<int> TrayIconArt::shownItems(const MenuItems& items, MenuBarStyle style) {
+    Q_UNUSED(style);
     if (items.isEmpty()) {
         return {};
     }
-    switch (style) {
-        case MenuBarStyle::combined:
-            return {largestItem(items).value_or(0)};
-        case MenuBarStyle::activity:
-        case MenuBarStyle::ringsOnly: {
-            QList<int> shown;
-            const int limit = style == MenuBarStyle::activity ? 3 : 4;
-            for (int i = 0; i < items.size() && i < limit; ++i) {
-                shown.append(i);
-            }
-            return shown;
-        }
-        case MenuBarStyle::oneTool:
-        case MenuBarStyle::ringsAndPercent:
-        case MenuBarStyle::percentOnly:
-            break;
-    }
-    return {0};
+    // A square of 16 to 24 pixels holds one ring and its number: the one nearest its limit, so
+    // that a critical number is never left out, whatever the style puts first.
+    return {largestItem(items).value_or(0)};
 }
 
 bool TrayIconArt::blinks(const MenuItems& items, MenuBarStyle style, const LabelLook& look) {
-    if (style == MenuBarStyle::activity) {
-        return false;
-    }
     for (int index : shownItems(items, style)) {
         if (look.isCritical(items[index].percent)) {
             return true;
         }
     }
     return false;
+}
+
+QColor TrayIconArt::ringColor(const MenuItems& items, MenuBarStyle style, int index) {
+    // The one-tool style draws its further numbers (the week) in violet.
+    if (style == MenuBarStyle::oneTool && index > 0) {
+        return KitColors::weekViolet;
+    }
+    return KitColors::toolRingColor(UsageStore::baseToolID(items[index].key));
 }
 
 QImage TrayIconArt::icon(const MenuItems& items, MenuBarStyle style, const LabelLook& look,
@@ -105,45 +108,14 @@ QImage TrayIconArt::icon(const MenuItems& items, MenuBarStyle style, const Label
     const QRectF square(pad, pad, side - 2 * pad, side - 2 * pad);
     const QList<int> shown = shownItems(items, style);
     if (shown.isEmpty()) {
-        haloText(painter, QStringLiteral("AI"), square.adjusted(0, 0, 0, 0), side * 0.62,
-                 look.primary, KitFont::Weight::bold);
-        return image;
-    }
-    auto ringColor = [&](int index) {
-        return KitColors::toolRingColor(UsageStore::baseToolID(items[index].key));
-    };
-    if (style == MenuBarStyle::activity) {
-        MenuItems byTool;
-        for (int index : shown) {
-            byTool.append({UsageStore::baseToolID(items[index].key), items[index].percent});
-        }
-        ActivityRingsIcon::paint(painter, square, byTool, look);
-        return image;
-    }
-    if (style == MenuBarStyle::ringsOnly) {
-        if (shown.size() <= 3) {
-            const int rings = int(shown.size());
-            const double line = std::max(1.4, square.width() * (rings == 1 ? 0.15 : 0.12));
-            const double step = rings == 3 ? line * 1.9 : line * 2.2;
-            for (int i = 0; i < rings; ++i) {
-                const QRectF ring = square.adjusted(i * step, i * step, -i * step, -i * step);
-                PulsingRing::paint(painter, ring, items[shown[i]].percent, ringColor(shown[i]),
-                                   look, line, blink);
-            }
-            return image;
-        }
-        const double half = square.width() / 2;
-        const double line = std::max(1.2, half * 0.2);
-        for (int i = 0; i < 4; ++i) {
-            const QRectF cell(square.left() + (i % 2) * half, square.top() + (i / 2) * half, half,
-                              half);
-            PulsingRing::paint(painter, cell.adjusted(0.5, 0.5, -0.5, -0.5),
-                               items[shown[i]].percent, ringColor(shown[i]), look, line, blink);
-        }
+        disc(painter, square);
+        haloText(painter, QStringLiteral("AI"), square.adjusted(side * 0.14, 0, -side * 0.14, 0),
+                 side * 0.5, look.primary, KitFont::Weight::bold);
         return image;
     }
     const int index = shown.constFirst();
-    ringWithNumber(painter, square, items[index], ringColor(index), look, blink);
+    ringWithNumber(painter, square, items[index].percent, ringColor(items, style, index), look,
+                   blink);
     return image;
 }
 
@@ -157,39 +129,42 @@ QList<QImage> TrayIconArt::icons(const MenuItems& items, MenuBarStyle style, con
 }
 
 QString TrayIconArt::text(const MenuItems& items, MenuBarStyle style, const LabelLook& look) {
-    if (items.isEmpty()) {
+    if (items.isEmpty() || style == MenuBarStyle::ringsOnly) {
         return {};
     }
-    auto percent = [&](const UsageStore::MenuItem& item) {
-        return LimitBar::percentText(item.percent, look.showsLeft);
-    };
-    QStringList parts;
-    switch (style) {
-        case MenuBarStyle::ringsOnly:
-            return {};
-        case MenuBarStyle::oneTool:
-            for (const UsageStore::MenuItem& item : items) {
-                parts.append(percent(item));
-            }
-            break;
-        case MenuBarStyle::combined:
-            parts.append(percent(items[largestItem(items).value_or(0)]));
-            break;
-        case MenuBarStyle::activity: {
-            const UsageStore::MenuItem& item = items[largestItem(items).value_or(0)];
-            const QString mark = toolShortLetters().value(UsageStore::baseToolID(item.key));
-            parts.append(mark.isEmpty() ? percent(item) : mark + QLatin1Char(' ') + percent(item));
-            break;
+    QList<int> said;
+    if (style == MenuBarStyle::combined || style == MenuBarStyle::activity) {
+        said.append(largestItem(items).value_or(0));
+    } else {
+        for (int i = 0; i < items.size(); ++i) {
+            said.append(i);
         }
-        case MenuBarStyle::ringsAndPercent:
-        case MenuBarStyle::percentOnly:
-            for (const UsageStore::MenuItem& item : items) {
-                const bool week = item.key.endsWith(QLatin1String("#week"));
-                parts.append(week ? QStringLiteral("W ") + percent(item) : percent(item));
-            }
-            break;
     }
-    return parts.join(QLatin1Char(' '));
+    // Each number says whose it is: the tool's mark starts its group, "W" marks a weekly
+    // number, and " · " parts the tools.
+    QStringList groups;
+    QString previousTool;
+    for (int index : said) {
+        const UsageStore::MenuItem& item = items[index];
+        const QString tool = UsageStore::baseToolID(item.key);
+        const bool week = item.key.endsWith(QLatin1String("#week"));
+        QStringList words;
+        if (groups.isEmpty() || tool != previousTool) {
+            const QString mark = toolShortLetters().value(tool);
+            if (!mark.isEmpty()) {
+                words.append(mark);
+            }
+            groups.append(QString());
+        }
+        if (week) {
+            words.append(QStringLiteral("W"));
+        }
+        words.append(LimitBar::percentText(item.percent, look.showsLeft));
+        QString& group = groups.last();
+        group += (group.isEmpty() ? QString() : QStringLiteral(" ")) + words.join(QLatin1Char(' '));
+        previousTool = tool;
+    }
+    return groups.join(QStringLiteral(" · "));
 }
 
 QString TrayIconArt::guide(const QString& text) {

@@ -327,6 +327,9 @@ void MenuContent::fitScroll() {
     const int content = column->hasHeightForWidth() ? column->totalHeightForWidth(kWidth)
                                                     : column->totalSizeHint().height();
     const int height = std::min(content, cap_);
+    // Under the cap the content scrolls: it keeps its own height rather than being squeezed
+    // into the area.
+    stack_->setMinimumHeight(content);
     if (scroll_->height() != height || scroll_->minimumHeight() != height) {
         scroll_->setFixedHeight(height);
         if (isVisible()) {

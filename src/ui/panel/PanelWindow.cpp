@@ -1,5 +1,6 @@
 #include "ui/panel/PanelWindow.h"
 
+#include "platform/linux/X11WindowState.h"
 #include "ui/kit/KitColors.h"
 #include "ui/panel/MenuContent.h"
 #include "ui/panel/PanelChoice.h"
@@ -10,13 +11,15 @@
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 constexpr int kGap = 8;
-}
+constexpr Qt::WindowFlags kPopupFlags =
+    Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+}  // namespace
 
-PanelWindow::PanelWindow(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+PanelWindow::PanelWindow(QWidget* parent) : QWidget(parent, kPopupFlags) {
     setWindowTitle(QStringLiteral("Meterwick"));
     setAttribute(Qt::WA_QuitOnClose, false);
     auto* layout = new QVBoxLayout(this);
@@ -71,7 +74,7 @@ void PanelWindow::applyCap() {
     }
 }
 
-void PanelWindow::showNear(std::optional<QPoint> anchor) {
+void PanelWindow::place(std::optional<QPoint> anchor) {
     QScreen* screen = anchor ? QGuiApplication::screenAt(*anchor) : nullptr;
     if (!screen) {
         screen = QGuiApplication::screenAt(QCursor::pos());
@@ -83,13 +86,45 @@ void PanelWindow::showNear(std::optional<QPoint> anchor) {
     applyCap();
     adjustSize();
     keepsBottom_ = false;
-    if (screen) {
-        const QRect available = screen->availableGeometry();
-        const QPoint position = placement(size(), available, anchor);
-        keepsBottom_ = anchor && anchor->y() >= available.center().y();
-        bottom_ = position.y() + height();
-        move(position);
+    if (!screen) {
+        return;
     }
+    const QRect available = screen->availableGeometry();
+    const QPoint position = placement(size(), available, anchor);
+    keepsBottom_ = anchor && anchor->y() >= available.center().y();
+    bottom_ = position.y() + height();
+    // The native window exists from here on, so the position is its own from the first show
+    // (a window manager places a window that has none wherever it likes).
+    create();
+    if (QWindow* window = windowHandle()) {
+        window->setScreen(screen);
+    }
+    move(position);
+    if (QWindow* window = windowHandle()) {
+        window->setPosition(position);
+    }
+}
+
+void PanelWindow::showNear(std::optional<QPoint> anchor) {
+    if (windowMode_) {
+        windowMode_ = false;
+        setWindowFlags(kPopupFlags);
+    }
+    place(anchor);
+    // Window managers drop the state whenever the window is hidden.
+    X11WindowState::skipTaskbarAndPager(*this);
+    wasActive_ = false;
+    show();
+    raise();
+    activateWindow();
+}
+
+void PanelWindow::showAsWindow() {
+    if (!windowMode_) {
+        windowMode_ = true;
+        setWindowFlags(Qt::Window);
+    }
+    place(std::nullopt);
     wasActive_ = false;
     show();
     raise();
@@ -109,8 +144,9 @@ bool PanelWindow::event(QEvent* event) {
             wasActive_ = true;
             break;
         case QEvent::WindowDeactivate:
-            // Only a panel that had the focus can lose it: some desktops hand it over late.
-            if (wasActive_ && isVisible()) {
+            // Only a panel that had the focus can lose it: some desktops hand it over late. As a
+            // normal window it stays until it is closed.
+            if (wasActive_ && isVisible() && !windowMode_) {
                 wasActive_ = false;
                 hide();
                 emit dismissed();

@@ -24,9 +24,16 @@ public:
     void setContent(MenuContent* content);
     MenuContent* content() const { return content_; }
 
-    // Shows the panel near `anchor` (a point on screen, such as the tray icon), or in the top
-    // right corner of the screen under the pointer when there is none, and gives it the focus.
+    // Shows the panel near `anchor` (a point on screen in logical pixels, such as the tray
+    // icon), on the screen that holds it, or in the top right corner of the screen under the
+    // pointer when there is none, and gives it the focus. It is placed before it is first shown,
+    // so the window manager never puts it elsewhere, and it has no taskbar or pager entry.
     void showNear(std::optional<QPoint> anchor);
+    // Shows the panel as a normal window (a frame, a taskbar entry, staying open without the
+    // focus) in the top right corner, for a desktop without a tray; the next showNear makes it
+    // a popup again.
+    void showAsWindow();
+    bool isWindowMode() const { return windowMode_; }
     bool isShown() const { return isVisible(); }
 
     // Where a panel of `size` goes inside `available`: centred under an anchor in the upper half
@@ -50,10 +57,12 @@ protected:
 
 private:
     void applyCap();
+    void place(std::optional<QPoint> anchor);
 
     MenuContent* content_ = nullptr;
     QPointer<QScreen> screen_;
     bool wasActive_ = false;
+    bool windowMode_ = false;
     // Opened above the tray: its bottom edge stays put when the height changes.
     bool keepsBottom_ = false;
     int bottom_ = 0;

@@ -14,6 +14,7 @@
 namespace {
 
 using Item = UsageStore::MenuItem;
+using S = MenuBarStyle;
 
 MenuItems items(std::initializer_list<Item> list) {
     return MenuItems(list);
@@ -58,56 +59,99 @@ class MenuBarLabelTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // What each style draws in the tray (the rings' colours in the square icon) and the words
-    // beside it.
+    // What each style puts in the tray: the icon holds the ring of the number nearest its
+    // limit (whatever the style puts first, and even past the rings a wide label would show),
+    // with that number, red and blinking when critical; the words say whose each number is.
     void perStyle_data() {
         QTest::addColumn<int>("style");
         QTest::addColumn<MenuItems>("list");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("ringTools");  // tools whose ring colour shows
-        QTest::addColumn<QStringList>("absentTools");
+        QTest::addColumn<int>("shown");  // the item whose ring and number the icon holds
+        QTest::addColumn<bool>("critical");
         using S = MenuBarStyle;
-        const MenuItems two = items({{"claude", 42}, {"codex", 7}});
-        const MenuItems both = items({{"claude", 42}, {"claude#week", 18}, {"grok", 60}});
-        QTest::newRow("one tool") << int(S::oneTool) << items({{"claude", 42}, {"claude#week", 18}})
-                                  << "42% 18%" << QStringList{"claude"} << QStringList{};
-        QTest::newRow("rings + %") << int(S::ringsAndPercent) << both << "42% W 18% 60%"
-                                   << QStringList{"claude"} << QStringList{"grok"};
-        QTest::newRow("% only") << int(S::percentOnly) << two << "42% 7%" << QStringList{"claude"}
-                                << QStringList{"codex"};
-        QTest::newRow("one ring") << int(S::combined) << two << "42%" << QStringList{"claude"}
-                                  << QStringList{"codex"};
-        QTest::newRow("activity") << int(S::activity) << two << "C 42%"
-                                  << QStringList{"claude", "codex"} << QStringList{};
-        QTest::newRow("rings only, nested")
-            << int(S::ringsOnly) << items({{"claude", 42}, {"codex", 60}, {"grok", 80}}) << ""
-            << QStringList{"claude", "codex", "grok"} << QStringList{};
-        QTest::newRow("rings only, grid")
+        const MenuItems secondCritical = items({{"claude", 42}, {"codex", 95}});
+        QTest::newRow("one tool, week critical")
+            << int(S::oneTool) << items({{"claude", 42}, {"claude#week", 95}}) << "C 42% W 95%" << 1
+            << true;
+        QTest::newRow("rings + %, second tool critical")
+            << int(S::ringsAndPercent)
+            << items({{"claude", 42}, {"claude#week", 18}, {"codex", 95}}) << "C 42% W 18% · Cx 95%"
+            << 2 << true;
+        QTest::newRow("% only, second tool critical")
+            << int(S::percentOnly) << secondCritical << "C 42% · Cx 95%" << 1 << true;
+        QTest::newRow("one ring, second tool critical")
+            << int(S::combined) << secondCritical << "Cx 95%" << 1 << true;
+        QTest::newRow("activity, second tool critical")
+            << int(S::activity) << secondCritical << "Cx 95%" << 1 << true;
+        QTest::newRow("rings only, fifth tool critical")
             << int(S::ringsOnly)
-            << items({{"claude", 42}, {"codex", 60}, {"grok", 80}, {"gemini", 50}, {"cursor", 80}})
-            << "" << QStringList{"claude", "codex", "grok", "gemini"} << QStringList{"cursor"};
-        QTest::newRow("unknown tool") << int(S::ringsAndPercent) << items({{"mystery", 50}})
-                                      << "50%" << QStringList{"mystery"} << QStringList{};
+            << items({{"claude", 42}, {"codex", 60}, {"grok", 80}, {"gemini", 50}, {"cursor", 95}})
+            << "" << 4 << true;
+        QTest::newRow("rings + %, nothing critical")
+            << int(S::ringsAndPercent) << items({{"claude", 42}, {"codex", 60}}) << "C 42% · Cx 60%"
+            << 1 << false;
+        QTest::newRow("one tool, session higher")
+            << int(S::oneTool) << items({{"codex", 70}, {"codex#week", 30}}) << "Cx 70% W 30%" << 0
+            << false;
+        QTest::newRow("tie, the first")
+            << int(S::percentOnly) << items({{"claude", 60}, {"codex", 60}}) << "C 60% · Cx 60%"
+            << 0 << false;
+        QTest::newRow("unknown tool")
+            << int(S::ringsAndPercent) << items({{"mystery", 50}}) << "50%" << 0 << false;
     }
     void perStyle() {
         QFETCH(int, style);
         QFETCH(MenuItems, list);
         QFETCH(QString, text);
-        QFETCH(QStringList, ringTools);
-        QFETCH(QStringList, absentTools);
+        QFETCH(int, shown);
+        QFETCH(bool, critical);
         const auto s = MenuBarStyle(style);
         QCOMPARE(TrayIconArt::text(list, s, {}), text);
+        QCOMPARE(TrayIconArt::shownItems(list, s), QList<int>{shown});
+        QCOMPARE(TrayIconArt::blinks(list, s, {}), critical);
         const QImage image = icon(list, s);
         QCOMPARE(image.size(), QSize(64, 64));
-        for (const QString& tool : ringTools) {
-            QVERIFY2(pixelsLike(image, KitColors::toolRingColor(tool)) > 10, qPrintable(tool));
+        const QColor ring =
+            critical ? KitColors::systemRed : TrayIconArt::ringColor(list, s, shown);
+        QVERIFY(pixelsLike(image, ring) > 10);
+        for (int i = 0; i < list.size(); ++i) {
+            const QColor other = KitColors::toolRingColor(UsageStore::baseToolID(list[i].key));
+            if (i != shown && !near(other, ring)) {
+                QVERIFY2(pixelsLike(image, other) == 0, qPrintable(list[i].key));
+            }
         }
-        for (const QString& tool : absentTools) {
-            QCOMPARE(pixelsLike(image, KitColors::toolRingColor(tool)), 0);
+        // Exactly that ring with its number: the same picture as that item alone.
+        if (s != S::oneTool || shown == 0) {
+            QCOMPARE(image, icon({list[shown]}, s));
         }
         // Never an empty picture, and "AI" with nothing to show.
         QVERIFY(pixelsLike(icon({}, s), LabelLook().primary) > 20);
         QCOMPARE(TrayIconArt::text({}, s, {}), QString());
+    }
+
+    // The digits read on a light panel and on a dark one alike: the ground under them is dark
+    // whatever lies behind the icon, and they are light.
+    void digitsOnTheirOwnGround() {
+        const QImage image = icon(items({{"claude", 42}}), MenuBarStyle::percentOnly);
+        for (const QColor& panel : {QColor(Qt::white), QColor(40, 40, 44)}) {
+            QImage onPanel(image.size(), QImage::Format_ARGB32_Premultiplied);
+            onPanel.fill(panel);
+            QPainter painter(&onPanel);
+            painter.drawImage(0, 0, image);
+            painter.end();
+            // The middle of the icon, where the digits are: dark ground and light ink only.
+            int light = 0;
+            int dark = 0;
+            for (int y = 24; y < 40; ++y) {
+                for (int x = 16; x < 48; ++x) {
+                    const int lightness = onPanel.pixelColor(x, y).lightness();
+                    light += lightness > 200 ? 1 : 0;
+                    dark += lightness < 60 ? 1 : 0;
+                }
+            }
+            QVERIFY(light > 40);
+            QVERIFY(dark > 150);
+        }
     }
 
     // The first of equal largest values wins; a value that is not a number never does.
@@ -153,15 +197,10 @@ private slots:
         QCOMPARE(ActivityRingsIcon::lineWidth(2), 2.8);
         QVERIFY(std::abs(ActivityRingsIcon::ringSide(0, 2) - 15.2) < 1e-9);
         QVERIFY(std::abs(ActivityRingsIcon::ringSide(1, 2) - 8.7) < 1e-9);
-        // Four tools: the first three rings only.
-        const MenuItems four = items({{"claude", 50}, {"codex", 50}, {"grok", 50}, {"cursor", 50}});
-        QCOMPARE(TrayIconArt::shownItems(four, MenuBarStyle::activity), (QList<int>{0, 1, 2}));
-        QCOMPARE(pixelsLike(icon(four, MenuBarStyle::activity), KitColors::toolRingColor("cursor")),
-                 0);
     }
 
     // Critical by the share used, at the level the settings give: 90 when unset, zero,
-    // negative or not a number; red and blinking (never in the activity style).
+    // negative or not a number; red and blinking in the tray, whatever the style.
     void critical_data() {
         QTest::addColumn<QJsonValue>("setting");
         QTest::addColumn<double>("percent");
@@ -192,7 +231,7 @@ private slots:
         QCOMPARE(look.isCritical(percent), critical);
         const MenuItems one = items({{"codex", percent}});
         QCOMPARE(TrayIconArt::blinks(one, MenuBarStyle::oneTool, look), critical);
-        QVERIFY(!TrayIconArt::blinks(one, MenuBarStyle::activity, look));
+        QCOMPARE(TrayIconArt::blinks(one, MenuBarStyle::activity, look), critical);
         const QImage image = icon(one, MenuBarStyle::oneTool, look);
         QCOMPARE(pixelsLike(image, KitColors::systemRed) > 10, critical);
         QCOMPARE(pixelsLike(image, KitColors::toolRingColor("codex")) > 10,
@@ -223,7 +262,7 @@ private slots:
         StoreTestKit::setLimits(
             store, "claude",
             {StoreTestKit::bar("five_hour", 41.5), StoreTestKit::bar("seven_day", 9)});
-        QCOMPARE(label.trayText(), QStringLiteral("42% 9%"));
+        QCOMPARE(label.trayText(), QStringLiteral("C 42% W 9%"));
         QVERIFY(host.changedImages());
         QVERIFY(!label.blinking());
 
@@ -277,7 +316,7 @@ private slots:
         }
         QCOMPARE(TrayIconArt::text(items({{"claude", 1e300}, {"codex", -5}}),
                                    MenuBarStyle::ringsAndPercent, {}),
-                 QStringLiteral("–% -5%"));
+                 QStringLiteral("C –% · Cx -5%"));
         QCOMPARE(TrayIconArt::guide(QStringLiteral("W 7% –%")), QStringLiteral("W 100% 100%"));
     }
 
@@ -297,9 +336,9 @@ private slots:
             {StoreTestKit::bar("five_hour", 41.5), StoreTestKit::bar("seven_day", 9)});
         StoreTestKit::setLimits(store, QStringLiteral("codex"), {StoreTestKit::bar("primary", 7)});
         QVERIFY(!redraw.isEmpty());
-        QCOMPARE(host.label().text(), QStringLiteral("42% 7%"));
+        QCOMPARE(host.label().text(), QStringLiteral("C 42% · Cx 7%"));
         kit.world.groupDefaults->setBoolean(QStringLiteral("dashShowLeft"), true);
-        QCOMPARE(host.label().text(), QStringLiteral("59% 93%"));
+        QCOMPARE(host.label().text(), QStringLiteral("C 59% · Cx 93%"));
 
         const QList<QImage> images = host.images();
         QCOMPARE(images.size(), std::size(StatusHostingView::kHeights));

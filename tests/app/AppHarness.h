@@ -1,0 +1,117 @@
+#pragma once
+
+// The application as start-up leaves it, in a private world, and the D-Bus calls a tray host
+// and other programs make to it. For tests that run with a private session bus.
+#include "FakeToolReaders.h"
+#include "FakeWorkspace.h"
+#include "StoreTestKit.h"
+#include "app/AppDelegate.h"
+#include "app/AppServices.h"
+#include "platform/linux/StatusNotifierItem.h"
+#include "platform/linux/TrayIcon.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QtTest>
+
+inline const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+// The application as start-up leaves it, in a private world.
+struct App {
+    explicit App(bool onboarded = true) {
+        if (onboarded) {
+            world.defaults->setBoolean(QStringLiteral("onboardingDone"), true);
+        }
+        // The icon downloads stay on this machine (nothing listens there).
+        world.defaults->setString(QStringLiteral("serviceAddress.faviconService"),
+                                  QStringLiteral("http://127.0.0.1:9"));
+        // Readers that find nothing: only how often they are asked matters here.
+        auto fake = std::make_unique<FakeToolReaders>(world.clock, readerCalls);
+        fake->setDefaults(LimitsResult::success({}));
+        readers = fake.get();
+        services = std::make_unique<AppServices>(*world.env, std::make_unique<FakeWorkspace>(),
+                                                 std::move(fake));
+        delegate = std::make_unique<AppDelegate>(*world.env, *services);
+        delegate->applicationDidFinishLaunching();
+    }
+    ~App() { delegate.reset(); }
+
+    const StatusNotifierItem& item() const { return *delegate->trayIcon()->statusNotifierItem(); }
+
+    TestEnvironment world;
+    QStringList readerCalls;
+    FakeToolReaders* readers = nullptr;
+    std::unique_ptr<AppServices> services;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+inline QDBusConnection bus() {
+    return QDBusConnection::sessionBus();
+}
+
+inline bool watcherRunning() {
+    return bus().interface()->isServiceRegistered(kWatcher).value();
+}
+
+// The items the watcher knows; it runs in another process, so a blocking call is safe.
+inline QStringList registeredItems() {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kWatcher, QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << kWatcher << QStringLiteral("RegisteredStatusNotifierItems");
+    const QDBusMessage reply = bus().call(get);
+    if (reply.arguments().isEmpty()) {
+        return {};
+    }
+    return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toStringList();
+}
+
+// Runs dbus-send as another program would, keeping our event loop running meanwhile (the call
+// may be answered by this very process). Returns what it printed.
+inline QByteArray dbusSend(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("dbus-send"),
+                  QStringList{QStringLiteral("--session")} + arguments);
+    if (!process.waitForStarted()) {
+        return {};
+    }
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000)) {
+        process.kill();
+    }
+    return process.readAllStandardOutput() + process.readAllStandardError();
+}
+
+inline QByteArray callItem(const App& app, const QString& method, const QStringList& arguments) {
+    return dbusSend(QStringList{QStringLiteral("--print-reply"),
+                                QStringLiteral("--dest=") + app.item().serviceName(),
+                                StatusNotifierItem::kObjectPath,
+                                QStringLiteral("org.kde.StatusNotifierItem.") + method} +
+                    arguments);
+}
+
+// A tray of our own (the fake StatusNotifierWatcher), in a separate process as a desktop's is.
+class FakeTray {
+public:
+    ~FakeTray() { stop(); }
+
+    void start() {
+        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        process_.start(QStringLiteral(MW_FAKE_WATCHER), {});
+        QVERIFY(process_.waitForStarted());
+        QTRY_VERIFY(watcherRunning());
+    }
+
+    void stop() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+        QTRY_VERIFY(!watcherRunning());
+    }
+
+private:
+    QProcess process_;
+};

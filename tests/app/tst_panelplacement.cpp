@@ -1,0 +1,83 @@
+#include "AppHarness.h"
+#include "platform/linux/X11WindowState.h"
+#include "ui/panel/MenuContent.h"
+#include "ui/panel/PanelWindow.h"
+#include "ui/panel/ProviderCard.h"
+
+#include <QScreen>
+#include <QScrollArea>
+
+// Runs at the scale QT_SCALE_FACTOR gives (the suite runs it at 1 and at 2).
+class PanelPlacementTest : public QObject {
+    Q_OBJECT
+
+private:
+    FakeTray tray_;
+
+private slots:
+    void cleanup() { tray_.stop(); }
+
+    // The first click after start opens the panel next to the point the tray names (in device
+    // pixels), on the side the screen leaves room for, with no taskbar entry; the provider card
+    // keeps its height on a short screen and the content scrolls instead.
+    void firstOpeningAtTheClick_data() {
+        QTest::addColumn<QPointF>("where");  // share of the screen's width and height
+        QTest::newRow("tray at the top") << QPointF(0.47, 0.01);
+        QTest::newRow("tray at the bottom right") << QPointF(0.99, 0.995);
+    }
+    void firstOpeningAtTheClick() {
+        QFETCH(QPointF, where);
+        tray_.start();
+        App app;
+        StoreTestKit::setLimits(app.delegate->store(), QStringLiteral("claude"),
+                                {StoreTestKit::bar(QStringLiteral("five_hour"), 42),
+                                 StoreTestKit::bar(QStringLiteral("seven_day"), 12)});
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
+        PanelWindow& panel = app.delegate->panel();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect logical = screen->geometry();
+        const qreal ratio = screen->devicePixelRatio();
+        QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
+        const QPoint click(int(logical.width() * where.x()), int(logical.height() * where.y()));
+        const QPoint device = click * ratio;
+
+        callItem(app, QStringLiteral("Activate"),
+                 {QStringLiteral("int32:%1").arg(device.x()),
+                  QStringLiteral("int32:%1").arg(device.y())});
+        QTRY_VERIFY(panel.isVisible());
+        QTRY_VERIFY(panel.windowHandle() && panel.windowHandle()->isExposed());
+        const QRect frame = panel.frameGeometry();
+        const QString seen = QStringLiteral("click %1,%2, panel %3,%4 %5x%6")
+                                 .arg(click.x())
+                                 .arg(click.y())
+                                 .arg(frame.x())
+                                 .arg(frame.y())
+                                 .arg(frame.width())
+                                 .arg(frame.height());
+        QVERIFY2(logical.contains(frame), qPrintable(seen));
+        const bool below = click.y() < logical.center().y();
+        const int gap = below ? frame.top() - click.y() : click.y() - frame.bottom();
+        QVERIFY2(gap >= 0 && gap <= 12, qPrintable(seen));
+        QVERIFY2(frame.left() <= click.x() && click.x() <= frame.right(), qPrintable(seen));
+        QVERIFY(X11WindowState::skipsTaskbar(panel));
+
+        MenuContent& content = *panel.content();
+        QCOMPARE(content.displayedTool(), QStringLiteral("claude"));
+        const ProviderCard& card = content.providerCard();
+        const int wanted =
+            card.hasHeightForWidth() ? card.heightForWidth(card.width()) : card.sizeHint().height();
+        QVERIFY2(card.height() >= wanted,
+                 qPrintable(QStringLiteral("%1 < %2").arg(card.height()).arg(wanted)));
+        QVERIFY(content.scrollArea().widget()->height() >= content.scrollArea().height());
+
+        // Closed and opened again: the state is asked for anew.
+        panel.hide();
+        QTRY_VERIFY(!panel.isVisible());
+        app.delegate->toggle();
+        QTRY_VERIFY(panel.isVisible());
+        QTRY_VERIFY(X11WindowState::skipsTaskbar(panel));
+    }
+};
+
+QTEST_MAIN(PanelPlacementTest)
+#include "tst_panelplacement.moc"

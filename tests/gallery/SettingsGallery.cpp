@@ -1,5 +1,6 @@
 #include "SettingsGallery.h"
 
+#include "FakeAntigravityGoogle.h"
 #include "StoreTestKit.h"
 #include "model/ToolInfo.h"
 #include "ui/panel/Palettes.h"
@@ -45,6 +46,8 @@ struct Case {
     SettingsView::Page page;
     std::function<void(SettingsView&, UsageStore&)> setUp;
     int scroll = 0;
+    // Cursor's sign-in waits for the browser; Antigravity's Google sign-in has failed.
+    bool signingIn = false;
 };
 
 QList<Case> cases() {
@@ -57,6 +60,7 @@ QList<Case> cases() {
     return {
         {QStringLiteral("tools"), SettingsView::Page::tools, openClaude},
         {QStringLiteral("tools-lower"), SettingsView::Page::tools, openClaude, 420},
+        {QStringLiteral("tools-signing-in"), SettingsView::Page::tools, {}, 0, true},
         {QStringLiteral("menubar"), SettingsView::Page::menuBar, {}},
         {QStringLiteral("menubar-lower"), SettingsView::Page::menuBar,
          [](SettingsView&, UsageStore& store) { store.setMenuBarStyle(MenuBarStyle::oneTool); },
@@ -87,7 +91,19 @@ bool settingsPictures(const QDir& out) {
                 QCoreApplication::processEvents();
             }
             QApplication::setPalette(dark ? Palettes::dark() : Palettes::light());
-            SettingsView view(store, SettingsServices{});
+            FakeAntigravityGoogle google;
+            SettingsServices services;
+            if (c.signingIn) {
+                google.setFailure(QStringLiteral(
+                    "Couldn't start Google sign-in: another program is using port 51123 on this "
+                    "computer. Close the program that signs in there, or finish its sign-in, "
+                    "then try again."));
+                services.google = &google;
+                services.signInWait.isWaiting = [](const QString& toolId) {
+                    return toolId == QStringLiteral("cursor");
+                };
+            }
+            SettingsView view(store, services);
             view.setPalette(dark ? Palettes::dark() : Palettes::light());
             view.setAutoFillBackground(true);
             view.resize(720, 520);

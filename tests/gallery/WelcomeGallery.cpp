@@ -48,7 +48,7 @@ bool welcomePictures(const QDir& out) {
                                 {StoreTestKit::bar(QStringLiteral("five_hour"), 41.7)});
         FakeLoginItem loginItem;
         FakeAntigravityGoogle google;
-        OnboardingServices services{kit.fakes.alerts, loginItem, {}, nullptr, nullptr, {}};
+        OnboardingServices services{kit.fakes.alerts, loginItem, {}, nullptr, nullptr, {}, {}};
         if (signingIn) {
             google.setFailure(QStringLiteral(
                 "Couldn't start Google sign-in: another program is using port 51123 on this "

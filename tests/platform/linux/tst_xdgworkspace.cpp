@@ -51,6 +51,8 @@ private slots:
             QTest::qWait(200);
             QCOMPARE(calls, 0);
         }
+        // The ended opener's process object goes with the next turn of the event loop.
+        QTest::qWait(50);
     }
 };
 

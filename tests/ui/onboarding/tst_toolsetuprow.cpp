@@ -254,7 +254,7 @@ private slots:
 
     void googleSignInRefreshesOnceFromItsRow() {
         StoreTestKit kit;
-        UsageStore& store = kit.open(true);
+        UsageStore& store = kit.open(StoreFakes::toolsWithoutLogs(true));
         QTRY_VERIFY(!store.refreshing());
         FakeAntigravityGoogle google;
         AppSignals announcements;
@@ -294,7 +294,7 @@ private slots:
         QFETCH(QString, tool);
         QFETCH(QString, button);
         StoreTestKit kit;
-        UsageStore& store = kit.open(true);
+        UsageStore& store = kit.open(StoreFakes::toolsWithoutLogs(true));
         QTRY_VERIFY(!store.refreshing());
         FakeAntigravityGoogle google;
         AppSignals announcements;

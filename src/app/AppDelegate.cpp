@@ -58,6 +58,13 @@ bool onboardingDone(const Defaults& defaults) {
     return defaults.boolean(QStringLiteral("onboardingDone")).value_or(false);
 }
 
+SignInWait signInWait(SignInServices& signIn) {
+    return {[&signIn](const QString& toolId) { return signIn.isSignInWaiting(toolId); },
+            [&signIn](const QString& toolId) {
+                signIn.cancelSignIn(toolId);
+            }};
+}
+
 }  // namespace
 
 AppDelegate::AppDelegate(Environment& env, AppServices& services, QObject* parent)
@@ -103,9 +110,8 @@ void AppDelegate::applicationDidFinishLaunching() {
                 signInForWelcome->startBrowserLogin(toolId, std::move(completion));
             },
             &services_.antigravityGoogle(), &services_.appSignals(),
-            [this] {
-                services_.antigravity().keepAntigravityRunningIfWanted();
-            }});
+            [this] { services_.antigravity().keepAntigravityRunningIfWanted(); },
+            signInWait(*signInForWelcome)});
 
     // 5. Services that only need to exist.
     updater_ = std::make_unique<Updater>(env_, services_.workspace(), services_.relauncher(),
@@ -273,6 +279,7 @@ SettingsServices AppDelegate::settingsServices() {
     settings.startBrowserLogin = [signIn](const QString& toolId, std::function<void()> done) {
         signIn->startBrowserLogin(toolId, std::move(done));
     };
+    settings.signInWait = signInWait(*signIn);
     settings.openAntigravity = [antigravity] {
         antigravity->openAntigravity();
     };

@@ -42,6 +42,8 @@ AppServices::AppServices(Environment& env, std::unique_ptr<Workspace> workspace,
       power_(QDBusConnection::systemBus()) {
     QObject::connect(&google_, &AntigravityGoogle::antigravityGoogleChanged, &appSignals_,
                      &AppSignals::antigravityGoogleChanged);
+    QObject::connect(&signIns_, &SignInDispatcher::signInWaitingChanged, &appSignals_,
+                     &AppSignals::signInWaitingChanged);
 }
 
 AppServices::~AppServices() = default;

@@ -20,4 +20,6 @@ signals:
     void antigravityGoogleChanged();
     // The look was applied again; the panel takes its own look.
     void appAppearanceChanged();
+    // A tool's browser sign-in started or stopped waiting for the browser.
+    void signInWaitingChanged(const QString& toolId);
 };

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 // The desktop around the application: the default browser, installed applications and the
@@ -15,6 +16,13 @@ public:
     // Opens the address in the user's default browser. False when no browser could be started
     // (no URL handler installed, or it refused).
     virtual bool openUrl(const QUrl& url) = 0;
+    // The same for a page the user must act on (a sign-in): the desktop's opener may start and
+    // only then find that there is no browser. `noBrowser` runs on the main thread, at most once,
+    // when it says so. A desktop that can't tell never runs it.
+    virtual bool openUrlAndWatch(const QUrl& url, std::function<void()> noBrowser) {
+        (void)noBrowser;
+        return openUrl(url);
+    }
 
     // Where an application entry is installed, or nothing. An entry is either a desktop entry id
     // ("name.desktop", looked up in the XDG application folders) or the path of an executable

@@ -10,6 +10,7 @@
 #include "signin/WhileAlive.h"
 
 #include <QJsonDocument>
+#include <QPointer>
 
 #include <cmath>
 
@@ -188,7 +189,7 @@ QUrl BrowserSignIn::withQuery(QUrl url, const QList<QPair<QString, QString>>& it
 
 void BrowserSignIn::start(std::function<void()> completion) {
     const quint64 attempt = ++attempt_;
-    if (clientId().isEmpty()) {
+    if (!isConfigured()) {
         listener_.stop();
         fail(name_ + QStringLiteral(" sign-in isn't set up in this build."), std::move(completion));
         return;
@@ -208,20 +209,47 @@ void BrowserSignIn::start(std::function<void()> completion) {
                             finish(attempt, std::move(result), state, verifier, completion);
                         });
     if (refused) {
+        const bool inUse = listener_.portInUse();
         listener_.stop();
-        fail(startFailureText(*refused), std::move(completion));
+        fail(BrowserLoginError::couldNotListen(name_, listener_.requestedPort(), inUse, *refused,
+                                               portTakenHint())
+                 .message,
+             std::move(completion));
         return;
     }
     // The browser names the host as the vendor has it registered; the listener itself is bound
     // to 127.0.0.1 only.
     redirectUri_ = QStringLiteral("http://localhost:") + QString::number(listener_.port()) + path_;
-    if (!context_.workspace.openUrl(authorizeUrl(Pkce::codeChallenge(*verifier), *state))) {
+    const QPointer<BrowserSignIn> self(this);
+    const auto noBrowser = [self, attempt, completion] {
+        if (self && attempt == self->attempt_ && self->waiting_) {
+            self->listener_.stop();
+            self->fail(BrowserLoginError::browserDidNotOpen().message, completion);
+        }
+    };
+    setWaiting(true);
+    if (!context_.workspace.openUrlAndWatch(authorizeUrl(Pkce::codeChallenge(*verifier), *state),
+                                            noBrowser)) {
         listener_.stop();
         fail(BrowserLoginError::browserDidNotOpen().message, std::move(completion));
     }
 }
 
+void BrowserSignIn::cancel() {
+    ++attempt_;
+    listener_.stop();
+    setWaiting(false);
+}
+
+void BrowserSignIn::setWaiting(bool waiting) {
+    if (waiting_ != waiting) {
+        waiting_ = waiting;
+        emit waitingChanged();
+    }
+}
+
 void BrowserSignIn::fail(const QString& text, std::function<void()> completion) {
+    setWaiting(false);
     context_.alert.showLoginFailureAlert(text, toolId_, std::move(completion));
 }
 
@@ -274,6 +302,7 @@ QCoro::Task<> BrowserSignIn::finish(quint64 attempt, LoopbackListener::Result re
         nextAllowed_ = DateCoding::distantPast();
         fetching_.reset();
     }
+    setWaiting(false);
     context_.alert.bringToFront();
     if (completion) {
         completion();

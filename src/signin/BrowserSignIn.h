@@ -77,8 +77,14 @@ public:
 
     // Starts a sign-in in the browser. Returns at once; `completion` runs once, on the main
     // thread, after the login has been stored; a failure shows the login-failure alert with the
-    // same completion; a sign-in replaced by a newer one ends without either.
+    // same completion; a sign-in replaced by a newer one (or cancelled) ends without either.
     void start(std::function<void()> completion);
+    // Ends the sign-in under way without a word; the port is free again at once.
+    void cancel();
+    // From a start until that sign-in has ended (stored, failed, replaced or cancelled).
+    bool isWaiting() const { return waiting_; }
+    // Whether the build has a client for this sign-in; without one, start() only says so.
+    bool isConfigured() const { return !clientId_.isEmpty(); }
 
     // Reads the stored login once (joining a read under way). Until a read succeeds, hasLogin()
     // is false and the next call reads again.
@@ -112,8 +118,10 @@ protected:
     ServiceAddresses addresses() const;
 
     const QString& clientId() const { return clientId_; }
-    // The alert's text when the sign-in can't even start.
+    // The alert's text when the sign-in can't even start for want of secure random bytes.
     virtual QString startFailureText(const QString& reason) const = 0;
+    // What to do when another program holds the redirect port.
+    virtual QString portTakenHint() const { return BrowserLoginError::closeTheOtherProgram(); }
     virtual QUrl authorizeUrl(const QString& challenge, const QString& state) const = 0;
     virtual QMap<QString, QString> codeFields(const QString& code, const QString& verifier,
                                               const QString& state) const = 0;
@@ -180,10 +188,15 @@ protected:
     // postForToken, a sign-in gone before the answer came gets a failure.
     QCoro::Task<UsageReply> getUsage(QNetworkRequest request, UsageTexts texts);
 
+signals:
+    void waitingChanged();
+
 private:
     QCoro::Task<> finish(quint64 attempt, LoopbackListener::Result result, QString state,
                          QString verifier, std::function<void()> completion);
+    // Ends the sign-in under way with the login-failure alert.
     void fail(const QString& text, std::function<void()> completion);
+    void setWaiting(bool waiting);
     QCoro::Task<bool> readStored();
     QCoro::Task<LimitsResult> fetchNow();
     // What a fetch of `generation` returns when it fails.
@@ -216,7 +229,8 @@ private:
     QDateTime nextAllowed_;
     // Changes whenever the login is replaced from outside a fetch (sign-in, sign-out).
     quint64 generation_ = 0;
-    quint64 attempt_ = 0;  // sign-ins started
+    quint64 attempt_ = 0;  // sign-ins started (and cancelled)
+    bool waiting_ = false;
     std::shared_ptr<SharedFlight<bool>> loading_;
     std::shared_ptr<SharedFlight<LimitsResult>> fetching_;
 };

@@ -66,6 +66,13 @@ QString ChatGPTSignIn::startFailureText(const QString& reason) const {
            reason + QLatin1Char(')');
 }
 
+QString ChatGPTSignIn::portTakenHint() const {
+    // The Codex app signs in on the same port.
+    return QStringLiteral(
+        "If the Codex app is signing in right now, finish that first; "
+        "otherwise close the program that uses the port. Then try again.");
+}
+
 QString ChatGPTSignIn::notLoggedInText() const {
     return webError(WebUsageError::notLoggedIn(SiteLabels::chatgpt));
 }

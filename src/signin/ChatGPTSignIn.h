@@ -20,6 +20,7 @@ public:
 
 protected:
     QString startFailureText(const QString& reason) const override;
+    QString portTakenHint() const override;
     QUrl authorizeUrl(const QString& challenge, const QString& state) const override;
     QMap<QString, QString> codeFields(const QString& code, const QString& verifier,
                                       const QString& state) const override;

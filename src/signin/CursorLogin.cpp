@@ -14,6 +14,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QUuid>
 
 namespace {
@@ -56,7 +57,20 @@ CursorLogin::CursorLogin(BrowserSignIn::Context context, StoreCookie storeCookie
 
 void CursorLogin::fail(const QString& text, const QString& toolId,
                        std::function<void()> completion) {
+    setWaiting(false);
     context_.alert.showLoginFailureAlert(text, toolId, std::move(completion));
+}
+
+void CursorLogin::cancel() {
+    ++attempt_;
+    setWaiting(false);
+}
+
+void CursorLogin::setWaiting(bool waiting) {
+    if (waiting_ != waiting) {
+        waiting_ = waiting;
+        emit waitingChanged();
+    }
 }
 
 void CursorLogin::start(const QString& toolId, std::function<void()> completion) {
@@ -72,7 +86,15 @@ void CursorLogin::start(const QString& toolId, std::function<void()> completion)
     page.setQuery(QStringLiteral("challenge=") + Pkce::codeChallenge(*verifier) +
                       QStringLiteral("&uuid=") + requestId + QStringLiteral("&mode=login"),
                   QUrl::StrictMode);
-    if (!context_.workspace.openUrl(page)) {
+    const QPointer<CursorLogin> self(this);
+    const auto noBrowser = [self, attempt, toolId, completion] {
+        if (self && attempt == self->attempt_ && self->waiting_) {
+            ++self->attempt_;
+            self->fail(BrowserLoginError::browserDidNotOpen().message, toolId, completion);
+        }
+    };
+    setWaiting(true);
+    if (!context_.workspace.openUrlAndWatch(page, noBrowser)) {
         fail(BrowserLoginError::browserDidNotOpen().message, toolId, std::move(completion));
         return;
     }
@@ -140,6 +162,7 @@ QCoro::Task<CursorLogin::Step> CursorLogin::finish(quint64 attempt, HttpResponse
         fail(kNotStored, toolId, completion);
         co_return Step::ended;
     }
+    setWaiting(false);
     context_.alert.bringToFront();
     if (completion) {
         completion();

@@ -46,7 +46,9 @@ public:
     // failure shows the login-failure alert for `toolId` with the same completion.
     void start(const QString& toolId, std::function<void()> completion);
     // Ends the poll under way without a word; it stops at its next turn.
-    void cancel() { ++attempt_; }
+    void cancel();
+    // From a start until that sign-in has ended (stored, failed, replaced or cancelled).
+    bool isWaiting() const { return waiting_; }
 
     // The session cookie, host-only (the profile ties it to the Cursor website it is stored
     // for): its value is the user id (from `authId`, else the token's "sub"; the part after the
@@ -55,6 +57,9 @@ public:
     static Cookie sessionCookie(const QString& accessToken, const std::optional<QString>& authId,
                                 const QDateTime& now);
 
+signals:
+    void waitingChanged();
+
 private:
     enum class Step { pollAgain, ended };
 
@@ -62,9 +67,12 @@ private:
                        std::function<void()> completion);
     QCoro::Task<Step> finish(quint64 attempt, HttpResponse response, QString toolId,
                              std::function<void()> completion);
+    // Ends the sign-in under way with the login-failure alert.
     void fail(const QString& text, const QString& toolId, std::function<void()> completion);
+    void setWaiting(bool waiting);
 
     BrowserSignIn::Context context_;
     StoreCookie storeCookie_;
     quint64 attempt_ = 0;
+    bool waiting_ = false;
 };

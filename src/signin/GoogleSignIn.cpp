@@ -17,6 +17,7 @@
 
 #include <QJsonDocument>
 #include <QNetworkRequest>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -90,7 +91,7 @@ GoogleSignIn::GoogleSignIn(BrowserSignIn::Context context, Settings settings, QO
 
 GoogleSignIn::~GoogleSignIn() = default;
 
-QString GoogleSignIn::redirectUri() const {
+QString GoogleSignIn::listenedRedirectUri() const {
     return QStringLiteral("http://127.0.0.1:") + QString::number(listener_.port()) +
            GoogleRedirectListener::kPath;
 }
@@ -152,7 +153,8 @@ QCoro::Task<bool> GoogleSignIn::readStored() {
     co_return true;
 }
 
-QUrl GoogleSignIn::authorizeUrl(const QString& challenge, const QString& state) const {
+QUrl GoogleSignIn::authorizeUrl(const QString& challenge, const QString& state,
+                                const QString& redirectUri) const {
     const QString& apis = settings_.apisHost;
     const QString scope = QStringLiteral("openid email profile ") + apis +
                           QStringLiteral("/auth/cloud-platform ") + apis +
@@ -164,7 +166,7 @@ QUrl GoogleSignIn::authorizeUrl(const QString& challenge, const QString& state) 
         {QStringLiteral("code_challenge"), challenge},
         {QStringLiteral("code_challenge_method"), QStringLiteral("S256")},
         {QStringLiteral("prompt"), QStringLiteral("select_account")},
-        {QStringLiteral("redirect_uri"), redirectUri()},
+        {QStringLiteral("redirect_uri"), redirectUri},
         {QStringLiteral("response_type"), QStringLiteral("code")},
         {QStringLiteral("scope"), scope},
         {QStringLiteral("state"), state},
@@ -198,19 +200,40 @@ void GoogleSignIn::signIn() {
                               })
             : std::optional<QString>(QString());
     if (refused) {
+        const bool inUse = listener_.portInUse();
         // A re-sign-in that can't listen must not leave the earlier one looking alive.
         listener_.stop();
         pending_.reset();
-        endSignIn(kCouldNotStart);
+        endSignIn(inUse ? BrowserLoginError::couldNotListen(
+                              QStringLiteral("Google"), listener_.requestedPort(), true, *refused,
+                              BrowserLoginError::closeTheOtherProgram())
+                              .message
+                        : kCouldNotStart);
         return;
     }
-    pending_ = Pending{*state, *verifier};
+    pending_ = Pending{*state, *verifier, listenedRedirectUri()};
     setSigningIn(true);
-    if (!context_.workspace.openUrl(authorizeUrl(Pkce::codeChallenge(*verifier), *state))) {
+    const QPointer<GoogleSignIn> self(this);
+    const auto noBrowser = [self, attempt] {
+        if (self && attempt == self->attempt_ && self->signingIn_) {
+            self->cancelSignIn();
+            self->setFailure(BrowserLoginError::browserDidNotOpen().message);
+        }
+    };
+    if (!context_.workspace.openUrlAndWatch(
+            authorizeUrl(Pkce::codeChallenge(*verifier), *state, pending_->redirectUri),
+            noBrowser)) {
         listener_.stop();
         pending_.reset();
         endSignIn(BrowserLoginError::browserDidNotOpen().message);
     }
+}
+
+void GoogleSignIn::cancelSignIn() {
+    ++attempt_;
+    listener_.stop();
+    pending_.reset();
+    setSigningIn(false);
 }
 
 QCoro::Task<> GoogleSignIn::handleCallback(quint64 attempt,
@@ -241,7 +264,7 @@ QCoro::Task<> GoogleSignIn::handleCallback(quint64 attempt,
                   {
                       {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
                       {QStringLiteral("client_id"), settings_.clientId},
-                      {QStringLiteral("redirect_uri"), redirectUri()},
+                      {QStringLiteral("redirect_uri"), pending.redirectUri},
                       {QStringLiteral("code"), items.value(QStringLiteral("code"))},
                       {QStringLiteral("code_verifier"), pending.verifier},
                   },

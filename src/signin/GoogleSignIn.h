@@ -61,19 +61,20 @@ public:
 
     QCoro::Task<> loadStored() override;
     void signIn() override;
+    void cancelSignIn() override;
     void signOut() override;
     // The quota: the cached answer within 20 s of a success (and within 300 s of a 429 while
     // there is one), else a token refresh when due and the Cloud Code requests.
     QCoro::Task<Quota> fetchQuota() override;
 
     GoogleRedirectListener& listener() { return listener_; }
-    // "http://127.0.0.1:<port>/oauth2callback", with the port listened on.
-    QString redirectUri() const;
 
 private:
     struct Pending {
         QString state;
         QString verifier;
+        // As the authorisation request named it: the code exchange must name the same one.
+        QString redirectUri;
     };
     struct TokenAnswer {
         std::optional<GoogleCredentials> credentials;
@@ -82,7 +83,10 @@ private:
     };
 
     bool configured() const;
-    QUrl authorizeUrl(const QString& challenge, const QString& state) const;
+    // "http://127.0.0.1:<port>/oauth2callback", with the port listened on now.
+    QString listenedRedirectUri() const;
+    QUrl authorizeUrl(const QString& challenge, const QString& state,
+                      const QString& redirectUri) const;
     QCoro::Task<> handleCallback(quint64 attempt,
                                  std::optional<GoogleRedirectListener::Query> query);
     QCoro::Task<TokenAnswer> requestToken(QMap<QString, QString> fields,

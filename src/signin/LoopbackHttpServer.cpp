@@ -45,7 +45,7 @@ bool LoopbackHttpServer::settle(QTcpSocket* socket) {
     }
     socket->setProperty(kAnswered, true);
     socket->setProperty(kBuffer, QVariant());
-    --waiting_;
+    waiting_.removeOne(socket);
     return true;
 }
 
@@ -68,6 +68,10 @@ QString LoopbackHttpServer::errorString() const {
     return server_->errorString();
 }
 
+bool LoopbackHttpServer::portInUse() const {
+    return server_->serverError() == QAbstractSocket::AddressInUseError;
+}
+
 QByteArray LoopbackHttpServer::notFound() {
     return QByteArrayLiteral(
         "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
@@ -82,12 +86,11 @@ QByteArray LoopbackHttpServer::htmlPage(const QByteArray& page) {
 void LoopbackHttpServer::accept() {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
         socket->setParent(this);
-        if (waiting_ >= kMaxConnections) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
+        // The newcomer may be the browser; whoever has waited longest has had its chance.
+        if (waiting_.size() >= kMaxConnections) {
+            drop(waiting_.first());
         }
-        ++waiting_;
+        waiting_.append(socket);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             settle(socket);

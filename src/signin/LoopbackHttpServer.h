@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -16,15 +17,18 @@ class QTcpSocket;
 //
 // What reaches the handler: a head that ended with a blank line within kMaxRequestBytes, is
 // valid UTF-8 and has a request line with a method and an origin-form target ("/…"). Anything
-// else is answered 404 without the handler. A connection that has not sent its head within
-// kConnectionTimeout seconds (on the injected clock) is dropped, and connections beyond
-// kMaxConnections are refused. Main thread only.
+// else is answered 404 without the handler.
+//
+// Nobody on this computer can block the port: a browser sends its request at once, so a
+// connection that has not sent its head within kConnectionTimeout seconds (on the injected
+// clock) is dropped, and once kMaxConnections wait, a new connection pushes out the one that
+// has waited longest. Main thread only.
 class LoopbackHttpServer : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 kMaxRequestBytes = 16 * 1024;
-    static constexpr double kConnectionTimeout = 10;
-    static constexpr int kMaxConnections = 16;
+    static constexpr double kConnectionTimeout = 2;
+    static constexpr int kMaxConnections = 64;
 
     struct Request {
         QByteArray method;
@@ -43,13 +47,14 @@ public:
     void setHandler(Handler handler) { handler_ = std::move(handler); }
 
     // Listens on 127.0.0.1:`port` (0: any free port). False when the port can't be had; the
-    // reason is errorString().
+    // reason is errorString(), and portInUse() tells whether another program holds it.
     bool listen(quint16 port);
     // Stops accepting and drops the connections that have not been answered yet.
     void close();
     bool isListening() const;
     quint16 port() const;
     QString errorString() const;
+    bool portInUse() const;
 
     // "HTTP/1.1 404 Not Found" with no body.
     static QByteArray notFound();
@@ -68,5 +73,6 @@ private:
     Clock& clock_;
     QTcpServer* server_;
     Handler handler_;
-    int waiting_ = 0;  // connections whose request has not been answered yet
+    // Connections whose request has not been answered yet, oldest first.
+    QList<QTcpSocket*> waiting_;
 };

@@ -22,7 +22,7 @@ public:
     // Waits for one redirect carrying `expectedState`. With `timeoutSeconds` > 0 the completion
     // gets timedOut() after that long (on the clock). A start while another waits replaces it;
     // the earlier completion is never called. When the port can't be opened nothing waits and
-    // the reason is returned.
+    // the reason is returned (portInUse() tells whether another program holds the port).
     std::optional<QString> start(QString expectedState, double timeoutSeconds,
                                  Completion completion) {
         stop();
@@ -51,6 +51,10 @@ public:
     }
 
     bool isWaiting() const { return completion_ != nullptr; }
+    // Whether the last start failed because another program listens on the port.
+    bool portInUse() const { return server_.portInUse(); }
+    // The port asked for at creation (0: any free one).
+    quint16 requestedPort() const { return requestedPort_; }
     // The port listened on while waiting.
     quint16 port() const { return server_.port(); }
 

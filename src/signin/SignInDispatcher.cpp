@@ -16,7 +16,14 @@ SignInDispatcher::SignInDispatcher(BrowserSignIn::Context context, InAppLogin in
       inAppLogin_(std::move(inAppLogin)),
       claude_(context, settings.claudeClientId, settings.claudePort),
       chatgpt_(context, settings.openaiClientId, settings.openaiAuthClaim, settings.chatgptPort),
-      cursor_(context, std::move(storeCursorCookie)) {}
+      cursor_(context, std::move(storeCursorCookie)) {
+    connect(&claude_, &BrowserSignIn::waitingChanged, this,
+            [this] { emit signInWaitingChanged(ToolIds::claude); });
+    connect(&chatgpt_, &BrowserSignIn::waitingChanged, this,
+            [this] { emit signInWaitingChanged(ToolIds::codex); });
+    connect(&cursor_, &CursorLogin::waitingChanged, this,
+            [this] { emit signInWaitingChanged(ToolIds::cursor); });
+}
 
 QCoro::Task<> SignInDispatcher::loadStoredLogins() {
     co_await claude_.loadStored();
@@ -34,13 +41,51 @@ QCoro::Task<LimitsResult> SignInDispatcher::fetchCodexLoginLimits() {
 }
 
 void SignInDispatcher::startBrowserLogin(const QString& toolId, std::function<void()> completion) {
+    // A build without a client for the browser sign-in still has the website's own login.
     if (toolId == ToolIds::claude) {
-        claude_.start(std::move(completion));
+        if (claude_.isConfigured()) {
+            claude_.start(std::move(completion));
+        } else {
+            openInApp(toolId, std::move(completion));
+        }
     } else if (toolId == ToolIds::codex) {
-        chatgpt_.start(std::move(completion));
+        if (chatgpt_.isConfigured()) {
+            chatgpt_.start(std::move(completion));
+        } else {
+            openInApp(toolId, std::move(completion));
+        }
     } else if (toolId == ToolIds::cursor) {
         cursor_.start(toolId, std::move(completion));
-    } else if (inAppLogin_) {
+    } else {
+        openInApp(toolId, std::move(completion));
+    }
+}
+
+void SignInDispatcher::openInApp(const QString& toolId, std::function<void()> completion) {
+    if (inAppLogin_) {
         inAppLogin_(toolId, std::move(completion));
+    }
+}
+
+bool SignInDispatcher::isSignInWaiting(const QString& toolId) const {
+    if (toolId == ToolIds::claude) {
+        return claude_.isWaiting();
+    }
+    if (toolId == ToolIds::codex) {
+        return chatgpt_.isWaiting();
+    }
+    if (toolId == ToolIds::cursor) {
+        return cursor_.isWaiting();
+    }
+    return false;
+}
+
+void SignInDispatcher::cancelSignIn(const QString& toolId) {
+    if (toolId == ToolIds::claude) {
+        claude_.cancel();
+    } else if (toolId == ToolIds::codex) {
+        chatgpt_.cancel();
+    } else if (toolId == ToolIds::cursor) {
+        cursor_.cancel();
     }
 }

@@ -47,16 +47,24 @@ public:
     void signOutCodexLogin() override { chatgpt_.signOut(); }
     std::optional<QDateTime> codexLoginFetchedAt() const override { return chatgpt_.fetchedAt(); }
 
-    // "claude" and "codex": the browser sign-in; "cursor": its login poll. Any other tool: its
-    // in-app login window; with none ("gemini", unknown ids) nothing happens and the completion
-    // is never called.
+    // "claude" and "codex": the browser sign-in, or the in-app login window where the build has
+    // no client for it; "cursor": its login poll. Any other tool: its in-app login window; with
+    // none ("gemini", unknown ids) nothing happens and the completion is never called.
     void startBrowserLogin(const QString& toolId, std::function<void()> completion) override;
+    bool isSignInWaiting(const QString& toolId) const override;
+    void cancelSignIn(const QString& toolId) override;
 
     ClaudeSignIn& claude() { return claude_; }
     ChatGPTSignIn& chatgpt() { return chatgpt_; }
     CursorLogin& cursor() { return cursor_; }
 
+signals:
+    // The tool's sign-in started or stopped waiting for the browser.
+    void signInWaitingChanged(const QString& toolId);
+
 private:
+    void openInApp(const QString& toolId, std::function<void()> completion);
+
     InAppLogin inAppLogin_;
     ClaudeSignIn claude_;
     ChatGPTSignIn chatgpt_;

@@ -35,5 +35,13 @@ public:
     virtual std::optional<QDateTime> codexLoginFetchedAt() const = 0;
 
     // Starts the tool's sign-in; `completion` runs on the main thread when it has finished.
+    // A start while the tool's sign-in waits begins it afresh.
     virtual void startBrowserLogin(const QString& toolId, std::function<void()> completion) = 0;
+    // Whether the tool's sign-in waits for the browser now.
+    virtual bool isSignInWaiting(const QString& toolId) const {
+        (void)toolId;
+        return false;
+    }
+    // Ends that wait without a word; the next start begins afresh.
+    virtual void cancelSignIn(const QString& toolId) { (void)toolId; }
 };

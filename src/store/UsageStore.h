@@ -176,6 +176,8 @@ public:
     QList<MenuItem> menuItems(const ProviderReport& report) const;
     QList<MenuItem> menuBarItems() const;
     static QString baseToolID(const QString& key);
+    // The visible reports that get a card: with bars, paused, failing after having had numbers,
+    // and Claude while its website needs a login (its login card).
     QList<ProviderReport> panelReports() const;
 
     // ---- Widgets and cloud copy -------------------------------------------------------------

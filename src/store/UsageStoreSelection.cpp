@@ -1,6 +1,7 @@
 #include "store/UsageStore.h"
 
 #include "model/ResetText.h"
+#include "model/ToolInfo.h"
 #include "platform/DateCoding.h"
 
 #include <algorithm>
@@ -193,8 +194,11 @@ QString UsageStore::baseToolID(const QString& key) {
 QList<ProviderReport> UsageStore::panelReports() const {
     QList<ProviderReport> cards;
     for (const ProviderReport& report : visibleReports()) {
+        // Claude's website, the default source, not signed in: its login card is the way in,
+        // rather than no Claude at all.
+        const bool claudeLogIn = report.id == ToolIds::claude && claudeNeedsLogin_;
         if (!report.limits.isEmpty() || pausedTools_.contains(report.id) ||
-            (report.limitsError && hadNumbers_.contains(report.id))) {
+            (report.limitsError && hadNumbers_.contains(report.id)) || claudeLogIn) {
             cards.append(report);
         }
     }

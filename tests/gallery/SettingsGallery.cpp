@@ -1,5 +1,6 @@
 #include "GalleryWalk.h"
 
+#include "FakeAntigravityGoogle.h"
 #include "StoreTestKit.h"
 #include "model/ToolInfo.h"
 #include "ui/panel/Palettes.h"
@@ -44,6 +45,8 @@ struct Case {
     SettingsView::Page page;
     std::function<void(SettingsView&, UsageStore&)> setUp;
     int scroll = 0;
+    // Cursor's sign-in waits for the browser; Antigravity's Google sign-in has failed.
+    bool signingIn = false;
 };
 
 QList<Case> cases() {
@@ -67,6 +70,7 @@ QList<Case> cases() {
                  QStringLiteral("Could not reach https://chatgpt.com/backend-api/wham/usage?"
                                 "account=guest_workspace_trial (HTTP 502 <Bad Gateway> & more)"));
          }},
+        {QStringLiteral("tools-signing-in"), SettingsView::Page::tools, {}, 0, true},
         {QStringLiteral("menubar"), SettingsView::Page::menuBar, {}},
         {QStringLiteral("menubar-lower"), SettingsView::Page::menuBar,
          [](SettingsView&, UsageStore& store) { store.setMenuBarStyle(MenuBarStyle::oneTool); },
@@ -97,7 +101,19 @@ bool walkSettings(const GalleryVisit& visit) {
                 QCoreApplication::processEvents();
             }
             QApplication::setPalette(dark ? Palettes::dark() : Palettes::light());
-            SettingsView view(store, SettingsServices{});
+            FakeAntigravityGoogle google;
+            SettingsServices services;
+            if (c.signingIn) {
+                google.setFailure(QStringLiteral(
+                    "Couldn't start Google sign-in: another program is using port 51123 on this "
+                    "computer. Close the program that signs in there, or finish its sign-in, "
+                    "then try again."));
+                services.google = &google;
+                services.signInWait.isWaiting = [](const QString& toolId) {
+                    return toolId == QStringLiteral("cursor");
+                };
+            }
+            SettingsView view(store, services);
             view.setPalette(dark ? Palettes::dark() : Palettes::light());
             view.setAutoFillBackground(true);
             view.resize(720, 520);

@@ -1,5 +1,6 @@
 #include "GalleryWalk.h"
 
+#include "FakeAntigravityGoogle.h"
 #include "FakeLoginItem.h"
 #include "StoreTestKit.h"
 #include "ui/onboarding/Onboarding.h"
@@ -30,61 +31,77 @@ bool walkWelcome(const GalleryVisit& visit) {
     bool ok = true;
     const QStringList names = {QStringLiteral("welcome"), QStringLiteral("connect"),
                                QStringLiteral("look"), QStringLiteral("done")};
+    // `signingIn`: Cursor's sign-in waits for the browser, Antigravity's Google sign-in failed.
+    const auto show = [&](int step, bool dark, const QRect& screen, bool signingIn,
+                          const QString& suffix) {
+        StoreTestKit kit;
+        // Claude Code is on this computer and delivers numbers; Codex is there too.
+        kit.world.writeHomeFile(QStringLiteral(".claude/settings.json"), "{}");
+        kit.world.writeHomeFile(QStringLiteral(".codex/auth.json"), "{}");
+        kit.world.writeHomeFile(QStringLiteral(".gemini/antigravity/daemon/x"), "x");
+        UsageStore& store = kit.open(StoreFakes::toolsWithoutLogs(true));
+        while (store.refreshing()) {
+            QCoreApplication::processEvents();
+        }
+        store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
+        StoreTestKit::setLimits(store, QStringLiteral("claude"),
+                                {StoreTestKit::bar(QStringLiteral("five_hour"), 41.7)});
+        FakeLoginItem loginItem;
+        FakeAntigravityGoogle google;
+        OnboardingServices services{kit.fakes.alerts, loginItem, {}, nullptr, nullptr, {}, {}};
+        if (signingIn) {
+            google.setFailure(QStringLiteral(
+                "Couldn't start Google sign-in: another program is using port 51123 on this "
+                "computer. Close the program that signs in there, or finish its sign-in, then "
+                "try again."));
+            services.google = &google;
+            services.signInWait.isWaiting = [](const QString& toolId) {
+                return toolId == QStringLiteral("cursor");
+            };
+        }
+        Onboarding onboarding(kit.defaults(), services);
+        onboarding.showOnboarding(store);
+        auto* window = qobject_cast<OnboardingWindow*>(onboarding.window());
+        window->fitTo(screen);
+        window->setPalette(dark ? Palettes::dark() : Palettes::light());
+        OnboardingView* view = onboarding.view();
+        for (int i = 0; i < step; ++i) {
+            view->next();
+        }
+        kit.world.clock.advance(1);
+        settle(1500);
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const QString name =
+            QStringLiteral("welcome-%1-%2%3-%4")
+                .arg(step)
+                .arg(names[step], signingIn ? QStringLiteral("-signing-in") : QString(), theme) +
+            suffix;
+        ok = visit(*window, name) && ok;
+        // The closing step scrolls: its lower half (the settings and the note on what is sent)
+        // gets a picture of its own.
+        if (step + 1 == OnboardingView::kSteps) {
+            if (auto* area = view->stepContent()->findChild<QScrollArea*>()) {
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+            } else if (auto* self = qobject_cast<QScrollArea*>(view->stepContent())) {
+                self->verticalScrollBar()->setValue(self->verticalScrollBar()->maximum());
+            }
+            settle(200);
+            ok =
+                visit(*window, QStringLiteral("welcome-3-done-lower-%1").arg(theme) + suffix) && ok;
+        }
+    };
     // A roomy screen, and 1366 × 768 at 1.5× with a top panel, where the steps scroll.
     const QList<std::pair<QString, QRect>> screens{
         {QString(), QRect(0, 0, 1280, 772)}, {QStringLiteral("-small"), QRect(0, 28, 911, 484)}};
     for (const auto& [screenName, screen] : screens) {
         for (int step = 0; step < OnboardingView::kSteps; ++step) {
             for (const bool dark : {false, true}) {
-                StoreTestKit kit;
-                // Claude Code is on this computer and delivers numbers; Codex is there too.
-                kit.world.writeHomeFile(QStringLiteral(".claude/settings.json"), "{}");
-                kit.world.writeHomeFile(QStringLiteral(".codex/auth.json"), "{}");
-                kit.world.writeHomeFile(QStringLiteral(".gemini/antigravity/daemon/x"), "x");
-                UsageStore& store = kit.open(StoreFakes::toolsWithoutLogs(true));
-                while (store.refreshing()) {
-                    QCoreApplication::processEvents();
-                }
-                store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
-                StoreTestKit::setLimits(store, QStringLiteral("claude"),
-                                        {StoreTestKit::bar(QStringLiteral("five_hour"), 41.7)});
-                FakeLoginItem loginItem;
-                Onboarding onboarding(
-                    kit.defaults(),
-                    OnboardingServices{kit.fakes.alerts, loginItem, {}, nullptr, nullptr, {}});
-                onboarding.showOnboarding(store);
-                auto* window = qobject_cast<OnboardingWindow*>(onboarding.window());
-                window->fitTo(screen);
-                window->setPalette(dark ? Palettes::dark() : Palettes::light());
-                OnboardingView* view = onboarding.view();
-                for (int i = 0; i < step; ++i) {
-                    view->next();
-                }
-                kit.world.clock.advance(1);
-                settle(1500);
-                const QString name =
-                    QStringLiteral("welcome-%1-%2-%3")
-                        .arg(step)
-                        .arg(names[step], dark ? QStringLiteral("dark") : QStringLiteral("light")) +
-                    screenName;
-                ok = visit(*window, name) && ok;
-            }
-            // The closing step scrolls: its lower half (the settings and the note on what is
-            // sent) gets a picture of its own.
-            if (step + 1 == OnboardingView::kSteps) {
-                if (auto* area = view->stepContent()->findChild<QScrollArea*>()) {
-                    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-                } else if (auto* self = qobject_cast<QScrollArea*>(view->stepContent())) {
-                    self->verticalScrollBar()->setValue(self->verticalScrollBar()->maximum());
-                }
-                settle(200);
-                const QString lower =
-                    out.filePath(QStringLiteral("welcome-3-done-lower-%1.png")
-                                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light")));
-                ok = window->grab().toImage().save(lower) && ok;
-                std::printf("%s\n", qPrintable(lower));
+                show(step, dark, screen, false, screenName);
             }
         }
+    }
+    for (const bool dark : {false, true}) {
+        show(1, dark, screens.first().second, true, QString());
     }
     return ok;
 }

@@ -210,7 +210,9 @@ private slots:
                              {"grant_type", "authorization_code"},
                              {"client_id", "google-client"},
                              {"client_secret", "GOCSPX-abcdefghijklmnopqrstuvwxyz12"},
-                             {"redirect_uri", test.signIn().redirectUri()},
+                             // The exchange names the address the browser was sent back to.
+                             {"redirect_uri", QUrlQuery(authorize).queryItemValue(
+                                                  "redirect_uri", QUrl::FullyDecoded)},
                              {"code", "c/1"},
                          }));
         QCOMPARE(test.stored(),
@@ -348,7 +350,49 @@ private slots:
         QVERIFY(thief.listen(QHostAddress::LocalHost, port));
         QVERIFY(test.start().isEmpty());
         QVERIFY(!test.signIn().signingIn());
-        QCOMPARE(test.signIn().failure(), "Couldn't start Google sign-in. Try again.");
+        QCOMPARE(test.signIn().failure(),
+                 QStringLiteral("Couldn't start Google sign-in: another program is using port %1 "
+                                "on this computer. Close the program that signs in there, or "
+                                "finish its sign-in, then try again.")
+                     .arg(port));
+    }
+
+    // While the browser is out, the sign-in can be cancelled (the port closes, nothing is said)
+    // or started again (only the newer one counts); an opener that finds no browser after all
+    // ends it with that text.
+    void aWaitingSignInCanBeCancelledOrRestarted() {
+        GoogleWorld test;
+        test.google.on("POST", GoogleWorld::kTokenPath,
+                       FakeHttpServer::Response::json(GoogleWorld::tokens("a-1")));
+        const QUrl first = test.start();
+        const quint16 port = test.signIn().listener().port();
+        test.signIn().cancelSignIn();
+        QVERIFY(!test.signIn().signingIn());
+        QVERIFY(test.signIn().failure().isEmpty());
+        QCOMPARE(get(port, "/oauth2callback?code=c&state=" + GoogleWorld::stateOf(first).toUtf8()),
+                 "<refused>");
+
+        const QUrl second = test.start();
+        const QUrl third = test.start();
+        QVERIFY(test.signIn().signingIn());
+        QVERIFY(test.redirect(second, "/oauth2callback?state={state}&code=c")
+                    .contains("Sign-in didn't finish"));
+        QVERIFY(test.settle());
+        QCOMPARE(test.signIn().failure(), "This Google sign-in doesn't match. Try again.");
+        const QUrl fourth = test.start();
+        test.redirect(fourth, "/oauth2callback?state={state}&code=c");
+        QVERIFY(test.settle());
+        QVERIFY(test.signIn().connected());
+        QVERIFY(test.signIn().failure().isEmpty());
+        Q_UNUSED(third);
+
+        test.start();
+        test.workspace.noBrowserAfterAll();
+        QVERIFY(!test.signIn().signingIn());
+        QCOMPARE(test.signIn().failure(),
+                 "Couldn't open a web browser for the sign-in. Set a default browser and try "
+                 "again.");
+        QVERIFY(!test.signIn().listener().isWaiting());
     }
 
     void signOutForgetsEverything() {

@@ -249,20 +249,22 @@ private slots:
         QTest::addColumn<QString>("tool");
         QTest::addColumn<QString>("problem");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("claude: no client id") << kClaude << "no client id"
-                                              << "Claude sign-in isn't set up in this build.";
-        QTest::newRow("chatgpt: no client id") << kCodex << "no client id"
-                                               << "ChatGPT sign-in isn't set up in this build.";
         const QString noBrowser = QStringLiteral(
             "Couldn't open a web browser for the sign-in. Set a default browser and try again.");
         QTest::newRow("claude: no browser") << kClaude << "no browser" << noBrowser;
         QTest::newRow("chatgpt: no browser") << kCodex << "no browser" << noBrowser;
-        QTest::newRow("claude: port taken") << kClaude << "port taken"
-                                            << "The bound address is already in use";
+        // The desktop's opener started, then found no browser.
+        QTest::newRow("claude: no browser after all") << kClaude << "no browser later" << noBrowser;
+        QTest::newRow("chatgpt: no browser after all") << kCodex << "no browser later" << noBrowser;
+        QTest::newRow("claude: port taken")
+            << kClaude << "port taken"
+            << "Couldn't start Claude sign-in: another program is using port %1 on this computer. "
+               "Close the program that signs in there, or finish its sign-in, then try again.";
         QTest::newRow("chatgpt: port taken")
             << kCodex << "port taken"
-            << "Couldn't start ChatGPT sign-in. If the Codex app is signing in right now, finish "
-               "that first. (The bound address is already in use)";
+            << "Couldn't start ChatGPT sign-in: another program is using port %1 on this "
+               "computer. If the Codex app is signing in right now, finish that first; otherwise "
+               "close the program that uses the port. Then try again.";
     }
     void startFailures() {
         QFETCH(QString, tool);
@@ -271,20 +273,62 @@ private slots:
         QTcpServer taken;
         QVERIFY(taken.listen(QHostAddress::LocalHost));
         SignInDispatcher::Settings settings = SignInWorld::testSettings();
-        if (problem == "no client id") {
-            settings.claudeClientId.clear();
-            settings.openaiClientId.clear();
-        } else if (problem == "port taken") {
+        if (problem == "port taken") {
             settings.claudePort = taken.serverPort();
             settings.chatgptPort = taken.serverPort();
         }
         SignInWorld w(settings);
         w.workspace.browserOpens = problem != "no browser";
-        QVERIFY(w.start(tool).isEmpty());
+        const QUrl authorize = w.start(tool);
+        if (problem == "no browser later") {
+            QVERIFY(!authorize.isEmpty());
+            QVERIFY(w.flow(tool).isWaiting());
+            QVERIFY(w.alert.shown.isEmpty());
+            w.workspace.noBrowserAfterAll();
+        } else {
+            QVERIFY(authorize.isEmpty());
+        }
         QCOMPARE(w.alert.shown.size(), 1);
-        QCOMPARE(w.alert.shown[0].failure, failure);
+        QCOMPARE(w.alert.shown[0].failure, failure.arg(taken.serverPort()));
         QVERIFY(!w.flow(tool).listener().isWaiting());
+        QVERIFY(!w.flow(tool).isWaiting());
         QCOMPARE(w.completions, 0);
+    }
+
+    // A sign-in waits from its start to its end; Cancel ends it without a word and frees the
+    // port, and a new start after it signs in.
+    void aWaitingSignInCanBeCancelled_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("claude") << kClaude;
+        QTest::newRow("chatgpt") << kCodex;
+    }
+    void aWaitingSignInCanBeCancelled() {
+        QFETCH(QString, tool);
+        SignInWorld w;
+        w.server.on("POST", SignInWorld::tokenPath(tool),
+                    Response::json(SignInWorld::tokens("new-access")));
+        w.server.on("GET", SignInWorld::usagePath(tool), Response::json(SignInWorld::usage(tool)));
+        QStringList changes;
+        QObject::connect(
+            &w.signIns, &SignInDispatcher::signInWaitingChanged, &w.signIns,
+            [&](const QString& toolId) {
+                changes.append(toolId + (w.signIns.isSignInWaiting(toolId) ? "+" : "-"));
+            });
+        const QUrl first = w.start(tool);
+        QVERIFY(w.signIns.isSignInWaiting(tool));
+        const quint16 port = w.flow(tool).listener().port();
+        w.signIns.cancelSignIn(tool);
+        QVERIFY(!w.signIns.isSignInWaiting(tool));
+        QCOMPARE(get(port, "/?code=c&state=s"), "<refused>");
+        w.world.clock.advance(BrowserSignIn::kListenerTimeout);
+        QTest::qWait(20);
+        QVERIFY(w.alert.shown.isEmpty());
+        QCOMPARE(w.completions, 0);
+        Q_UNUSED(first);
+
+        QVERIFY(w.signIn(tool));
+        QVERIFY(!w.signIns.isSignInWaiting(tool));
+        QCOMPARE(changes, (QStringList{tool + "+", tool + "-", tool + "+", tool + "-"}));
     }
 
     void aNewerSignInReplacesTheWaitingOne() {

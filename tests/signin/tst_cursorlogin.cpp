@@ -273,6 +273,42 @@ private slots:
         QCOMPARE(test.alert.shown.size(), 1);
         QVERIFY(!test.polling(200));
     }
+
+    // The desktop's opener started, then found no browser: the poll stops and says why.
+    void noBrowserAfterAllStopsThePoll() {
+        CursorWorld test;
+        test.start();
+        QVERIFY(test.login.isWaiting());
+        test.workspace.noBrowserAfterAll();
+        QVERIFY(!test.login.isWaiting());
+        QCOMPARE(test.alert.shown.size(), 1);
+        QCOMPARE(test.alert.shown[0].failure,
+                 "Couldn't open a web browser for the sign-in. Set a default browser and try "
+                 "again.");
+        test.world.clock.advance(CursorLogin::kPollWait);
+        QTest::qWait(50);
+        QVERIFY(test.api.requests(CursorWorld::kPollPath).isEmpty());
+    }
+
+    // The poll waits from its start; Cancel stops it without a word.
+    void aWaitingPollCanBeCancelled() {
+        CursorWorld test;
+        QList<bool> changes;
+        QObject::connect(&test.login, &CursorLogin::waitingChanged, &test.login,
+                         [&] { changes.append(test.login.isWaiting()); });
+        test.start();
+        QVERIFY(test.login.isWaiting());
+        test.login.cancel();
+        QVERIFY(!test.login.isWaiting());
+        test.world.clock.advance(CursorLogin::kPollWait);
+        QTest::qWait(50);
+        QVERIFY(test.api.requests(CursorWorld::kPollPath).isEmpty());
+        test.world.clock.advance(CursorLogin::kPollTime);
+        QTest::qWait(20);
+        QVERIFY(test.alert.shown.isEmpty());
+        QCOMPARE(test.completions, 0);
+        QCOMPARE(changes, (QList<bool>{true, false}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCursorLogin)

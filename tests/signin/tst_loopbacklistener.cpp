@@ -1,8 +1,15 @@
 #include "FakeClock.h"
 #include "LoopbackClient.h"
+#include "signin/GoogleRedirectListener.h"
 #include "signin/LoopbackListener.h"
 
+#include <QNetworkInterface>
 #include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -24,6 +31,16 @@ const QByteArray kNotFinished =
     page("Sign-in didn't finish", "Go back to Meterwick and try again.");
 
 const QString kState = QStringLiteral("st4te");
+
+// An address of this computer other than loopback, if it has one.
+std::optional<QHostAddress> networkAddress() {
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
+        if (!address.isLoopback() && address.protocol() == QAbstractSocket::IPv4Protocol) {
+            return address;
+        }
+    }
+    return std::nullopt;
+}
 
 struct Recorder {
     QList<LoopbackListener::Result> results;
@@ -194,33 +211,109 @@ private slots:
         QVERIFY(first.results.isEmpty());
     }
 
-    void unfinishedAndFloodingConnectionsAreDropped() {
+    // Programs on this computer that connect and then send nothing, or never finish their
+    // request, can't keep the browser's redirect out: it gets through while they hang on, and
+    // each of them loses its place after a short deadline.
+    void slowClientsCannotBlockThePort_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("one silent client") << 1 << QByteArray();
+        QTest::newRow("sixteen silent clients") << 16 << QByteArray();
+        QTest::newRow("sixteen unfinished request lines") << 16 << QByteArray("GET /cb?code=c&st");
+        QTest::newRow("sixteen heads without their end")
+            << 16 << QByteArray("GET /cb?code=c&state=st4te HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        QTest::newRow("a hundred silent clients") << 100 << QByteArray();
+    }
+    void slowClientsCannotBlockThePort() {
+        QFETCH(int, count);
+        QFETCH(QByteArray, sent);
+        const int held = std::min(count, LoopbackHttpServer::kMaxConnections);
         FakeClock clock;
         LoopbackListener listener(clock, 0, QStringLiteral("/cb"));
         Recorder recorder;
-        QVERIFY(!listener.start(kState, 600, recorder.completion()));
-        QList<QTcpSocket*> idle;
-        for (int i = 0; i < 20; ++i) {
-            auto* socket = new QTcpSocket(this);
-            socket->connectToHost(QStringLiteral("127.0.0.1"), listener.port());
-            QVERIFY(socket->waitForConnected(2000));
-            socket->write("GET /cb?code=c&state=st4te");  // never finished
-            idle.append(socket);
-        }
-        const auto open = [&idle] {
-            return std::count_if(idle.begin(), idle.end(), [](QTcpSocket* socket) {
+        std::vector<std::unique_ptr<QTcpSocket>> slow;
+        const auto open = [&slow] {
+            return std::count_if(slow.begin(), slow.end(), [](const auto& socket) {
                 return socket->state() == QAbstractSocket::ConnectedState;
             });
         };
-        (void)QTest::qWaitFor([&] { return open() <= 16; }, 2000);
-        QCOMPARE(open(), 16);
-        clock.advance(10);
-        (void)QTest::qWaitFor([&] { return open() == 0; }, 2000);
-        QCOMPARE(open(), 0);
-        QVERIFY(recorder.results.isEmpty());
+        // Connects them all and waits until the listener holds each (one deadline apiece).
+        const auto connectSlowClients = [&] {
+            slow.clear();
+            for (int i = 0; i < count; ++i) {
+                auto socket = std::make_unique<QTcpSocket>();
+                QTcpSocket* raw = socket.get();
+                QObject::connect(raw, &QTcpSocket::connected, raw, [raw, sent] {
+                    if (!sent.isEmpty()) {
+                        raw->write(sent);
+                    }
+                });
+                raw->connectToHost(QStringLiteral("127.0.0.1"), listener.port());
+                slow.push_back(std::move(socket));
+            }
+            return QTest::qWaitFor([&] { return clock.pending() >= 1 + count && open() == held; },
+                                   5000);
+        };
+
+        QVERIFY(!listener.start(kState, 600, recorder.completion()));
+        QVERIFY(connectSlowClients());
         QCOMPARE(get(listener.port(), "/cb?code=c&state=st4te"), kSignedIn);
         QCOMPARE(recorder.results.size(), 1);
-        qDeleteAll(idle);
+
+        QVERIFY(!listener.start(kState, 600, recorder.completion()));
+        QVERIFY(connectSlowClients());
+        clock.advance(LoopbackHttpServer::kConnectionTimeout - 0.5);
+        QTest::qWait(20);
+        QCOMPARE(open(), held);
+        clock.advance(0.5);
+        QTRY_COMPARE(open(), 0);
+        QVERIFY(listener.isWaiting());
+        QCOMPARE(recorder.results.size(), 1);
+    }
+
+    // Only this computer's own programs reach a sign-in listener: a connection through any
+    // other local address, or IPv6's loopback, is not taken.
+    void listensOnTheIpv4LoopbackOnly_data() {
+        QTest::addColumn<QString>("listener");
+        QTest::addColumn<QString>("through");
+        for (const char* listener : {"claude", "chatgpt", "google"}) {
+            QTest::addRow("%s through this computer's network address", listener)
+                << listener << "network";
+            QTest::addRow("%s through the IPv6 loopback", listener) << listener << "::1";
+        }
+    }
+    void listensOnTheIpv4LoopbackOnly() {
+        QFETCH(QString, listener);
+        QFETCH(QString, through);
+        QHostAddress address(through);
+        if (through == "network") {
+            const std::optional<QHostAddress> found = networkAddress();
+            if (!found) {
+                QSKIP("This computer has no address but loopback to connect through.");
+            }
+            address = *found;
+        }
+        FakeClock clock;
+        std::unique_ptr<LoopbackListener> browserSignIn;
+        std::unique_ptr<GoogleRedirectListener> google;
+        quint16 port = 0;
+        if (listener == "google") {
+            google = std::make_unique<GoogleRedirectListener>(clock, 0);
+            QVERIFY(!google->start(kState, 600, [](auto) {}));
+            port = google->port();
+        } else {
+            browserSignIn = std::make_unique<LoopbackListener>(
+                clock, 0,
+                listener == "claude" ? QStringLiteral("/callback")
+                                     : QStringLiteral("/auth/callback"));
+            QVERIFY(!browserSignIn->start(kState, 600, [](LoopbackListener::Result) {}));
+            port = browserSignIn->port();
+        }
+        QTcpSocket socket;
+        socket.connectToHost(address, port);
+        QVERIFY2(!socket.waitForConnected(2000), qPrintable(address.toString()));
+        // The listener itself is up, on 127.0.0.1.
+        QCOMPARE(get(port, "/elsewhere"), kNotFound);
     }
 
     void aPortInUseFailsTheStart() {

@@ -37,6 +37,28 @@ private slots:
             QCOMPARE(w.completions, 1);
         }
     }
+
+    // A build without a client for a browser sign-in goes straight to the website's own login
+    // window, with no alert on the way.
+    void aBuildWithoutAClientUsesTheInAppWindow_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("claude") << "claude";
+        QTest::newRow("codex") << "codex";
+    }
+    void aBuildWithoutAClientUsesTheInAppWindow() {
+        QFETCH(QString, tool);
+        SignInDispatcher::Settings settings = SignInWorld::testSettings();
+        settings.claudeClientId.clear();
+        settings.openaiClientId.clear();
+        SignInWorld w(settings);
+        w.start(tool);
+        QVERIFY(w.workspace.opened.isEmpty());
+        QCOMPARE(w.inApp, QStringList{tool});
+        QVERIFY(w.alert.shown.isEmpty());
+        QVERIFY(!w.signIns.isSignInWaiting(tool));
+        w.inAppCompletion();
+        QCOMPARE(w.completions, 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSignInDispatcher)

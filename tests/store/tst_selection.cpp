@@ -288,6 +288,19 @@ private slots:
         store.setHiddenTools({"gemini"});
         QCOMPARE(ids(store.panelReports()), (QStringList{"grok", "claude"}));
     }
+
+    // A new user on the default source: Claude's website isn't signed in and has no numbers.
+    // The panel offers its login card; a website tool that isn't signed in stays out.
+    void aClaudeWebsiteWithoutLoginGetsItsCard() {
+        StoreTestKit kit;
+        UsageStore& store = storeWith(kit, {report("claude"), report("grok")});
+        QVERIFY(store.panelReports().isEmpty());
+        StoreTestKit::setNeedsLogin(store, "claude");
+        StoreTestKit::setNeedsLogin(store, "grok");
+        QCOMPARE(ids(store.panelReports()), QStringList{"claude"});
+        store.setHiddenTools({"claude"});
+        QVERIFY(store.panelReports().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSelection)

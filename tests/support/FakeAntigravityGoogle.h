@@ -14,6 +14,10 @@ public:
         ++signIns;
         setSigningIn(true);
     }
+    void cancelSignIn() override {
+        ++cancels;
+        setSigningIn(false);
+    }
     void signOut() override {
         ++signOuts;
         setSigningIn(false);
@@ -50,5 +54,6 @@ public:
     Quota answer;
     int signIns = 0;
     int signOuts = 0;
+    int cancels = 0;
     int fetches = 0;
 };

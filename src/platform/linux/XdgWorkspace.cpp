@@ -8,12 +8,55 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+
+#include <memory>
+#include <utility>
 
 #include <unistd.h>
 
 bool XdgWorkspace::openUrl(const QUrl& url) {
     // Qt hands the address to xdg-open and says whether it could be started.
     return QDesktopServices::openUrl(url);
+}
+
+bool XdgWorkspace::openUrlAndWatch(const QUrl& url, std::function<void()> noBrowser) {
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        return openUrl(url);
+    }
+    // No parent, and never deleted before it ends: xdg-open may run the browser itself until
+    // the browser quits, and deleting a running QProcess would kill it.
+    auto* process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({url.toString(QUrl::FullyEncoded)});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    auto once = std::make_shared<std::function<void()>>(std::move(noBrowser));
+    const auto fail = [once] {
+        if (*once) {
+            std::exchange(*once, nullptr)();
+        }
+    };
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, fail](int code, QProcess::ExitStatus status) {
+                         // A browser that xdg-open ran and the user closed may end any way; only
+                         // xdg-open's own failures (no browser, the browser refused) count.
+                         if (status == QProcess::NormalExit && code != 0) {
+                             fail();
+                         }
+                         process->deleteLater();
+                     });
+    QObject::connect(process, &QProcess::errorOccurred, process,
+                     [process, fail](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart) {
+                             fail();
+                             process->deleteLater();
+                         }
+                     });
+    process->start();
+    return true;
 }
 
 QStringList XdgWorkspace::applicationFolders() {

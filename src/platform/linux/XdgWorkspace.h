@@ -7,6 +7,9 @@
 class XdgWorkspace final : public Workspace {
 public:
     bool openUrl(const QUrl& url) override;
+    // Runs xdg-open itself, so its verdict is heard: it exits with an error when it finds no
+    // browser. Without xdg-open, as openUrl().
+    bool openUrlAndWatch(const QUrl& url, std::function<void()> noBrowser) override;
     std::optional<QString> locate(const QString& entry) const override;
     // Linux has no general way to start an application with its window hidden; a background
     // launch is a plain detached start that is not handed an activation token, so desktops

@@ -47,6 +47,8 @@ public:
     // Starts a sign-in in the browser and returns at once; the outcome shows in the properties
     // and, on success, in antigravityGoogleChanged(). A stand-in that can't sign in ignores it.
     virtual void signIn() {}
+    // Ends a sign-in under way without a word (the stored one stays); signingIn() turns false.
+    virtual void cancelSignIn() {}
     // Ends a sign-in under way and forgets the stored one and its quota. Announces nothing.
     virtual void signOut() {}
 

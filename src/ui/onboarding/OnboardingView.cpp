@@ -265,7 +265,7 @@ QWidget* OnboardingView::makeConnect() {
     for (const ToolInfo& tool : ToolInfo::all()) {
         column->addWidget(new ToolSetupRow(tool, *store_, ToolSetupRow::isInstalled(tool.id, env),
                                            services_.google, services_.appSignals,
-                                           services_.startLogin, rows));
+                                           services_.startLogin, services_.signInWait, rows));
     }
     column->addWidget(text(WelcomeTexts::connectNote, KitFont::font(13), rows, true));
     column->addStretch(1);

@@ -28,6 +28,8 @@ struct OnboardingServices {
     AppSignals* appSignals = nullptr;     // absent: nobody announces a Google sign-in
     // Starts Antigravity hidden when "keepAntigravityRunning" is on and it isn't running.
     std::function<void()> keepAntigravityRunningIfWanted;
+    // Whether a tool's sign-in waits for the browser, and ending the wait.
+    SignInWait signInWait;
 };
 
 // The welcome window's content: four steps (welcome, connect the tools, pick the menu-bar look,

@@ -12,7 +12,6 @@
 #include "ui/kit/ToolIcon.h"
 #include "ui/onboarding/SessionRing.h"
 #include "ui/onboarding/WelcomeButtons.h"
-#include "ui/settings/BusyIndicator.h"
 #include "ui/settings/SettingsButton.h"
 
 #include <QFileInfo>
@@ -61,7 +60,14 @@ std::optional<LimitBar> ToolSetupRow::sessionBar(const std::optional<ProviderRep
     return report->limits.first();
 }
 
+bool ToolSetupRow::showsFailure(const Situation& s) {
+    return s.toolId == ToolIds::gemini && !s.sessionBar && !s.waiting && !s.googleFailure.isEmpty();
+}
+
 QString ToolSetupRow::statusText(const Situation& s) {
+    if (showsFailure(s)) {
+        return s.googleFailure;
+    }
     if (s.toolId == ToolIds::gemini) {
         if (!s.sessionBar) {
             return QStringLiteral("Log in with Google");
@@ -92,8 +98,11 @@ ToolSetupRow::Trailing ToolSetupRow::trailing(const Situation& s) {
     if (s.sessionBar) {
         return Trailing::ring;
     }
+    if (s.waiting) {
+        return Trailing::waiting;
+    }
     if (s.toolId == ToolIds::gemini) {
-        return s.googleSigningIn ? Trailing::googleProgress : Trailing::googleLogIn;
+        return Trailing::googleLogIn;
     }
     if (s.toolId == ToolIds::claude && s.detected && s.claudeSource == ClaudeSource::website) {
         return Trailing::claudeChoice;
@@ -106,27 +115,33 @@ QString ToolSetupRow::percentText(double percent) {
 }
 
 ToolSetupRow::Situation ToolSetupRow::situation(const QString& toolId, const UsageStore& store,
-                                                bool detected, const AntigravityGoogle* google) {
+                                                bool detected, const AntigravityGoogle* google,
+                                                const SignInWait& wait) {
     Situation s;
     s.toolId = toolId;
     s.detected = detected;
     s.sessionBar = sessionBar(store.report(toolId));
     s.via = store.via(toolId);
     s.claudeSource = store.claudeSource();
-    s.googleSigningIn = google && google->signingIn();
+    const bool google_tool = toolId == ToolIds::gemini;
+    s.waiting = google_tool ? google && google->signingIn() : wait.waits(toolId);
     s.antigravityVia = store.environment().defaults.string(kAntigravityViaKey);
+    if (google_tool && google) {
+        s.googleFailure = google->failure();
+    }
     return s;
 }
 
 ToolSetupRow::ToolSetupRow(const ToolInfo& tool, UsageStore& store, bool detected,
                            AntigravityGoogle* google, AppSignals* appSignals, StartLogin startLogin,
-                           QWidget* parent)
+                           SignInWait wait, QWidget* parent)
     : RoundedBox(10, faint(0.06), parent),
       tool_(tool),
       store_(&store),
       detected_(detected),
       google_(google),
-      startLogin_(std::move(startLogin)) {
+      startLogin_(std::move(startLogin)),
+      wait_(std::move(wait)) {
     setObjectName(QStringLiteral("toolSetupRow-") + tool.id);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
@@ -154,9 +169,9 @@ ToolSetupRow::ToolSetupRow(const ToolInfo& tool, UsageStore& store, bool detecte
     ring_ = new SessionRing(trailing_);
     trailing_->addWidget(ring_);
 
-    auto* progress = new BusyIndicator(trailing_);
-    progress->setObjectName(QStringLiteral("googleProgress"));
-    trailing_->addWidget(progress);
+    auto* waiting = new BrowserWait(trailing_);
+    connect(waiting, &BrowserWait::cancelled, this, &ToolSetupRow::cancelLogin);
+    trailing_->addWidget(waiting);
 
     auto* google_login = new QPushButton(QStringLiteral("Log in"), trailing_);
     google_login->setObjectName(QStringLiteral("googleLogIn"));
@@ -195,8 +210,14 @@ ToolSetupRow::ToolSetupRow(const ToolInfo& tool, UsageStore& store, bool detecte
     if (google_) {
         connect(google_, &AntigravityGoogle::signingInChanged, this, &ToolSetupRow::rebuild);
         connect(google_, &AntigravityGoogle::connectedChanged, this, &ToolSetupRow::rebuild);
+        connect(google_, &AntigravityGoogle::failureChanged, this, &ToolSetupRow::rebuild);
     }
     if (appSignals) {
+        connect(appSignals, &AppSignals::signInWaitingChanged, this, [this](const QString& toolId) {
+            if (toolId == tool_.id) {
+                rebuild();
+            }
+        });
         connect(appSignals, &AppSignals::antigravityGoogleChanged, this,
                 &ToolSetupRow::googleChanged);
     }
@@ -211,8 +232,13 @@ void ToolSetupRow::rebuild() {
     if (!store_) {
         return;
     }
-    const Situation s = situation(tool_.id, *store_, detected_, google_);
+    const Situation s = situation(tool_.id, *store_, detected_, google_, wait_);
     status_->setText(statusText(s));
+    // A failure is said here, where the sign-in was started, in red.
+    QPalette colors = status_->palette();
+    colors.setColor(QPalette::WindowText, KitColors::statusRed);
+    status_->setPalette(colors);
+    status_->setForegroundRole(showsFailure(s) ? QPalette::WindowText : QPalette::PlaceholderText);
     shown_ = trailing(s);
     if (s.sessionBar) {
         ring_->setPercent(s.sessionBar->percent);
@@ -235,6 +261,16 @@ void ToolSetupRow::startLogin() {
             store->onWebLoginFinished(toolId);
         }
     });
+}
+
+void ToolSetupRow::cancelLogin() {
+    if (tool_.id == ToolIds::gemini) {
+        if (google_) {
+            google_->cancelSignIn();
+        }
+    } else if (wait_.cancel) {
+        wait_.cancel(tool_.id);
+    }
 }
 
 void ToolSetupRow::useClaudeCodeLogin() {

@@ -6,6 +6,7 @@
 #include "model/ToolInfo.h"
 
 #include "ui/onboarding/RoundedBox.h"
+#include "ui/settings/BrowserWait.h"
 
 #include <QPointer>
 #include <QString>
@@ -29,7 +30,8 @@ public:
     // Starts a tool's sign-in; the completion runs on the main thread once it has succeeded.
     using StartLogin = std::function<void(const QString& toolId, std::function<void()> done)>;
 
-    enum class Trailing { ring, googleProgress, googleLogIn, claudeChoice, logIn };
+    // `waiting`: "Waiting for the browser…" with Cancel, while the tool's sign-in waits.
+    enum class Trailing { ring, waiting, googleLogIn, claudeChoice, logIn };
 
     // What the row's line and button depend on, gathered from the store and the sign-ins.
     struct Situation {
@@ -38,8 +40,10 @@ public:
         std::optional<LimitBar> sessionBar;
         std::optional<QString> via;
         ClaudeSource claudeSource = ClaudeSource::automatic;
-        bool googleSigningIn = false;
+        // The tool's sign-in (Google's for "gemini") waits for the browser.
+        bool waiting = false;
         std::optional<QString> antigravityVia;  // the stored "antigravityVia"
+        QString googleFailure;                  // why the last Google sign-in failed
     };
 
     static inline const QString kAntigravityViaKey = QStringLiteral("antigravityVia");
@@ -50,22 +54,27 @@ public:
     // The bar named "five_hour" or "primary", else the first one; nothing without bars.
     static std::optional<LimitBar> sessionBar(const std::optional<ProviderReport>& report);
     static QString statusText(const Situation& situation);
+    // Whether the status line says why a sign-in failed.
+    static bool showsFailure(const Situation& situation);
     static Trailing trailing(const Situation& situation);
     // The ring's text: the whole percent used, "–%" when the value has none.
     static QString percentText(double percent);
 
     static Situation situation(const QString& toolId, const UsageStore& store, bool detected,
-                               const AntigravityGoogle* google);
+                               const AntigravityGoogle* google, const SignInWait& wait);
 
     // `google` and `appSignals` may be absent (no Google sign-in here; nobody announces one).
     ToolSetupRow(const ToolInfo& tool, UsageStore& store, bool detected, AntigravityGoogle* google,
-                 AppSignals* appSignals, StartLogin startLogin, QWidget* parent = nullptr);
+                 AppSignals* appSignals, StartLogin startLogin, SignInWait wait = {},
+                 QWidget* parent = nullptr);
 
     QString statusLine() const;
     Trailing shownTrailing() const { return shown_; }
 
     void startLogin();
     void useClaudeCodeLogin();
+    // Ends the wait of the tool's sign-in.
+    void cancelLogin();
 
 private:
     void rebuild();
@@ -76,6 +85,7 @@ private:
     bool detected_;
     QPointer<AntigravityGoogle> google_;
     StartLogin startLogin_;
+    SignInWait wait_;
     QLabel* status_ = nullptr;
     QStackedWidget* trailing_ = nullptr;
     class SessionRing* ring_ = nullptr;

@@ -1,7 +1,7 @@
 #include "ui/settings/AntigravityHeaderButton.h"
 
 #include "readers/antigravity/AntigravityGoogle.h"
-#include "ui/settings/BusyIndicator.h"
+#include "ui/settings/BrowserWait.h"
 #include "ui/settings/SettingsButton.h"
 
 #include <QHBoxLayout>
@@ -12,8 +12,13 @@ AntigravityHeaderButton::AntigravityHeaderButton(AntigravityGoogle* google, Text
     : QWidget(parent), google_(google), source_(std::move(source)), openApp_(std::move(openApp)) {
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
-    progress_ = new BusyIndicator(this);
-    line->addWidget(progress_);
+    wait_ = new BrowserWait(this);
+    line->addWidget(wait_);
+    connect(wait_, &BrowserWait::cancelled, this, [this] {
+        if (google_) {
+            google_->cancelSignIn();
+        }
+    });
     button_ = SettingsButton::make(QString(), false, this);
     line->addWidget(button_);
     connect(button_, &QPushButton::clicked, this, [this] {
@@ -61,7 +66,7 @@ void AntigravityHeaderButton::sync() {
     const bool signingIn = google_ && google_->signingIn();
     const bool connected = google_ && google_->connected();
     look_ = look(signingIn, source_.value(), connected);
-    progress_->setVisible(look_ == Look::progress);
+    wait_->setVisible(look_ == Look::progress);
     button_->setVisible(look_ != Look::progress);
     SettingsButton::setProminent(button_, look_ == Look::logIn);
     switch (look_) {

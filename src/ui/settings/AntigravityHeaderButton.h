@@ -8,11 +8,12 @@
 #include <functional>
 
 class AntigravityGoogle;
+class BrowserWait;
 class QPushButton;
 
-// Antigravity's header button: a small progress indicator while a Google sign-in runs;
-// otherwise "Open Antigravity" when the source is the app, "Log Out" of Google while signed in,
-// else "Log In" with Google.
+// Antigravity's header button: "Waiting for the browser…" with Cancel while a Google sign-in
+// runs; otherwise "Open Antigravity" when the source is the app, "Log Out" of Google while signed
+// in, else "Log In" with Google.
 class AntigravityHeaderButton : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +26,8 @@ public:
     static Look look(bool signingIn, const QString& source, bool connected);
     Look look() const { return look_; }
     QPushButton* button() const { return button_; }
+    // Shown while the sign-in runs.
+    BrowserWait* wait() const { return wait_; }
 
     // Reads the source and the sign-in again.
     void sync();
@@ -34,6 +37,6 @@ private:
     TextSetting source_;
     std::function<void()> openApp_;
     QPushButton* button_ = nullptr;
-    QWidget* progress_ = nullptr;
+    BrowserWait* wait_ = nullptr;
     Look look_ = Look::logIn;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/settings/BrowserWait.h"
+
 #include <QString>
 
 #include <functional>
@@ -18,6 +20,8 @@ class Workspace;
 struct SettingsServices {
     // Starts the tool's sign-in; the completion runs on the main thread once it has succeeded.
     std::function<void(const QString& toolId, std::function<void()> completion)> startBrowserLogin;
+    // Whether that sign-in waits for the browser, and ending the wait.
+    SignInWait signInWait;
     // Antigravity, the desktop application: open it (or its download page), and start it in the
     // background when "keepAntigravityRunning" asks for it.
     std::function<void()> openAntigravity;

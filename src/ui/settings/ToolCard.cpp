@@ -1,13 +1,17 @@
 #include "ui/settings/ToolCard.h"
 
+#include "platform/AppSignals.h"
+#include "readers/antigravity/AntigravityGoogle.h"
 #include "store/UsageStore.h"
 #include "ui/kit/FittedLabel.h"
+#include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ToolIcon.h"
 #include "ui/kit/ToolTipText.h"
 #include "ui/settings/AntigravityHeaderButton.h"
 #include "ui/settings/AntigravitySource.h"
+#include "ui/settings/BrowserWait.h"
 #include "ui/settings/SettingsButton.h"
 #include "ui/settings/SettingsColors.h"
 #include "ui/settings/SettingsDivider.h"
@@ -119,6 +123,13 @@ ToolCard::ToolCard(const ToolInfo& tool, UsageStore& store, const SettingsServic
         button_->setObjectName(QStringLiteral("action"));
         connect(button_, &QPushButton::clicked, this, &ToolCard::pressAction);
         row->addWidget(button_);
+        wait_ = new BrowserWait(header_);
+        connect(wait_, &BrowserWait::cancelled, this, [this] {
+            if (services_.signInWait.cancel) {
+                services_.signInWait.cancel(tool_.id);
+            }
+        });
+        row->addWidget(wait_);
     }
     auto* chevron = new Chevron(header_);
     chevron_ = chevron;
@@ -136,6 +147,18 @@ ToolCard::ToolCard(const ToolInfo& tool, UsageStore& store, const SettingsServic
         setGraphicsEffect(dim);
     }
     connect(&store_, &UsageStore::changed, this, &ToolCard::sync);
+    if (services_.appSignals != nullptr) {
+        connect(services_.appSignals, &AppSignals::signInWaitingChanged, this,
+                [this](const QString& toolId) {
+                    if (toolId == tool_.id) {
+                        sync();
+                    }
+                });
+    }
+    if (antigravity_ != nullptr && services_.google != nullptr) {
+        // A Google sign-in that failed says why here, where it was started.
+        connect(services_.google, &AntigravityGoogle::failureChanged, this, &ToolCard::sync);
+    }
     sync();
 }
 
@@ -151,7 +174,16 @@ QPushButton* ToolCard::actionButton() const {
     if (antigravity_ != nullptr) {
         return antigravity_->button()->isVisibleTo(antigravity_) ? antigravity_->button() : nullptr;
     }
-    return action_.kind == ToolCardRules::Action::Kind::none ? nullptr : button_;
+    return action_.kind == ToolCardRules::Action::Kind::none || !button_->isVisibleTo(this)
+               ? nullptr
+               : button_;
+}
+
+BrowserWait* ToolCard::browserWait() const {
+    if (antigravity_ != nullptr) {
+        return antigravity_->wait()->isVisibleTo(antigravity_) ? antigravity_->wait() : nullptr;
+    }
+    return wait_->isVisibleTo(this) ? wait_ : nullptr;
 }
 
 void ToolCard::toggleExpanded() {
@@ -183,7 +215,19 @@ void ToolCard::toggleExpanded() {
 void ToolCard::sync() {
     const ToolCardFacts facts = this->facts();
     const ConnectionState state = ToolCardRules::connectionState(facts);
-    const std::optional<QString> status = ToolCardRules::statusText(facts);
+    std::optional<QString> status = ToolCardRules::statusText(facts);
+    const QString signInFailure = antigravity_ != nullptr && services_.google != nullptr &&
+                                          !state.isConnected() && !services_.google->signingIn()
+                                      ? services_.google->failure()
+                                      : QString();
+    if (!signInFailure.isEmpty()) {
+        status = signInFailure;
+    }
+    QPalette statusColors = status_->palette();
+    statusColors.setColor(QPalette::WindowText, KitColors::statusRed);
+    status_->setPalette(statusColors);
+    status_->setForegroundRole(signInFailure.isEmpty() ? QPalette::PlaceholderText
+                                                       : QPalette::WindowText);
     status_->setText(status.value_or(QString()));
     status_->setToolTip(toolTipText(status.value_or(QString())));
     status_->setVisible(status.has_value());
@@ -199,7 +243,10 @@ void ToolCard::sync() {
         antigravity_->sync();
     } else {
         const bool shown = action_.kind != ToolCardRules::Action::Kind::none;
-        button_->setVisible(shown);
+        const bool waiting = action_.kind == ToolCardRules::Action::Kind::logIn &&
+                             services_.signInWait.waits(tool_.id);
+        button_->setVisible(shown && !waiting);
+        wait_->setVisible(waiting);
         if (shown) {
             const bool logIn = action_.kind == ToolCardRules::Action::Kind::logIn;
             button_->setText(logIn ? QStringLiteral("Log In") : QStringLiteral("Log Out"));

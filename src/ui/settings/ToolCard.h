@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class AntigravityHeaderButton;
+class BrowserWait;
 class QAbstractButton;
 class QLabel;
 class QPushButton;
@@ -40,6 +41,8 @@ public:
     StatusPill* pill() const { return pill_; }
     // The header's log-in or log-out button, when it shows one.
     QPushButton* actionButton() const;
+    // "Waiting for the browser…" with Cancel, in place of "Log In" while the sign-in waits.
+    BrowserWait* browserWait() const;
     ToolCardDetails* details() const { return details_; }
 
 protected:
@@ -60,6 +63,7 @@ private:
     QLabel* percent_;
     StatusPill* pill_;
     QPushButton* button_ = nullptr;
+    BrowserWait* wait_ = nullptr;
     AntigravityHeaderButton* antigravity_ = nullptr;
     QAbstractButton* chevron_;
     QWidget* divider_;

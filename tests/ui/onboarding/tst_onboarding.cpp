@@ -31,14 +31,15 @@ struct Harness {
         store = &kit.open(StoreFakes::toolsWithoutLogs(antigravityTraces));
         kit.defaults().setStringList(AntigravityLauncher::kCandidatesKey, {"antigravity.desktop"});
         onboarding = std::make_unique<Onboarding>(
-            kit.defaults(), OnboardingServices{otherAlerts ? *otherAlerts : alerts, loginItem,
-                                               [this](const QString& id, std::function<void()>) {
-                                                   logins.append(id);
-                                               },
-                                               nullptr, nullptr,
-                                               [this] {
-                                                   launcher.keepAntigravityRunningIfWanted();
-                                               }});
+            kit.defaults(),
+            OnboardingServices{
+                otherAlerts ? *otherAlerts : alerts,
+                loginItem,
+                [this](const QString& id, std::function<void()>) { logins.append(id); },
+                nullptr,
+                nullptr,
+                [this] { launcher.keepAntigravityRunningIfWanted(); },
+                {}});
         // What the rest of the finish had done by the time each alert call came.
         alerts.describe = [this] {
             return QStringLiteral("done=%1 window=%2")

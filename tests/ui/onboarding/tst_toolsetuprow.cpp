@@ -3,6 +3,7 @@
 #include "platform/AppSignals.h"
 #include "ui/onboarding/SessionRing.h"
 #include "ui/onboarding/ToolSetupRow.h"
+#include "ui/settings/BrowserWait.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -120,7 +121,7 @@ private slots:
             << "Connected · Antigravity app" << Trailing::ring;
         QTest::newRow("gemini signing in")
             << "gemini" << true << false << "" << autoSource << true << ""
-            << "Log in with Google" << Trailing::googleProgress;
+            << "Log in with Google" << Trailing::waiting;
         QTest::newRow("gemini not connected")
             << "gemini" << false << false << "" << autoSource << false << "your Google account"
             << "Log in with Google" << Trailing::googleLogIn;
@@ -173,7 +174,7 @@ private slots:
             s.via = via;
         }
         s.claudeSource = source;
-        s.googleSigningIn = signingIn;
+        s.waiting = signingIn;
         if (!antigravityVia.isEmpty()) {
             s.antigravityVia = antigravityVia;
         }
@@ -266,7 +267,7 @@ private slots:
         QCOMPARE(gemini.shownTrailing(), Trailing::googleLogIn);
         gemini.findChild<QPushButton*>("googleLogIn")->click();
         QCOMPARE(google.signIns, 1);
-        QCOMPARE(gemini.shownTrailing(), Trailing::googleProgress);
+        QCOMPARE(gemini.shownTrailing(), Trailing::waiting);
 
         QObject::connect(&google, &AntigravityGoogle::antigravityGoogleChanged, &announcements,
                          &AppSignals::antigravityGoogleChanged);
@@ -274,6 +275,62 @@ private slots:
         google.finishSignIn();
         QTRY_VERIFY(!store.refreshing());
         QCOMPARE(kit.fakes.log.count("antigravity"), 1);
+    }
+
+    // A sign-in started from the row waits with "Waiting for the browser…" and Cancel in place
+    // of its button; Cancel ends the wait and the button comes back. A failed Google sign-in
+    // says why in the row's line.
+    void aWaitingSignInCanBeCancelledFromTheRow_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("antigravity's Google sign-in") << "gemini"
+                                                      << "googleLogIn";
+        QTest::newRow("cursor's login poll") << "cursor"
+                                             << "logIn";
+        QTest::newRow("claude's browser sign-in") << "claude"
+                                                  << "logIn";
+    }
+    void aWaitingSignInCanBeCancelledFromTheRow() {
+        QFETCH(QString, tool);
+        QFETCH(QString, button);
+        StoreTestKit kit;
+        UsageStore& store = kit.open(StoreFakes::toolsWithoutLogs(true));
+        QTRY_VERIFY(!store.refreshing());
+        FakeAntigravityGoogle google;
+        AppSignals announcements;
+        QSet<QString> waiting;
+        QStringList started;
+        QStringList cancelled;
+        const auto setWaiting = [&](const QString& id, bool on) {
+            on ? (void)waiting.insert(id) : (void)waiting.remove(id);
+            emit announcements.signInWaitingChanged(id);
+        };
+        ToolSetupRow row(
+            *ToolInfo::find(tool), store, false, &google, &announcements,
+            [&](const QString& id, std::function<void()>) {
+                started.append(id);
+                setWaiting(id, true);
+            },
+            SignInWait{[&](const QString& id) { return waiting.contains(id); },
+                       [&](const QString& id) {
+                           cancelled.append(id);
+                           setWaiting(id, false);
+                       }});
+        row.show();
+        const QString line = row.statusLine();
+        row.findChild<QPushButton*>(button)->click();
+        QCOMPARE(row.shownTrailing(), Trailing::waiting);
+        auto* wait = row.findChild<BrowserWait*>();
+        QVERIFY(wait->isVisible());
+        QCOMPARE(wait->findChild<QLabel*>("waitText")->text(), "Waiting for the browser…");
+        wait->cancelButton()->click();
+        QCOMPARE(row.shownTrailing(), tool == "gemini" ? Trailing::googleLogIn : Trailing::logIn);
+        QCOMPARE(google.cancels + int(cancelled.size()), 1);
+        QCOMPARE(google.signIns + int(started.size()), 1);
+        QCOMPARE(row.statusLine(), line);
+
+        google.setFailure("Couldn't start Google sign-in. Try again.");
+        QCOMPARE(row.statusLine(), tool == "gemini" ? google.failure() : line);
     }
 
     // A bar's percent outside the model must not draw a full ring, nor crash the rounding; the

@@ -5,6 +5,7 @@
 #include "platform/AppSignals.h"
 #include "ui/settings/SettingsServices.h"
 
+#include <QSet>
 #include <QStringList>
 #include <QtTest>
 
@@ -17,7 +18,17 @@ struct SettingsHarness {
         services.startBrowserLogin = [this](const QString& id, std::function<void()> done) {
             logins.append(id);
             finishLogin = std::move(done);
+            if (loginsWait) {
+                waiting.insert(id);
+                emit appSignals.signInWaitingChanged(id);
+            }
         };
+        services.signInWait = {[this](const QString& id) { return waiting.contains(id); },
+                               [this](const QString& id) {
+                                   cancelled.append(id);
+                                   waiting.remove(id);
+                                   emit appSignals.signInWaitingChanged(id);
+                               }};
         services.openAntigravity = [this] {
             ++antigravityOpens;
         };
@@ -44,6 +55,9 @@ struct SettingsHarness {
     AppSignals appSignals;
     SettingsServices services;
     QStringList logins;
+    bool loginsWait = false;  // a started sign-in waits for the browser until cancelled
+    QSet<QString> waiting;
+    QStringList cancelled;
     std::function<void()> finishLogin;
     int antigravityOpens = 0;
     int keepRunningCalls = 0;

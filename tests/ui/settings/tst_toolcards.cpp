@@ -6,6 +6,7 @@
 #include "platform/Defaults.h"
 #include "ui/settings/AntigravityGoogleRow.h"
 #include "ui/settings/AntigravityHeaderButton.h"
+#include "ui/settings/BrowserWait.h"
 #include "ui/settings/LimitRowBar.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/StatusPill.h"
@@ -381,6 +382,36 @@ private slots:
         QCOMPARE(h.refreshes(), before + 1);
     }
 
+    // While its sign-in waits, the card shows "Waiting for the browser…" and Cancel where "Log
+    // In" was; Cancel ends the wait. A failed Google sign-in says why in the card's line.
+    void aWaitingSignInCanBeCancelledFromTheCard_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("cursor's login poll") << "cursor";
+        QTest::newRow("antigravity's Google sign-in") << "gemini";
+    }
+    void aWaitingSignInCanBeCancelledFromTheCard() {
+        QFETCH(QString, tool);
+        SettingsHarness h;
+        h.loginsWait = true;
+        ToolCard card(*ToolInfo::find(tool), h.store, h.services);
+        QVERIFY(card.browserWait() == nullptr);
+        QTest::mouseClick(card.actionButton(), Qt::LeftButton);
+        QVERIFY(card.actionButton() == nullptr);
+        QVERIFY(card.browserWait() != nullptr);
+        QTest::mouseClick(card.browserWait()->cancelButton(), Qt::LeftButton);
+        QCOMPARE(h.google.cancels + int(h.cancelled.size()), 1);
+        QVERIFY(card.browserWait() == nullptr);
+        QCOMPARE(card.actionButton()->text(), QStringLiteral("Log In"));
+
+        h.google.setFailure(QStringLiteral("Google sign-in was cancelled."));
+        if (tool == "gemini") {
+            QVERIFY(card.status()->isVisibleTo(&card));
+            QCOMPARE(card.status()->text(), QStringLiteral("Google sign-in was cancelled."));
+        } else {
+            QVERIFY(card.status()->text() != h.google.failure());
+        }
+    }
+
     // The pause switch and the source pickers write their settings and read again.
     void optionsWriteAndRefresh() {
         SettingsHarness h;
@@ -509,6 +540,7 @@ private slots:
         QCOMPARE(h.google.signIns, 1);
         h.google.setSigningIn(true);
         QVERIFY(card.actionButton() == nullptr);
+        QVERIFY(card.browserWait() != nullptr);
         h.google.setSigningIn(false);
         h.google.setConnected(true);
         QCOMPARE(card.actionButton()->text(), QStringLiteral("Log Out"));

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Harness {
@@ -125,7 +127,7 @@ private slots:
 
         SettingsTransfer::answerNextFileDialog(path);
         QTest::mouseClick(h.find<QPushButton>("importSettings"), Qt::LeftButton);
-        QCOMPARE(h.kit.defaults().integer("refreshSpeed"), 300);
+        QTRY_COMPARE(h.kit.defaults().integer("refreshSpeed"), 300);
         QCOMPARE(h.relauncher.requests.size(), 1);
         QCOMPARE(h.relauncher.requests[0].program, QStringLiteral("/opt/meterwick"));
         QVERIFY(h.alerts.isEmpty());
@@ -136,9 +138,58 @@ private slots:
         text.close();
         SettingsTransfer::answerNextFileDialog(text.fileName());
         page.transfer().importSettings();
-        QCOMPARE(h.alerts, QStringList{"That file isn't a Meterwick settings file."});
+        QTRY_COMPARE(h.alerts, QStringList{"That file isn't a Meterwick settings file."});
         QCOMPARE(h.relauncher.requests.size(), 1);
         QCOMPARE(h.kit.defaults().integer("refreshSpeed"), 300);
+    }
+
+    // What is not a regular file is refused without being opened, and a file too large to be
+    // ours without being read in full: the application goes on meanwhile.
+    void importOfWhatIsNoSettingsFileNeverHangs_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("endless device") << "device";
+        QTest::newRow("over 1 MiB") << "large";
+    }
+    void importOfWhatIsNoSettingsFileNeverHangs() {
+        QFETCH(QString, kind);
+        Harness h;
+        QTemporaryDir dir;
+        QString path = dir.filePath("settings");
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "folder") {
+            path = dir.path();
+        } else if (kind == "device") {
+            QVERIFY(QFile::link("/dev/zero", path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(
+                "<?xml version=\"1.0\"?><plist><dict><key>app</key>"
+                "<string>Meterwick</string><key>pad</key><string>");
+            file.write(QByteArray(2 * 1024 * 1024, 'x'));
+            file.write("</string></dict></plist>");
+        }
+        h.kit.defaults().setInteger("refreshSpeed", 300);
+        GeneralPage& page = h.open();
+        SettingsTransfer::answerNextFileDialog(path);
+        page.transfer().importSettings();
+        QTRY_COMPARE(h.alerts, QStringList{"That file isn't a Meterwick settings file."});
+        QCOMPARE(h.kit.defaults().integer("refreshSpeed"), 300);
+        QVERIFY(h.relauncher.requests.isEmpty());
+    }
+
+    // A name chosen without an extension gets ours, so that the import dialog lists the file.
+    void exportGetsItsExtension() {
+        Harness h;
+        QTemporaryDir dir;
+        GeneralPage& page = h.open();
+        SettingsTransfer::answerNextFileDialog(dir.filePath("Backup"));
+        page.transfer().exportSettings();
+        QVERIFY(h.alerts.isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Backup.meterwick-settings"});
     }
 
     // A write that fails says so, with the reason, and leaves the earlier file as it was.

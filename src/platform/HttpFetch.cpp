@@ -30,15 +30,7 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
     // Qt reads from the connection only while this much waits unread, so the cap below bounds
     // memory and not just what we keep.
     reply->setReadBufferSize(kHttpReadBufferBytes);
-    // The reply is ours to delete, unless its manager took it along.
-    struct Owner {
-        QPointer<QNetworkReply> reply;
-        ~Owner() {
-            if (reply) {
-                reply->deleteLater();
-            }
-        }
-    } owner{reply};
+    const ReplyOwner owner{reply};
 
     struct State {
         QByteArray body;

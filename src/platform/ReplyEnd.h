@@ -46,3 +46,18 @@ private:
     QMetaObject::Connection finished_;
     QMetaObject::Connection destroyed_;
 };
+
+// Deletes the reply (later, from the event loop) when it goes out of scope: the reply is ours to
+// delete, unless its manager took it along.
+struct ReplyOwner {
+    explicit ReplyOwner(QNetworkReply* owned) : reply(owned) {}
+    ReplyOwner(const ReplyOwner&) = delete;
+    ReplyOwner& operator=(const ReplyOwner&) = delete;
+    ~ReplyOwner() {
+        if (reply) {
+            reply->deleteLater();
+        }
+    }
+
+    QPointer<QNetworkReply> reply;
+};

@@ -31,15 +31,7 @@ QCoro::Task<Result> run(QNetworkAccessManager& network, Clock& clock, QUrl url, 
     // Qt reads on only while this little waits unread: memory stays small whatever comes.
     reply->setReadBufferSize(kHttpReadBufferBytes);
     handle->reply = reply;
-    // The reply is ours to delete, unless its manager took it along.
-    struct Owner {
-        QPointer<QNetworkReply> reply;
-        ~Owner() {
-            if (reply) {
-                reply->deleteLater();
-            }
-        }
-    } owner{reply};
+    const ReplyOwner owner{reply};
 
     struct State {
         qint64 received = 0;

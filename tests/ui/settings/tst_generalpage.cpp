@@ -195,15 +195,22 @@ private slots:
     // A write that fails says so, with the reason, and leaves the earlier file as it was.
     void exportFailureIsReported() {
         Harness h;
-        QTemporaryDir dir;
+        QTemporaryDir parent;
+        // A folder cannot be written over.
+        const QString folder = parent.filePath("Taken.meterwick-settings");
+        QVERIFY(QDir().mkdir(folder));
         GeneralPage& page = h.open();
-        SettingsTransfer::answerNextFileDialog(dir.path());  // a folder cannot be written over
+        SettingsTransfer::answerNextFileDialog(folder);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not write .*Taken"));
         page.transfer().exportSettings();
         QCOMPARE(h.alerts.size(), 1);
         QVERIFY2(h.alerts[0].startsWith("Couldn't save the settings file.\n"),
                  qPrintable(h.alerts[0]));
         QVERIFY(h.alerts[0].size() > QStringLiteral("Couldn't save the settings file.\n").size());
-        QVERIFY(QFileInfo(dir.path()).isDir());
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(
+            QDir(parent.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"Taken.meterwick-settings"});
     }
 
     // The recorder row is the live recorder; the desktop's settings are offered where found.

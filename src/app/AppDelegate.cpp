@@ -117,7 +117,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     updater_ = std::make_unique<Updater>(env_, services_.workspace(), services_.relauncher(),
                                          Updater::buildSetup());
     updateCheck_ = std::make_unique<UpdateCheckDialog>(*updater_);
-    iconCache_ = std::make_unique<IconCache>(env_.defaults, IconCache::iconsDirectory(),
+    IconCache::moveIcons(IconCache::formerIconsDirectory(), IconCache::iconsDirectory());
+    iconCache_ = std::make_unique<IconCache>(env_.defaults, env_.clock, IconCache::iconsDirectory(),
                                              env_.appGroupFolder);
     // Tool icons everywhere show the cached favicons (unless a tool has its own image).
     ToolIcon::useIconCache(iconCache_.get());

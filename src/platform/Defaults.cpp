@@ -2,14 +2,13 @@
 
 #include "platform/DateCoding.h"
 #include "platform/JsonNumbers.h"
+#include "platform/SafeFile.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <cmath>
@@ -82,9 +81,11 @@ void Defaults::reload() {
     const QByteArray bytes = file.readAll();
     file.close();
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    // We never write an empty file: one that is empty was cut short, and is kept like any
+    // other damaged file rather than silently read as a fresh start.
     if (document.isObject()) {
         values_ = document.object();
-    } else if (!bytes.trimmed().isEmpty()) {
+    } else {
         keepDamagedFile();
     }
 }
@@ -307,17 +308,13 @@ void Defaults::changed() {
 }
 
 void Defaults::write() {
-    dirty_ = false;
     if (path_.isEmpty()) {
+        dirty_ = false;
         return;
     }
-    QDir().mkpath(QFileInfo(path_).absolutePath());
-    // QSaveFile writes beside the target, syncs and renames: readers and a crash see either
-    // the old file or the new one, never a torn one.
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return;
-    }
-    file.write(QJsonDocument(values_).toJson(QJsonDocument::Indented));
-    file.commit();
+    // Settings may hold addresses and choices the user keeps to themselves. A write that
+    // cannot finish keeps the previous file and leaves the change unwritten for the next try.
+    dirty_ = !SafeFile::makeFolder(QFileInfo(path_).absolutePath(), SafeFile::Access::owner) ||
+             SafeFile::replace(path_, QJsonDocument(values_).toJson(QJsonDocument::Indented),
+                               SafeFile::Access::owner);
 }

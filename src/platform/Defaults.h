@@ -22,7 +22,9 @@ class QTimer;
 // other kind reads as absent, exactly like a missing key.
 //
 // Every write replaces the file atomically (write a temporary file, sync, rename), so a crash
-// mid-write leaves the previous complete file. A file that cannot be parsed reads as empty and is
+// or a full disk mid-write leaves the previous complete file; a change that could not be
+// written is tried again with the next write or flush. The file is the user's alone (0600, in a
+// folder of 0700). A file that cannot be parsed (an empty one included) reads as empty and is
 // renamed aside to "<name>.corrupt-<UTC date>" first, so no later write destroys what it held.
 // An empty path gives a suite that lives in memory only.
 //

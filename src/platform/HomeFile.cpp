@@ -28,12 +28,17 @@ QThreadPool& pool() {
 }  // namespace
 
 std::optional<QByteArray> read(const QString& path, qint64 limit) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    // Opening some devices does something by itself (a tape rewinds, a modem hangs up): what
+    // is not a regular file is not even opened.
+    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         return std::nullopt;
     }
-    struct stat st;
     std::optional<QByteArray> result;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limit) {
         QByteArray data;

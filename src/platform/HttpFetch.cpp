@@ -1,12 +1,11 @@
 #include "platform/HttpFetch.h"
 
 #include "platform/Clock.h"
+#include "platform/ReplyEnd.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
-
-#include <qcoro/qcoronetworkreply.h>
 
 #include <memory>
 
@@ -28,40 +27,62 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
     QNetworkReply* reply = options.body.isEmpty() && options.verb == "GET"
                                ? network.get(request)
                                : network.sendCustomRequest(request, options.verb, options.body);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(
-        reply, [](QNetworkReply* r) { r->deleteLater(); });
+    // Qt reads from the connection only while this much waits unread, so the cap below bounds
+    // memory and not just what we keep.
+    reply->setReadBufferSize(kHttpReadBufferBytes);
+    const ReplyOwner owner{reply};
 
-    struct Flags {
+    struct State {
+        QByteArray body;
         bool timedOut = false;
         bool oversized = false;
     };
-    auto flags = std::make_shared<Flags>();
-    clock.callAfter(options.timeoutSeconds, reply, [reply, flags] {
+    auto state = std::make_shared<State>();
+    // A deadline on the whole exchange: an answer that trickles in never ends otherwise.
+    clock.callAfter(options.timeoutSeconds, reply, [reply, state] {
         if (!reply->isFinished()) {
-            flags->timedOut = true;
+            state->timedOut = true;
             reply->abort();
         }
     });
     const qint64 cap = options.maxBodyBytes;
+    auto drain = [reply, state, cap] {
+        if (state->oversized) {
+            return;
+        }
+        const QByteArray chunk = reply->readAll();
+        if (state->body.size() + chunk.size() > cap) {
+            state->oversized = true;
+            state->body.clear();
+            reply->abort();
+            return;
+        }
+        state->body += chunk;
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
+    // A declared length over the cap is refused before anything is read.
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, flags, cap](qint64 received, qint64 total) {
-                         if ((received > cap || total > cap) && !reply->isFinished()) {
-                             flags->oversized = true;
+                     [reply, state, cap](qint64, qint64 total) {
+                         if (total > cap && !reply->isFinished()) {
+                             state->oversized = true;
                              reply->abort();
                          }
                      });
 
-    if (!reply->isFinished()) {
-        co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
-    }
+    const bool replyLives = co_await ReplyEnd(reply);
 
     HttpResponse response;
-    if (flags->timedOut) {
+    if (state->timedOut) {
         response.outcome = HttpResponse::Outcome::timedOut;
         response.errorText = QStringLiteral("timed out");
         co_return response;
     }
-    if (flags->oversized) {
+    if (!replyLives) {
+        response.errorText = QStringLiteral("the request was cancelled");
+        co_return response;
+    }
+    drain();  // whatever came with the end of the answer
+    if (state->oversized) {
         response.outcome = HttpResponse::Outcome::tooLarge;
         response.errorText = QStringLiteral("answer too large");
         co_return response;
@@ -73,12 +94,7 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
     }
     response.outcome = HttpResponse::Outcome::answered;
     response.status = status.toInt();
-    response.body = reply->readAll();
-    if (response.body.size() > cap) {
-        response = HttpResponse{
-            HttpResponse::Outcome::tooLarge, 0, {}, QStringLiteral("answer too large"), {}};
-        co_return response;
-    }
+    response.body = std::move(state->body);
     for (const auto& pair : reply->rawHeaderPairs()) {
         response.headers.append({pair.first, pair.second});
     }

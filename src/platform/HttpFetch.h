@@ -12,10 +12,13 @@ class Clock;
 class QNetworkAccessManager;
 
 // One HTTP exchange as the readers and the cloud database need it: the status and body of an
-// answer, or why there was none. The time-out runs on the injected clock (so tests can expire it in
-// virtual time), and answers larger than the cap are cut off instead of filling memory. Unless the
-// request says otherwise, redirects are followed only to the same origin: our requests carry
-// credentials.
+// answer, or why there was none. The time-out bounds the whole exchange and runs on the
+// injected clock (so tests can expire it in virtual time). Answers larger than the cap are cut
+// off as soon as they pass it, and Qt never holds more than kHttpReadBufferBytes unread, so an
+// endless answer costs no more memory than the cap. Unless the request says otherwise,
+// redirects are followed only to the same origin: our requests carry credentials.
+inline constexpr qint64 kHttpReadBufferBytes = 64 * 1024;
+
 struct HttpResponse {
     enum class Outcome {
         answered,        // an HTTP answer arrived (any status)

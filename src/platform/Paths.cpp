@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include "platform/SafeFile.h"
+
 #include <QDir>
 #include <QProcessEnvironment>
 
@@ -44,7 +46,8 @@ QString suiteFile(const QString& suite) {
 
 QString appGroupFolder() {
     const QString folder = dataHome() + QLatin1Char('/') + kAppGroup;
-    if (!QDir().mkpath(folder)) {
+    // It holds the usage history and plans: the user's alone.
+    if (!SafeFile::makeFolder(folder, SafeFile::Access::owner)) {
         return {};
     }
     return folder;

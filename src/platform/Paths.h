@@ -23,7 +23,7 @@ inline const QString kAppGroup = QStringLiteral("X4R8TT21PL.com.dalvorne.quorbit
 QString suiteFile(const QString& suite);
 
 // The folder shared with the widgets: $XDG_DATA_HOME/X4R8TT21PL.com.dalvorne.quorbit.
-// Created on first use; empty when it cannot be created.
+// Created on first use (0700); empty when it cannot be created.
 QString appGroupFolder();
 
 }  // namespace Paths

@@ -111,8 +111,8 @@ QMap<QString, double> AlertManager::loadState() const {
 
 void AlertManager::evaluate(const QList<ProviderReport>& reports) {
     QMap<QString, double> state = loadState();
-    const double warn = level(QStringLiteral("alertWarnLevel"), 80);
-    const double critical = level(QStringLiteral("alertCriticalLevel"), 90);
+    const double warn = level(QStringLiteral("alertWarnLevel"), kDefaultWarnLevel);
+    const double critical = level(QStringLiteral("alertCriticalLevel"), kDefaultCriticalLevel);
     const QDateTime now = clock_.now();
 
     for (const ProviderReport& report : reports) {

@@ -34,6 +34,9 @@ class AlertManager final : public QObject, public AlertService {
 public:
     inline static const QString kStateKey = QStringLiteral("alertState");
     inline static const QString kResetSoonPrefix = QStringLiteral("resetSoon-");
+    // The levels while none is set.
+    static constexpr double kDefaultWarnLevel = 80;
+    static constexpr double kDefaultCriticalLevel = 90;
 
     AlertManager(Defaults& defaults, Clock& clock, Notifier& notifier, QObject* parent = nullptr);
     ~AlertManager() override;

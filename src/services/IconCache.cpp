@@ -1,16 +1,19 @@
 #include "services/IconCache.h"
 
-#include "model/SiteLabels.h"
-#include "platform/Paths.h"
 #include "model/ServiceAddresses.h"
+#include "model/SiteLabels.h"
+#include "platform/HomeFile.h"
+#include "platform/HttpFetch.h"
+#include "platform/Paths.h"
+#include "platform/SafeFile.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
+#include <QPointer>
 #include <QUrlQuery>
 
 namespace {
@@ -21,9 +24,11 @@ QString iconFile(const QString& folder, const QString& tool) {
     return folder + QLatin1Char('/') + tool + QStringLiteral(".png");
 }
 
-// Decodes `device` only when its header promises a picture of a sane size.
-QImage readBounded(QIODevice* device) {
-    QImageReader reader(device);
+// Decodes `bytes` only when their header promises a picture of a sane size.
+QImage readBounded(QByteArray bytes) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > IconCache::kMaxSide ||
         size.height() > IconCache::kMaxSide) {
@@ -47,36 +52,59 @@ const QMap<QString, QString>& IconCache::domains() {
 }
 
 QString IconCache::iconsDirectory() {
+    return Paths::cacheFolder() + QStringLiteral("/icons");
+}
+
+QString IconCache::formerIconsDirectory() {
     return Paths::dataHome() + QStringLiteral("/meterwick/icons");
 }
 
-IconCache::IconCache(const Defaults& defaults, QString cacheFolder, QString appGroupFolder,
-                     QObject* parent)
-    : QObject(parent),
-      defaults_(defaults),
-      dir_(std::move(cacheFolder)),
-      appGroupFolder_(std::move(appGroupFolder)) {
-    network_.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+void IconCache::moveIcons(const QString& from, const QString& to) {
+    const QFileInfo old(from);
+    if (!old.isDir() || old.isSymLink()) {
+        return;
+    }
+    SafeFile::makeFolder(to);
+    for (const QString& tool : domains().keys()) {
+        const QString source = iconFile(from, tool);
+        if (!QFileInfo::exists(iconFile(to, tool))) {
+            // Copied, not renamed: the two folders may lie on different file systems.
+            if (const auto bytes = HomeFile::read(source, kMaxBytes)) {
+                if (SafeFile::replace(iconFile(to, tool), *bytes)) {
+                    continue;
+                }
+            }
+        }
+        QFile::remove(source);
+    }
+    QDir().rmdir(from);
 }
 
+IconCache::IconCache(const Defaults& defaults, Clock& clock, QString cacheFolder,
+                     QString appGroupFolder, QObject* parent)
+    : QObject(parent),
+      defaults_(defaults),
+      clock_(clock),
+      dir_(std::move(cacheFolder)),
+      appGroupFolder_(std::move(appGroupFolder)) {}
+
 void IconCache::start() {
-    QDir().mkpath(dir_);
+    SafeFile::makeFolder(dir_);
     for (auto it = domains().cbegin(); it != domains().cend(); ++it) {
         const QString file = iconFile(dir_, it.key());
-        QFile cached(file);
-        if (cached.size() <= kMaxBytes && cached.open(QIODevice::ReadOnly)) {
-            const QImage image = readBounded(&cached);
+        if (const auto bytes = HomeFile::read(file, kMaxBytes)) {
+            const QImage image = readBounded(*bytes);
             if (!image.isNull()) {
                 publish(it.key(), image);
-                mirrorIcon(it.key());
+                mirrorIcon(it.key(), *bytes);
                 continue;
             }
         }
-        fetchIcon(it.key(), it.value(), file);
+        QCoro::connect(fetchIcon(it.key(), it.value(), file), this, [] {});
     }
 }
 
-void IconCache::fetchIcon(const QString& tool, const QString& site, const QString& file) {
+QCoro::Task<> IconCache::fetchIcon(QString tool, QString site, QString file) {
     QUrl url = ServiceAddresses(defaults_).url(ServiceAddresses::Service::faviconService,
                                                QStringLiteral("/s2/favicons"));
     QUrlQuery query;
@@ -84,59 +112,48 @@ void IconCache::fetchIcon(const QString& tool, const QString& site, const QStrin
     query.addQueryItem(QStringLiteral("sz"), QStringLiteral("128"));
     url.setQuery(query);
     if (!url.isValid()) {
-        return;
+        co_return;
     }
     QNetworkRequest request(url);
     // The service answers from another of its hosts; nothing secret goes with the request.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    QNetworkReply* reply = network_.get(request);
     ++pending_;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxBytes || total > kMaxBytes) {
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, tool, file] {
-        reply->deleteLater();
-        --pending_;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status != 200) {
-            return;
-        }
-        QByteArray body = reply->read(kMaxBytes + 1);
-        if (body.size() > kMaxBytes) {
-            return;
-        }
-        QBuffer buffer(&body);
-        buffer.open(QIODevice::ReadOnly);
-        const QImage image = readBounded(&buffer);
-        if (image.isNull()) {
-            return;
-        }
-        QSaveFile out(file);
-        if (out.open(QIODevice::WriteOnly)) {
-            out.write(body);
-            out.commit();
-        }
-        publish(tool, image);
-        mirrorIcon(tool);
-    });
+    QPointer<IconCache> self(this);
+    const HttpResponse response =
+        co_await httpFetch(network_, request, clock_, {"GET", {}, kDeadlineSeconds, kMaxBytes});
+    if (!self) {
+        co_return;
+    }
+    --pending_;
+    if (!response.answered() || response.status != 200) {
+        co_return;
+    }
+    const QImage image = readBounded(response.body);
+    if (image.isNull()) {
+        co_return;
+    }
+    SafeFile::replace(file, response.body);
+    publish(tool, image);
+    mirrorIcon(tool, response.body);
 }
 
-void IconCache::mirrorIcon(const QString& tool) {
+void IconCache::mirrorIcon(const QString& tool, const QByteArray& bytes) {
     if (appGroupFolder_.isEmpty()) {
         return;
     }
     const QString folder = appGroupFolder_ + QStringLiteral("/icons");
-    QDir().mkpath(folder);
+    SafeFile::makeFolder(folder);
     const QString target = iconFile(folder, tool);
-    if (QFile::exists(target)) {
+    // Whatever stands there (a link too) is the widgets' copy and stays.
+    if (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) {
         return;
     }
-    QFile::copy(iconFile(dir_, tool), target);
+    SafeFile::replace(target, bytes);
 }
 
 void IconCache::publish(const QString& tool, const QImage& image) {

@@ -4,8 +4,10 @@
 #include "model/ToolInfo.h"
 #include "platform/Defaults.h"
 #include "platform/PropertyList.h"
+#include "services/AlertManager.h"
 #include "services/Shortcut.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QVariant>
@@ -130,6 +132,8 @@ std::optional<QJsonValue> toolIds(const QVariant& value) {
     return QJsonArray::fromStringList(ids);
 }
 
+// A dictionary from tool ids of the catalogue to known raw texts: a key is a tool id that other
+// code turns into names of its own, so nothing else may pass.
 std::optional<QJsonValue> textMap(const QVariant& value,
                                   const std::function<bool(const QString&)>& known) {
     if (value.typeId() != QMetaType::QVariantMap) {
@@ -138,7 +142,8 @@ std::optional<QJsonValue> textMap(const QVariant& value,
     QJsonObject object;
     const QVariantMap map = value.toMap();
     for (auto it = map.begin(); it != map.end(); ++it) {
-        if (it.value().typeId() != QMetaType::QString || !known(it.value().toString())) {
+        if (!ToolInfo::find(it.key()) || it.value().typeId() != QMetaType::QString ||
+            !known(it.value().toString())) {
             return std::nullopt;
         }
         object.insert(it.key(), it.value().toString());
@@ -270,26 +275,40 @@ Import read(const QByteArray& file) {
         }
         result.changes.insert(key.name, *value);
     }
+    // A level the file leaves out falls back to its default, so the two are checked as they
+    // will stand after the import.
     const auto warn = result.changes.value(kWarn);
     const auto critical = result.changes.value(kCritical);
-    if (warn && critical && warn->toDouble() >= critical->toDouble()) {
-        return Import{Import::Outcome::unusableValue, kWarn, {}};
+    const double warnLevel = warn ? warn->toDouble() : AlertManager::kDefaultWarnLevel;
+    const double criticalLevel =
+        critical ? critical->toDouble() : AlertManager::kDefaultCriticalLevel;
+    if (warnLevel >= criticalLevel) {
+        return Import{Import::Outcome::unusableValue, warn ? kWarn : kCritical, {}};
     }
     result.outcome = Import::Outcome::accepted;
     return result;
 }
 
 QString refusal(const Import& import) {
-    switch (import.outcome) {
-        case Import::Outcome::accepted:
-            return {};
-        case Import::Outcome::notSettingsFile:
-            return QStringLiteral("That file isn't a Meterwick settings file.");
-        case Import::Outcome::unusableValue:
-            return QStringLiteral("That settings file has a value Meterwick can't use (%1).")
-                .arg(import.key);
+    if (import.outcome == Import::Outcome::accepted) {
+        return {};
     }
-    return {};
+    return QStringLiteral("That file isn't a Meterwick settings file.");
+}
+
+QString refusalDetail(const Import& import) {
+    if (import.outcome != Import::Outcome::unusableValue) {
+        return {};
+    }
+    return QStringLiteral("Meterwick can't use its value of %1.").arg(import.key);
+}
+
+QString withExtension(const QString& path) {
+    static const QString extension = QStringLiteral(".meterwick-settings");
+    if (!QFileInfo(path).suffix().isEmpty()) {
+        return path;
+    }
+    return path + extension;
 }
 
 void apply(Defaults& defaults, const Import& import) {

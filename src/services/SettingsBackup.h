@@ -35,12 +35,20 @@ struct Import {
 };
 
 // Checks a whole file: its form, its "app", and every carried value by kind and range (texts
-// among the known raw texts, tool ids of the catalogue, levels finite and apart, shortcuts that
-// need a modifier). Ids outside the catalogue are left out of lists and repeated ones dropped.
+// among the known raw texts, dictionaries keyed by tool ids of the catalogue, levels finite and
+// the warning below the critical one as they stand after the import, shortcuts that need a
+// modifier). Ids outside the catalogue are left out of lists and repeated ones dropped. Pure:
+// the one place that decides what a file may change.
 Import read(const QByteArray& file);
 
 // The alert for a refused file; empty for an accepted one.
 QString refusal(const Import& import);
+// The line under the alert naming the value that cannot be used; empty when there is none.
+QString refusalDetail(const Import& import);
+
+// The path an export is written to: `path`, with ".meterwick-settings" added when its file
+// name has no extension.
+QString withExtension(const QString& path);
 
 // Stores an accepted import in one write; nothing for a refused one.
 void apply(Defaults& defaults, const Import& import);

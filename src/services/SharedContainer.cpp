@@ -1,11 +1,11 @@
 #include "services/SharedContainer.h"
 
 #include "platform/CloudDatabase.h"
+#include "platform/SafeFile.h"
 
 #include <QDBusMessage>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 SharedContainer::SharedContainer(QString folder, QDBusConnection sessionBus, CloudDatabase* cloud)
     : folder_(std::move(folder)), bus_(std::move(sessionBus)), cloud_(cloud) {}
@@ -20,14 +20,10 @@ void SharedContainer::writeUsage(const QList<SyncedUsage>& records) {
             array.append(*json);
         }
     }
-    // Written beside the target and renamed over it: a widget reading at any moment sees the
-    // old file or the new one, never half of one.
-    QSaveFile file(folder_ + QLatin1Char('/') + kFileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return;
-    }
-    file.write(QJsonDocument(array).toJson(QJsonDocument::Compact));
-    file.commit();
+    // A widget reading at any moment sees the old file or the new one, never half of one. The
+    // numbers and plans are the user's own business.
+    SafeFile::replace(folder_ + QLatin1Char('/') + kFileName,
+                      QJsonDocument(array).toJson(QJsonDocument::Compact), SafeFile::Access::owner);
 }
 
 void SharedContainer::reloadWidgets() {

@@ -25,9 +25,9 @@ public:
     inline static const QString kSignalInterface = QStringLiteral("com.dalvorne.quorbit");
     inline static const QString kReloadMember = QStringLiteral("widgetsReload");
 
-    // Writes the records as one JSON array, replacing the file atomically. A record whose
-    // numbers have no JSON form is left out so the others still reach the widgets. Failures
-    // are not reported: the next write tries again.
+    // Writes the records as one JSON array, replacing the file atomically (mode 0600). A record
+    // whose numbers have no JSON form is left out so the others still reach the widgets. A
+    // failed write keeps the previous file and is only logged: the next write tries again.
     void writeUsage(const QList<SyncedUsage>& records) override;
     void reloadWidgets() override;
 

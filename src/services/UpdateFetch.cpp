@@ -1,59 +1,14 @@
 #include "services/UpdateFetch.h"
 
 #include "platform/Clock.h"
+#include "platform/HttpFetch.h"
+#include "platform/ReplyEnd.h"
 
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
-#include <coroutine>
-
 namespace UpdateFetch {
-
-namespace {
-
-// Waits until the reply has finished or is gone. The manager deletes its replies when it goes
-// away, and a wait that only listens for `finished` (resumed through a queued call on the
-// reply) would then stay suspended for good, keeping the whole chain of callers with it.
-// `finished` resumes through the event loop, so the caller never runs inside the network code;
-// a destroyed reply resumes at once, as nothing later would.
-class ReplyEnd {
-public:
-    explicit ReplyEnd(QNetworkReply* reply) : reply_(reply) {}
-    ReplyEnd(const ReplyEnd&) = delete;
-    ReplyEnd& operator=(const ReplyEnd&) = delete;
-    ~ReplyEnd() { disconnect(); }
-
-    bool await_ready() const noexcept { return !reply_ || reply_->isFinished(); }
-    void await_suspend(std::coroutine_handle<> waiting) {
-        // Shared with the connections: a queued call that arrives after the resume finds no
-        // one to wake.
-        auto pending = std::make_shared<std::coroutine_handle<>>(waiting);
-        auto wake = [this, pending] {
-            if (auto handle = std::exchange(*pending, {})) {
-                disconnect();
-                handle.resume();
-            }
-        };
-        finished_ =
-            QObject::connect(reply_, &QNetworkReply::finished, reply_, wake, Qt::QueuedConnection);
-        destroyed_ = QObject::connect(reply_, &QObject::destroyed, wake);
-    }
-    // False when the reply went away before it finished.
-    bool await_resume() const noexcept { return !reply_.isNull(); }
-
-private:
-    void disconnect() {
-        QObject::disconnect(finished_);
-        QObject::disconnect(destroyed_);
-    }
-
-    QPointer<QNetworkReply> reply_;
-    QMetaObject::Connection finished_;
-    QMetaObject::Connection destroyed_;
-};
-
-}  // namespace
 
 void Handle::stop() {
     stopped = true;
@@ -63,7 +18,7 @@ void Handle::stop() {
 }
 
 QCoro::Task<Result> run(QNetworkAccessManager& network, Clock& clock, QUrl url, QIODevice& sink,
-                        qint64 cap, std::shared_ptr<Handle> handle) {
+                        qint64 cap, double deadlineSeconds, std::shared_ptr<Handle> handle) {
     if (handle->stopped) {
         co_return Result{Result::Outcome::stopped, {}};
     }
@@ -73,16 +28,10 @@ QCoro::Task<Result> run(QNetworkAccessManager& network, Clock& clock, QUrl url, 
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = network.get(request);
+    // Qt reads on only while this little waits unread: memory stays small whatever comes.
+    reply->setReadBufferSize(kHttpReadBufferBytes);
     handle->reply = reply;
-    // The reply is ours to delete, unless its manager took it along.
-    struct Owner {
-        QPointer<QNetworkReply> reply;
-        ~Owner() {
-            if (reply) {
-                reply->deleteLater();
-            }
-        }
-    } owner{reply};
+    const ReplyOwner owner{reply};
 
     struct State {
         qint64 received = 0;
@@ -109,6 +58,13 @@ QCoro::Task<Result> run(QNetworkAccessManager& network, Clock& clock, QUrl url, 
     });
     auto watchdog = clock.repeat(kIdleSeconds / 6, reply, [&clock, reply, state] {
         if (!reply->isFinished() && state->lastData.msecsTo(clock.now()) >= kIdleSeconds * 1000) {
+            state->cutOff = Result::Outcome::timedOut;
+            reply->abort();
+        }
+    });
+    // A server that keeps sending a byte now and then never goes idle.
+    clock.callAfter(deadlineSeconds, reply, [reply, state] {
+        if (!reply->isFinished()) {
             state->cutOff = Result::Outcome::timedOut;
             reply->abort();
         }

@@ -15,10 +15,17 @@ class QNetworkReply;
 
 // One download of the updater's: streamed into a device (so a large file never sits in
 // memory), cut off as soon as it passes its cap, given up when the server sends nothing for
-// kIdleSeconds, and stoppable from outside.
+// kIdleSeconds or the whole download takes longer than its deadline, and stoppable from
+// outside.
 namespace UpdateFetch {
 
 inline constexpr double kIdleSeconds = 30;
+// The deadline of a small file (the feed, its signature).
+inline constexpr double kSmallFileSeconds = 60;
+// The deadline of a download of `bytes`: time for a slow line (64 KiB/s) and a margin.
+inline constexpr double deadlineFor(qint64 bytes) {
+    return 300 + double(bytes) / (64 * 1024);
+}
 
 // Shared between the download and whoever may stop it.
 struct Handle {
@@ -35,6 +42,6 @@ struct Result {
 };
 
 QCoro::Task<Result> run(QNetworkAccessManager& network, Clock& clock, QUrl url, QIODevice& sink,
-                        qint64 cap, std::shared_ptr<Handle> handle);
+                        qint64 cap, double deadlineSeconds, std::shared_ptr<Handle> handle);
 
 }  // namespace UpdateFetch

@@ -150,8 +150,9 @@ void Updater::startCheck(bool visible) {
 QCoro::Task<> Updater::check(std::shared_ptr<Operation> operation) {
     QBuffer feed;
     feed.open(QIODevice::WriteOnly);
-    auto result = co_await UpdateFetch::run(env_.network, clock_, feed_, feed,
-                                            UpdateFeed::kMaxFeedBytes, operation->fetch);
+    auto result =
+        co_await UpdateFetch::run(env_.network, clock_, feed_, feed, UpdateFeed::kMaxFeedBytes,
+                                  UpdateFetch::kSmallFileSeconds, operation->fetch);
     if (operation->stopped()) {
         co_return;
     }
@@ -164,7 +165,8 @@ QCoro::Task<> Updater::check(std::shared_ptr<Operation> operation) {
     QBuffer signature;
     signature.open(QIODevice::WriteOnly);
     result = co_await UpdateFetch::run(env_.network, clock_, signatureAddress(feed_), signature,
-                                       UpdateFeed::kMaxSignatureBytes, operation->fetch);
+                                       UpdateFeed::kMaxSignatureBytes,
+                                       UpdateFetch::kSmallFileSeconds, operation->fetch);
     if (operation->stopped()) {
         co_return;
     }
@@ -222,8 +224,9 @@ QCoro::Task<> Updater::download(std::shared_ptr<Operation> operation, UpdateItem
              QStringLiteral("The update could not be saved: %1").arg(file->errorString()), true);
         co_return;
     }
-    const auto result = co_await UpdateFetch::run(env_.network, clock_, item.url, *file,
-                                                  item.length, operation->fetch);
+    const auto result =
+        co_await UpdateFetch::run(env_.network, clock_, item.url, *file, item.length,
+                                  UpdateFetch::deadlineFor(item.length), operation->fetch);
     if (operation->stopped()) {
         co_return;
     }

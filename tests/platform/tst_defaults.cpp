@@ -86,6 +86,9 @@ private slots:
         QTest::newRow("cut off mid-value") << QByteArray("{\"menuBarDisplayMode\": \"per");
         QTest::newRow("an array, not an object") << QByteArray("[1, 2, 3]");
         QTest::newRow("binary garbage") << QByteArray("\x00\xff\x13{\"a\":1}", 10);
+        // We never write these: a write that was cut short left them.
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("only white space") << QByteArray("\n  \n");
     }
     void damagedFileIsKeptAside() {
         QFETCH(QByteArray, damaged);

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
                                   "<key>hotKeyCode</key><integer>0</integer>")),
         SettingsBackup::read(file("<key>menuBarStyle</key><string>% only</string>"
                                   "<key>refreshSpeed</key><integer>900</integer>"
-                                  "<key>alertWarnLevel</key><real>90</real>"
+                                  "<key>alertWarnLevel</key><real>85</real>"
                                   "<key>hotKeyCode</key><integer>96</integer>"
                                   "<key>pausedTools</key><array><string>codex</string></array>")),
     };

@@ -47,13 +47,14 @@ struct Launch {
     explicit Launch(FakeHttpServer& server, TestEnvironment& world) : world_(world) {
         world.defaults->setString("serviceAddress.faviconService", server.baseUrl().toString());
     }
-    QString cache() const { return world_.home() + "/.local/share/meterwick/icons"; }
+    QString cache() const { return world_.home() + "/.cache/meterwick/icons"; }
     QString group() const { return world_.home() + "/group"; }
     QString shared() const { return group() + "/icons"; }
 
     // Starts a cache as a launch would and waits for its downloads.
     std::unique_ptr<IconCache> start() {
-        auto cache = std::make_unique<IconCache>(*world_.defaults, this->cache(), group());
+        auto cache =
+            std::make_unique<IconCache>(*world_.defaults, world_.clock, this->cache(), group());
         cache->start();
         (void)QTest::qWaitFor([&cache] { return cache->pending() == 0; }, 10000);
         return cache;
@@ -100,8 +101,8 @@ private slots:
     void offlineTriesAgainNextLaunch() {
         TestEnvironment world;
         world.defaults->setString("serviceAddress.faviconService", "http://127.0.0.1:9");
-        auto offline = std::make_unique<IconCache>(*world.defaults, world.home() + "/icons",
-                                                   world.home() + "/group");
+        auto offline = std::make_unique<IconCache>(
+            *world.defaults, world.clock, world.home() + "/icons", world.home() + "/group");
         offline->start();
         QTRY_COMPARE_WITH_TIMEOUT(offline->pending(), 0, 10000);
         QVERIFY(offline->images().isEmpty());
@@ -110,8 +111,8 @@ private slots:
         FakeHttpServer server;
         server.on("GET", "/s2/favicons", image(png(64, 64)));
         Launch launch(server, world);
-        auto online = std::make_unique<IconCache>(*world.defaults, world.home() + "/icons",
-                                                  world.home() + "/group");
+        auto online = std::make_unique<IconCache>(*world.defaults, world.clock,
+                                                  world.home() + "/icons", world.home() + "/group");
         online->start();
         QTRY_COMPARE(online->images().size(), 5);
     }
@@ -171,6 +172,95 @@ private slots:
         QFile shared(launch.shared() + "/codex.png");
         QVERIFY(shared.open(QIODevice::ReadOnly));
         QCOMPARE(shared.readAll(), sharedBefore);
+    }
+
+    // A service that never finishes its answer is given up at the deadline; the next launch
+    // asks again.
+    void aHangingServiceIsGivenUp() {
+        TestEnvironment world;
+        FakeHttpServer server;
+        server.on("GET", "/s2/favicons", FakeHttpServer::Response::never());
+        Launch launch(server, world);
+        IconCache cache(*world.defaults, world.clock, launch.cache(), launch.group());
+        cache.start();
+        QTRY_COMPARE(server.requests().size(), 5);
+        QCOMPARE(cache.pending(), 5);
+        world.clock.advance(IconCache::kDeadlineSeconds - 1);
+        QCOMPARE(cache.pending(), 5);
+        world.clock.advance(1);
+        QTRY_COMPARE(cache.pending(), 0);
+        QVERIFY(cache.images().isEmpty());
+    }
+
+    // Links planted in either folder are never written through: the cache's is replaced by
+    // the icon, the shared one counts as the widgets' copy and stays.
+    void plantedLinksAreNotFollowed() {
+        TestEnvironment world;
+        FakeHttpServer server;
+        const QByteArray icon = png(128, 128);
+        server.on("GET", "/s2/favicons", image(icon));
+        Launch launch(server, world);
+        const QString victim = world.home() + "/victim";
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+        file.close();
+        QVERIFY(QDir().mkpath(launch.cache()));
+        QVERIFY(QDir().mkpath(launch.shared()));
+        QVERIFY(QFile::link(victim, launch.cache() + "/claude.png"));
+        QVERIFY(QFile::link(victim, launch.shared() + "/claude.png"));
+
+        auto cache = launch.start();
+        QCOMPARE(cache->images().size(), 5);
+        QFile kept(victim);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("precious"));
+        QVERIFY(!QFileInfo(launch.cache() + "/claude.png").isSymLink());
+        QFile cached(launch.cache() + "/claude.png");
+        QVERIFY(cached.open(QIODevice::ReadOnly));
+        QCOMPARE(cached.readAll(), icon);
+        QVERIFY(QFileInfo(launch.shared() + "/claude.png").isSymLink());
+    }
+
+    // Icons kept where earlier versions put them move to the cache folder once, and are not
+    // fetched again.
+    void iconsMoveToTheCacheFolderOnce() {
+        TestEnvironment world;
+        QCOMPARE(IconCache::iconsDirectory(),
+                 qEnvironmentVariable("XDG_CACHE_HOME") + "/meterwick/icons");
+        const QString former = IconCache::formerIconsDirectory();
+        QCOMPARE(former, qEnvironmentVariable("XDG_DATA_HOME") + "/meterwick/icons");
+        QVERIFY(QDir().mkpath(former));
+        const QByteArray icon = png(64, 64);
+        for (const QString& name : kAllFiles) {
+            QFile file(former + "/" + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(icon);
+        }
+        // The cache folder already has its own codex icon: it stays.
+        const QByteArray newer = png(96, 96);
+        QVERIFY(QDir().mkpath(IconCache::iconsDirectory()));
+        QFile own(IconCache::iconsDirectory() + "/codex.png");
+        QVERIFY(own.open(QIODevice::WriteOnly));
+        own.write(newer);
+        own.close();
+
+        IconCache::moveIcons(former, IconCache::iconsDirectory());
+        QVERIFY(!QFileInfo::exists(former));
+        QCOMPARE(files(IconCache::iconsDirectory()), kAllFiles);
+        QFile claude(IconCache::iconsDirectory() + "/claude.png");
+        QVERIFY(claude.open(QIODevice::ReadOnly));
+        QCOMPARE(claude.readAll(), icon);
+        QFile codex(IconCache::iconsDirectory() + "/codex.png");
+        QVERIFY(codex.open(QIODevice::ReadOnly));
+        QCOMPARE(codex.readAll(), newer);
+
+        FakeHttpServer server;
+        Launch launch(server, world);
+        IconCache cache(*world.defaults, world.clock, IconCache::iconsDirectory(), QString());
+        cache.start();
+        QCOMPARE(cache.images().size(), 5);
+        QCOMPARE(cache.pending(), 0);
     }
 
     // The service answers from another of its hosts: up to three hops are followed.

@@ -122,14 +122,14 @@ private slots:
         QVERIFY(!target.contains("menuBarStyle"));
     }
 
-    // Whatever is wrong with a file, nothing changes and the user is told which kind of wrong.
+    // Whatever is wrong with a file, nothing changes and the user is told so; a value that
+    // cannot be used is named under the alert.
     void refusalsChangeNothing_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("message");
         const QString notOurs = "That file isn't a Meterwick settings file.";
-        const auto unusable = [](const QString& key) {
-            return QStringLiteral("That settings file has a value Meterwick can't use (%1).")
-                .arg(key);
+        const auto unusable = [notOurs](const QString& key) {
+            return notOurs + QStringLiteral("\nMeterwick can't use its value of %1.").arg(key);
         };
         const auto one = [](const QString& key, const QString& value) {
             return settingsFile("Meterwick", {{key, value}});
@@ -227,6 +227,25 @@ private slots:
             << one("hotKeyMods", "<integer>2305</integer>") << unusable("hotKeyMods");
         QTest::newRow("disabled as number")
             << one("hotKeyDisabled", "<integer>1</integer>") << unusable("hotKeyDisabled");
+        // Across keys: a level the file leaves out falls back to its default (80 and 90).
+        QTest::newRow("warning above the default critical")
+            << one("alertWarnLevel", "<real>95</real>") << unusable("alertWarnLevel");
+        QTest::newRow("critical below the default warning")
+            << one("alertCriticalLevel", "<integer>70</integer>") << unusable("alertCriticalLevel");
+        QTest::newRow("warning above critical")
+            << settingsFile("Meterwick", {{"alertWarnLevel", "<real>85</real>"},
+                                          {"alertCriticalLevel", "<real>60</real>"}})
+            << unusable("alertWarnLevel");
+        QTest::newRow("shortcut without a modifier")
+            << settingsFile("Meterwick", {{"hotKeyCode", "<integer>32</integer>"},
+                                          {"hotKeyMods", "<integer>0</integer>"}})
+            << unusable("hotKeyMods");
+        QTest::newRow("metric for a path, not a tool")
+            << one("toolMetrics", "<dict><key>../../evil</key><string>Weekly</string></dict>")
+            << unusable("toolMetrics");
+        QTest::newRow("source for an unknown tool")
+            << one("toolSources", "<dict><key>gemini2</key><string>Website</string></dict>")
+            << unusable("toolSources");
     }
     void refusalsChangeNothing() {
         QFETCH(QByteArray, file);
@@ -242,7 +261,10 @@ private slots:
 
         const SettingsBackup::Import import = SettingsBackup::read(file);
         QVERIFY(import.outcome != Outcome::accepted);
-        QCOMPARE(SettingsBackup::refusal(import), message);
+        const QString detail = SettingsBackup::refusalDetail(import);
+        QCOMPARE(SettingsBackup::refusal(import) +
+                     (detail.isEmpty() ? QString() : QLatin1Char('\n') + detail),
+                 message);
         SettingsBackup::apply(defaults, import);
         QCOMPARE(everything(defaults), before);
         QFile after(defaults.filePath());
@@ -311,6 +333,25 @@ private slots:
         QCOMPARE(defaults.raw(key), std::optional<QJsonValue>(stored));
     }
 
+    // An export saved without an extension gets ours, so the import dialog lists it.
+    void exportsGetTheirExtension_data() {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << "/home/u/Backup"
+                                      << "/home/u/Backup.meterwick-settings";
+        QTest::newRow("ours") << "/home/u/B.meterwick-settings"
+                              << "/home/u/B.meterwick-settings";
+        QTest::newRow("property list") << "/home/u/B.plist"
+                                       << "/home/u/B.plist";
+        QTest::newRow("dot in the folder") << "/home/u.v2/Backup"
+                                           << "/home/u.v2/Backup.meterwick-settings";
+    }
+    void exportsGetTheirExtension() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QCOMPARE(SettingsBackup::withExtension(chosen), written);
+    }
+
     // A process killed while it imports leaves the whole earlier set or the whole new one.
     void aKilledImportLeavesOneWholeSet() {
         QTemporaryDir dir;
@@ -332,7 +373,7 @@ private slots:
             QVERIFY(style == QStringLiteral("Rings only") || style == QStringLiteral("% only"));
             const bool first = style == QStringLiteral("Rings only");
             QCOMPARE(suite.integer("refreshSpeed"), first ? 60 : 900);
-            QCOMPARE(suite.number("alertWarnLevel"), first ? 40.0 : 90.0);
+            QCOMPARE(suite.number("alertWarnLevel"), first ? 40.0 : 85.0);
             QCOMPARE(suite.integer("hotKeyCode"), first ? 0 : 96);
             QCOMPARE(suite.contains("pausedTools"), !first);
         }

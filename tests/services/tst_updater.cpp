@@ -4,12 +4,16 @@
 #include "TestEnvironment.h"
 #include "model/ServiceAddresses.h"
 #include "platform/Environment.h"
+#include "services/UpdateFetch.h"
 #include "services/Updater.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 namespace {
@@ -70,6 +74,27 @@ struct World {
 bool idle(const Updater& updater) {
     return updater.canCheck();
 }
+
+// A server that announces a long answer and then sends one byte whenever the test says.
+class TrickleServer {
+public:
+    TrickleServer() {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            client_ = server_.nextPendingConnection();
+            client_->write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+        });
+    }
+    QUrl url() const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/update").arg(server_.serverPort()));
+    }
+    bool connected() const { return client_ != nullptr; }
+    void sendByte() { client_->write("x"); }
+
+private:
+    QTcpServer server_;
+    QPointer<QTcpSocket> client_;
+};
 
 }  // namespace
 
@@ -383,6 +408,32 @@ private slots:
                  std::optional<bool>(!checksAtStart));
         // Its check at start ends before the world it talks to goes away.
         QTRY_VERIFY(idle(*next));
+    }
+
+    // A server that keeps a download alive with a byte now and then never lets it end by
+    // itself: the deadline on the whole download does.
+    void aTrickleEndsAtTheDeadline() {
+        TestEnvironment t;
+        TrickleServer server;
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        QObject context;
+        std::optional<UpdateFetch::Result> result;
+        constexpr double deadline = 60;
+        QCoro::connect(UpdateFetch::run(t.network, t.clock, server.url(), sink, 100000, deadline,
+                                        std::make_shared<UpdateFetch::Handle>()),
+                       &context, [&result](UpdateFetch::Result r) { result = r; });
+        QTRY_VERIFY(server.connected());
+        const double step = UpdateFetch::kIdleSeconds / 3;
+        for (int byte = 1; byte * step < deadline; ++byte) {
+            server.sendByte();
+            QTRY_COMPARE(sink.size(), qint64(byte));
+            t.clock.advance(step);
+        }
+        QVERIFY(!result);
+        t.clock.advance(step);
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(result->outcome, UpdateFetch::Result::Outcome::timedOut);
     }
 
     void checksEverySixHoursWhileAutomatic() {

@@ -1,11 +1,11 @@
 #include "platform/linux/AutostartLoginItem.h"
 
+#include "platform/SafeFile.h"
 #include "platform/linux/DesktopEntry.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -61,15 +61,7 @@ std::optional<QString> AutostartLoginItem::registerItem() {
         return errno != 0 ? qt_error_string(errno)
                           : QStringLiteral("Could not create the folder %1").arg(folder_);
     }
-    QSaveFile file(path());
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
-    }
-    file.write(contents());
-    if (!file.commit()) {
-        return file.errorString();
-    }
-    return std::nullopt;
+    return SafeFile::replace(path(), contents());
 }
 
 std::optional<QString> AutostartLoginItem::unregisterItem() {

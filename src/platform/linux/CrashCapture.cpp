@@ -1,7 +1,8 @@
 #include "platform/linux/CrashCapture.h"
 
+#include "platform/SafeFile.h"
+
 #include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 
@@ -180,7 +181,8 @@ namespace CrashCapture {
 
 bool install(const QString& folder, const Build& build) {
     static bool installed = false;
-    if (installed || !QDir().mkpath(folder)) {
+    // A report names the modules and addresses of this process: the user's alone.
+    if (installed || !SafeFile::makeFolder(folder, SafeFile::Access::owner)) {
         return installed;
     }
     const QByteArray path = QFile::encodeName(folder + QStringLiteral("/crash-%1-%2.txt")

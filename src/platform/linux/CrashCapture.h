@@ -22,7 +22,7 @@ struct Build {
 };
 
 // Installs the handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT and SIGTRAP and the
-// terminate handler, writing into `folder` (created here). Once per process; false when the
+// terminate handler, writing into `folder` (created here, 0700). Once per process; false when the
 // folder cannot be made.
 bool install(const QString& folder, const Build& build);
 

@@ -1,12 +1,12 @@
 #include "platform/web/CookieRecord.h"
 
 #include "platform/JsonNumbers.h"
+#include "platform/SafeFile.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -114,13 +114,8 @@ void CookieRecord::save() {
         }
         list.append(object);
     }
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(list).toJson(QJsonDocument::Compact));
-    if (file.commit()) {
+    if (!SafeFile::replace(path_, QJsonDocument(list).toJson(QJsonDocument::Compact),
+                           SafeFile::Access::owner)) {
         dirty_ = false;
     }
 }

@@ -2,10 +2,9 @@
 
 #include "model/ServiceAddresses.h"
 #include "platform/Paths.h"
+#include "platform/SafeFile.h"
 
-#include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 // The resource lives in a static library, so nothing registers it on its own; the macro must
 // sit outside any namespace.
@@ -27,14 +26,12 @@ std::optional<QUrl> address(const ServiceAddresses& addresses, const QString& bu
         return std::nullopt;
     }
     const QString folder = Paths::cacheFolder();
-    // A save file replaces whatever stands at that name (a link included) instead of writing
-    // through it.
-    QSaveFile copy(folder + QStringLiteral("/privacy.html"));
-    if (!QDir().mkpath(folder) || !copy.open(QIODevice::WriteOnly) ||
-        copy.write(page.readAll()) < 0 || !copy.commit()) {
+    // Replaces whatever stands at that name (a link included) instead of writing through it.
+    const QString copy = folder + QStringLiteral("/privacy.html");
+    if (!SafeFile::makeFolder(folder) || SafeFile::replace(copy, page.readAll())) {
         return std::nullopt;
     }
-    return QUrl::fromLocalFile(copy.fileName());
+    return QUrl::fromLocalFile(copy);
 }
 
 }  // namespace PrivacyPolicy

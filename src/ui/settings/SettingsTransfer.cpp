@@ -1,13 +1,13 @@
 #include "ui/settings/SettingsTransfer.h"
 
+#include "platform/HomeFile.h"
 #include "platform/Relauncher.h"
+#include "platform/SafeFile.h"
 #include "services/SettingsBackup.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QSaveFile>
 
 namespace {
 
@@ -81,9 +81,8 @@ void SettingsTransfer::exportSettings() {
         return;
     }
     // Written beside the target and renamed over it: a failed write keeps an earlier good file.
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit()) {
-        alert(QStringLiteral("Couldn't save the settings file."), file.errorString());
+    if (const auto error = SafeFile::replace(SettingsBackup::withExtension(*path), *data)) {
+        alert(QStringLiteral("Couldn't save the settings file."), *error);
     }
 }
 
@@ -92,15 +91,15 @@ void SettingsTransfer::importSettings() {
     if (!path) {
         return;
     }
-    QByteArray bytes;
-    QFile file(*path);
-    if (file.open(QIODevice::ReadOnly)) {
-        // One byte more than allowed tells an oversized file without reading all of it.
-        bytes = file.read(SettingsBackup::kMaxFileSize + 1);
-    }
-    const SettingsBackup::Import import = SettingsBackup::read(bytes);
+    // A pipe or a slow disk must not freeze the application: read elsewhere, decide here.
+    HomeFile::readLater(*path, SettingsBackup::kMaxFileSize)
+        .then(this, [this](const std::optional<QByteArray>& file) { finishImport(file); });
+}
+
+void SettingsTransfer::finishImport(const std::optional<QByteArray>& file) {
+    const SettingsBackup::Import import = SettingsBackup::read(file.value_or(QByteArray()));
     if (import.outcome != SettingsBackup::Import::Outcome::accepted) {
-        alert(SettingsBackup::refusal(import));
+        alert(SettingsBackup::refusal(import), SettingsBackup::refusalDetail(import));
         return;
     }
     SettingsBackup::apply(defaults_, import);

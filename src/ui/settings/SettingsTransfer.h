@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -11,14 +13,19 @@ class Relauncher;
 
 // "Export Settings…" and "Import Settings…": the file dialogs, the alerts and, after an import,
 // the restart through which every part reads the imported values afresh.
-class SettingsTransfer {
+class SettingsTransfer : public QObject {
+    Q_OBJECT
 public:
     // `program` is what the restart starts (the running executable, or the AppImage it came from).
     SettingsTransfer(Defaults& defaults, Relauncher* relauncher, QString program,
                      QWidget* parent = nullptr);
 
+    // A name given without an extension gets ".meterwick-settings", so the import dialog lists
+    // the file.
     void exportSettings();
-    // On success the application ends and starts anew.
+    // Returns at once: the chosen file is read on a worker thread (only a regular file, up to
+    // the size a settings file can have), then checked and stored here. On success the
+    // application ends and starts anew.
     void importSettings();
 
     // Tests answer the next file dialog with `path` (empty: cancelled) instead of showing one.
@@ -29,6 +36,7 @@ public:
 private:
     std::optional<QString> chooseFile(bool save);
     void alert(const QString& text, const QString& detail = {});
+    void finishImport(const std::optional<QByteArray>& file);
 
     Defaults& defaults_;
     Relauncher* relauncher_;

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Harness {
@@ -123,7 +125,7 @@ private slots:
 
         SettingsTransfer::answerNextFileDialog(path);
         QTest::mouseClick(h.find<QPushButton>("importSettings"), Qt::LeftButton);
-        QCOMPARE(h.kit.defaults().integer("refreshSpeed"), 300);
+        QTRY_COMPARE(h.kit.defaults().integer("refreshSpeed"), 300);
         QCOMPARE(h.relauncher.requests.size(), 1);
         QCOMPARE(h.relauncher.requests[0].program, QStringLiteral("/opt/meterwick"));
         QVERIFY(h.alerts.isEmpty());
@@ -134,23 +136,79 @@ private slots:
         text.close();
         SettingsTransfer::answerNextFileDialog(text.fileName());
         page.transfer().importSettings();
-        QCOMPARE(h.alerts, QStringList{"That file isn't a Meterwick settings file."});
+        QTRY_COMPARE(h.alerts, QStringList{"That file isn't a Meterwick settings file."});
         QCOMPARE(h.relauncher.requests.size(), 1);
         QCOMPARE(h.kit.defaults().integer("refreshSpeed"), 300);
+    }
+
+    // What is not a regular file is refused without being opened, and a file too large to be
+    // ours without being read in full: the application goes on meanwhile.
+    void importOfWhatIsNoSettingsFileNeverHangs_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("endless device") << "device";
+        QTest::newRow("over 1 MiB") << "large";
+    }
+    void importOfWhatIsNoSettingsFileNeverHangs() {
+        QFETCH(QString, kind);
+        Harness h;
+        QTemporaryDir dir;
+        QString path = dir.filePath("settings");
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "folder") {
+            path = dir.path();
+        } else if (kind == "device") {
+            QVERIFY(QFile::link("/dev/zero", path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(
+                "<?xml version=\"1.0\"?><plist><dict><key>app</key>"
+                "<string>Meterwick</string><key>pad</key><string>");
+            file.write(QByteArray(2 * 1024 * 1024, 'x'));
+            file.write("</string></dict></plist>");
+        }
+        h.kit.defaults().setInteger("refreshSpeed", 300);
+        GeneralPage& page = h.open();
+        SettingsTransfer::answerNextFileDialog(path);
+        page.transfer().importSettings();
+        QTRY_COMPARE(h.alerts, QStringList{"That file isn't a Meterwick settings file."});
+        QCOMPARE(h.kit.defaults().integer("refreshSpeed"), 300);
+        QVERIFY(h.relauncher.requests.isEmpty());
+    }
+
+    // A name chosen without an extension gets ours, so that the import dialog lists the file.
+    void exportGetsItsExtension() {
+        Harness h;
+        QTemporaryDir dir;
+        GeneralPage& page = h.open();
+        SettingsTransfer::answerNextFileDialog(dir.filePath("Backup"));
+        page.transfer().exportSettings();
+        QVERIFY(h.alerts.isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Backup.meterwick-settings"});
     }
 
     // A write that fails says so, with the reason, and leaves the earlier file as it was.
     void exportFailureIsReported() {
         Harness h;
-        QTemporaryDir dir;
+        QTemporaryDir parent;
+        // A folder cannot be written over.
+        const QString folder = parent.filePath("Taken.meterwick-settings");
+        QVERIFY(QDir().mkdir(folder));
         GeneralPage& page = h.open();
-        SettingsTransfer::answerNextFileDialog(dir.path());  // a folder cannot be written over
+        SettingsTransfer::answerNextFileDialog(folder);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not write .*Taken"));
         page.transfer().exportSettings();
         QCOMPARE(h.alerts.size(), 1);
         QVERIFY2(h.alerts[0].startsWith("Couldn't save the settings file.\n"),
                  qPrintable(h.alerts[0]));
         QVERIFY(h.alerts[0].size() > QStringLiteral("Couldn't save the settings file.\n").size());
-        QVERIFY(QFileInfo(dir.path()).isDir());
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(
+            QDir(parent.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"Taken.meterwick-settings"});
     }
 
     // The recorder row is the live recorder. No desktop here has widgets of ours, so the page

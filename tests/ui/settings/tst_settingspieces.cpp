@@ -204,7 +204,7 @@ private slots:
         QImage favicon(64, 64, QImage::Format_ARGB32);
         favicon.fill(QColor(0, 200, 0));
         QVERIFY(favicon.save(folder + QStringLiteral("/claude.png")));
-        IconCache cache(*t.defaults, folder, QString());
+        IconCache cache(*t.defaults, t.clock, folder, QString());
 
         ToolIcon::useIconCache(&cache);
         ToolInfo tool = *ToolInfo::find(ToolIds::claude);

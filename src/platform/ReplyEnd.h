@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QNetworkReply>
+#include <QPointer>
+
+#include <coroutine>
+#include <memory>
+
+// Waits until the reply has finished or is gone. The manager deletes its replies when it goes
+// away, and a wait that only listens for `finished` (resumed through a queued call on the
+// reply) would then stay suspended for good, keeping the whole chain of callers with it.
+// `finished` resumes through the event loop, so the caller never runs inside the network code;
+// a destroyed reply resumes at once, as nothing later would.
+class ReplyEnd {
+public:
+    explicit ReplyEnd(QNetworkReply* reply) : reply_(reply) {}
+    ReplyEnd(const ReplyEnd&) = delete;
+    ReplyEnd& operator=(const ReplyEnd&) = delete;
+    ~ReplyEnd() { disconnect(); }
+
+    bool await_ready() const noexcept { return !reply_ || reply_->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting) {
+        // Shared with the connections: a queued call that arrives after the resume finds no
+        // one to wake.
+        auto pending = std::make_shared<std::coroutine_handle<>>(waiting);
+        auto wake = [this, pending] {
+            if (auto handle = std::exchange(*pending, {})) {
+                disconnect();
+                handle.resume();
+            }
+        };
+        finished_ =
+            QObject::connect(reply_, &QNetworkReply::finished, reply_, wake, Qt::QueuedConnection);
+        destroyed_ = QObject::connect(reply_, &QObject::destroyed, wake);
+    }
+    // False when the reply went away before it finished.
+    bool await_resume() const noexcept { return !reply_.isNull(); }
+
+private:
+    void disconnect() {
+        QObject::disconnect(finished_);
+        QObject::disconnect(destroyed_);
+    }
+
+    QPointer<QNetworkReply> reply_;
+    QMetaObject::Connection finished_;
+    QMetaObject::Connection destroyed_;
+};
+
+// Deletes the reply (later, from the event loop) when it goes out of scope: the reply is ours to
+// delete, unless its manager took it along.
+struct ReplyOwner {
+    explicit ReplyOwner(QNetworkReply* owned) : reply(owned) {}
+    ReplyOwner(const ReplyOwner&) = delete;
+    ReplyOwner& operator=(const ReplyOwner&) = delete;
+    ~ReplyOwner() {
+        if (reply) {
+            reply->deleteLater();
+        }
+    }
+
+    QPointer<QNetworkReply> reply;
+};

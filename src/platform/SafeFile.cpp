@@ -1,0 +1,151 @@
+#include "platform/SafeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QSet>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace SafeFile {
+
+namespace {
+
+// The paths whose last write failed, so that a disk that stays full logs one line per file
+// instead of one per change.
+struct FailingPaths {
+    QMutex mutex;
+    QSet<QString> paths;
+};
+
+FailingPaths& failing() {
+    static FailingPaths known;
+    return known;
+}
+
+QString failed(const QString& path, int error) {
+    const QString reason = qt_error_string(error);
+    FailingPaths& known = failing();
+    const QMutexLocker lock(&known.mutex);
+    if (!known.paths.contains(path)) {
+        known.paths.insert(path);
+        qWarning("Could not write %s: %s; it keeps its previous content", qUtf8Printable(path),
+                 qUtf8Printable(reason));
+    }
+    return reason;
+}
+
+void succeeded(const QString& path) {
+    FailingPaths& known = failing();
+    const QMutexLocker lock(&known.mutex);
+    known.paths.remove(path);
+}
+
+bool writeAll(int fd, const QByteArray& content) {
+    qsizetype done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = ENOSPC;
+            }
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// A new file of that mode beside `target`, under a name no one else uses.
+int createBeside(const QByteArray& target, mode_t mode, QByteArray& name) {
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = target.left(slash + 1);
+    const QByteArray base = target.mid(slash + 1);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        name = folder + '.' + base + ".new-" +
+               QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+void syncFolderOf(const QByteArray& target) {
+    const QByteArray folder = target.left(std::max<qsizetype>(target.lastIndexOf('/'), 1));
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+std::optional<QString> replace(const QString& path, const QByteArray& content, Access access) {
+    const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    QByteArray temporary;
+    const int fd = createBeside(target, access == Access::owner ? 0600 : 0666, temporary);
+    if (fd < 0) {
+        return failed(path, errno);
+    }
+    // fsync reports what a buffered write held back (a disk that filled meanwhile); close can
+    // report it too on network file systems.
+    if (!writeAll(fd, content) || ::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return failed(path, error);
+    }
+    if (::close(fd) != 0 || ::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return failed(path, error);
+    }
+    // The new name must survive a power cut as well as the new content.
+    syncFolderOf(target);
+    succeeded(path);
+    return std::nullopt;
+}
+
+bool makeFolder(const QString& path, Access access) {
+    const mode_t mode = access == Access::owner ? 0700 : 0777;
+    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+    QByteArray current;
+    struct stat st;
+    for (const QString& part : absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        current += '/' + QFile::encodeName(part);
+        if (::stat(current.constData(), &st) == 0) {
+            continue;
+        }
+        if (errno != ENOENT || (::mkdir(current.constData(), mode) != 0 && errno != EEXIST)) {
+            return false;
+        }
+    }
+    if (current.isEmpty() || ::lstat(current.constData(), &st) != 0) {
+        return QFileInfo(absolute).isDir();
+    }
+    if (S_ISLNK(st.st_mode)) {
+        return QFileInfo(absolute).isDir();
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return false;
+    }
+    if (access == Access::owner && (st.st_mode & 07777) != 0700 && st.st_uid == ::geteuid()) {
+        ::chmod(current.constData(), 0700);
+    }
+    return true;
+}
+
+}  // namespace SafeFile

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Writing the files we own so that no failure costs what they held.
+//
+// A file is never rewritten in place: the new content goes into a new file beside it, which is
+// synced to the disk and then renamed over the old name. Any failure on the way (a full disk, a
+// quota, a read-only folder) removes the new file and leaves the previous one whole; a reader
+// or a crash sees either the old content or the new, never an empty or torn file. The rename
+// replaces whatever stands at the name, so a link planted there is replaced, not written
+// through.
+namespace SafeFile {
+
+enum class Access {
+    everyone,  // a new file gets 0666 and a new folder 0777, less the umask
+    owner,     // only the user: files 0600, folders 0700
+};
+
+// Replaces the file at `path` with `content`. The folder must exist. On failure returns why, in
+// a sentence, and logs it once: a path that keeps failing is logged again only after a write to
+// it has succeeded.
+std::optional<QString> replace(const QString& path, const QByteArray& content,
+                               Access access = Access::everyone);
+
+// Creates the folder `path` with the folders missing above it. With `owner` every folder it
+// creates is 0700, and `path` itself is made 0700 when it already exists (unless it is a link).
+// False when `path` is not a folder afterwards.
+bool makeFolder(const QString& path, Access access = Access::everyone);
+
+}  // namespace SafeFile

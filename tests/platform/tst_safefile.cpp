@@ -1,0 +1,341 @@
+#include "model/ServiceAddresses.h"
+#include "platform/Defaults.h"
+#include "platform/Paths.h"
+#include "platform/SafeFile.h"
+#include "platform/linux/AutostartLoginItem.h"
+#include "platform/linux/CrashCapture.h"
+#include "platform/web/CookieRecord.h"
+#include "services/SharedContainer.h"
+#include "services/SyncedUsage.h"
+#include "ui/settings/PrivacyPolicy.h"
+#include "ui/settings/SettingsTransfer.h"
+
+#include <QDBusConnection>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkCookie>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum class Disk {
+    // A real file system with no room left: a small tmpfs, which only root may mount.
+    fullFileSystem,
+    // Anywhere: a limit on the size of the files this process writes makes the file system
+    // refuse every byte, as a full one does.
+    sizeLimit,
+};
+
+// A folder whose writes stop finishing once `fill()` is called.
+class FullFolder {
+public:
+    explicit FullFolder(Disk disk) : disk_(disk) {
+        if (disk != Disk::fullFileSystem) {
+            return;
+        }
+        if (::geteuid() != 0) {
+            skipReason_ = "mounting a small file system needs root";
+        } else if (::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0,
+                           "size=256k,mode=0755") != 0) {
+            skipReason_ = "no tmpfs could be mounted here";
+        } else {
+            mounted_ = true;
+        }
+    }
+    ~FullFolder() {
+        release();
+        if (mounted_) {
+            ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+        }
+    }
+    FullFolder(const FullFolder&) = delete;
+    FullFolder& operator=(const FullFolder&) = delete;
+
+    const char* skipReason() const { return skipReason_; }
+    QString path() const { return dir_.path(); }
+
+    void fill() {
+        if (disk_ == Disk::sizeLimit) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            ::getrlimit(RLIMIT_FSIZE, &saved_);
+            const rlimit none{0, saved_.rlim_max};
+            limited_ = ::setrlimit(RLIMIT_FSIZE, &none) == 0;
+            return;
+        }
+        const QByteArray filler = QFile::encodeName(dir_.filePath("filler"));
+        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const QByteArray block(4096, '\0');
+        while (fd >= 0 && ::write(fd, block.constData(), size_t(block.size())) > 0) {
+        }
+        ::close(fd);
+    }
+    // Lifts the size limit; a full file system stays full.
+    void release() {
+        if (limited_) {
+            ::setrlimit(RLIMIT_FSIZE, &saved_);
+            limited_ = false;
+        }
+    }
+
+    // The names in the folder, hidden ones too, without the filler.
+    QStringList names() const {
+        QStringList list = QDir(dir_.path())
+                               .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System |
+                                          QDir::NoDotAndDotDot);
+        list.removeAll(QStringLiteral("filler"));
+        list.sort();
+        return list;
+    }
+
+private:
+    Disk disk_;
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+    bool limited_ = false;
+    rlimit saved_{};
+    const char* skipReason_ = nullptr;
+};
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+// One of the files the application writes: where it lands in `folder`, and a write of version
+// 1 or 2 of its content. A write that reports failures returns what it reported.
+struct Writer {
+    QString file;
+    std::function<std::optional<QString>(int version)> write;
+};
+
+// Everything a writer keeps alive between its two writes.
+struct WriterWorld {
+    std::unique_ptr<Defaults> defaults;
+    std::unique_ptr<SharedContainer> container;
+    std::unique_ptr<CookieRecord> cookies;
+    QTemporaryDir pages;
+    QByteArray savedCache;
+};
+
+Writer writerFor(const QString& name, const QString& folder, WriterWorld& world) {
+    if (name == QLatin1String("settings")) {
+        world.defaults = std::make_unique<Defaults>(folder + "/suite.json");
+        return {folder + "/suite.json", [&world](int version) -> std::optional<QString> {
+                    world.defaults->setInteger("refreshSpeed", version == 1 ? 300 : 900);
+                    return std::nullopt;
+                }};
+    }
+    if (name == QLatin1String("usage")) {
+        world.container = std::make_unique<SharedContainer>(
+            folder, QDBusConnection(QStringLiteral("not connected")));
+        return {folder + "/usage.json", [&world](int version) -> std::optional<QString> {
+                    SyncedUsage usage{"codex", QStringLiteral("Codex %1").arg(version),   {},
+                                      {},      QDateTime::fromSecsSinceEpoch(1800000000), {}};
+                    world.container->writeUsage({usage});
+                    return std::nullopt;
+                }};
+    }
+    if (name == QLatin1String("cookie record")) {
+        world.cookies = std::make_unique<CookieRecord>(folder + "/cookies.json");
+        return {folder + "/cookies.json", [&world](int version) -> std::optional<QString> {
+                    QNetworkCookie cookie(QByteArray("session") + QByteArray::number(version),
+                                          "value");
+                    cookie.setDomain(QStringLiteral("claude.ai"));
+                    world.cookies->added(cookie);
+                    world.cookies->save();
+                    return std::nullopt;
+                }};
+    }
+    if (name == QLatin1String("autostart entry")) {
+        return {folder + "/" + AutostartLoginItem::kFileName,
+                [folder](int version) -> std::optional<QString> {
+                    return AutostartLoginItem(folder,
+                                              QStringLiteral("/opt/meterwick-%1").arg(version))
+                        .registerItem();
+                }};
+    }
+    if (name == QLatin1String("privacy copy")) {
+        world.defaults = std::make_unique<Defaults>();
+        world.savedCache = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(folder));
+        for (int version : {1, 2}) {
+            QFile page(world.pages.filePath(QString::number(version)));
+            page.open(QIODevice::WriteOnly);
+            page.write(QByteArray("<p>policy ") + QByteArray::number(version));
+        }
+        return {Paths::cacheFolder() + "/privacy.html",
+                [&world](int version) -> std::optional<QString> {
+                    const auto url =
+                        PrivacyPolicy::address(ServiceAddresses(*world.defaults),
+                                               world.pages.filePath(QString::number(version)));
+                    return url ? std::nullopt : std::optional<QString>(QStringLiteral("none"));
+                }};
+    }
+    // The settings export.
+    world.defaults = std::make_unique<Defaults>();
+    return {folder + "/Backup.meterwick-settings", [&world, folder](int version) {
+                world.defaults->setInteger("refreshSpeed", version == 1 ? 300 : 900);
+                std::optional<QString> alert;
+                SettingsTransfer::catchAlerts([&alert](const QString& text) { alert = text; });
+                SettingsTransfer::answerNextFileDialog(folder + "/Backup.meterwick-settings");
+                SettingsTransfer(*world.defaults, nullptr, {}).exportSettings();
+                SettingsTransfer::catchAlerts({});
+                return alert;
+            }};
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Disk)
+
+class TestSafeFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    // When the disk is full, every file the application writes keeps what it held, no
+    // temporary is left behind, and a write that reports failures reports this one.
+    void aFullDiskLosesNothing_data() {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<Disk>("disk");
+        QTest::addColumn<bool>("reports");
+        const QList<std::pair<QString, bool>> writers{
+            {"settings", false},       {"usage", false},       {"cookie record", false},
+            {"autostart entry", true}, {"privacy copy", true}, {"settings export", true}};
+        for (const auto& [writer, reports] : writers) {
+            QTest::newRow(qPrintable(writer + ", full file system"))
+                << writer << Disk::fullFileSystem << reports;
+            QTest::newRow(qPrintable(writer + ", size limit"))
+                << writer << Disk::sizeLimit << reports;
+        }
+    }
+    void aFullDiskLosesNothing() {
+        QFETCH(QString, writer);
+        QFETCH(Disk, disk);
+        QFETCH(bool, reports);
+        FullFolder folder(disk);
+        if (folder.skipReason()) {
+            QSKIP(folder.skipReason());
+        }
+        WriterWorld world;
+        const Writer w = writerFor(writer, folder.path(), world);
+        QVERIFY(!w.write(1));
+        const QByteArray before = contents(w.file);
+        QVERIFY(!before.isEmpty());
+        const QStringList names = folder.names();
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not write .*"));
+        folder.fill();
+        const std::optional<QString> reported = w.write(2);
+        folder.release();
+        if (!world.savedCache.isNull()) {
+            qputenv("XDG_CACHE_HOME", world.savedCache);
+        }
+
+        QCOMPARE(contents(w.file), before);
+        QCOMPARE(folder.names(), names);
+        QCOMPARE(reported.has_value(), reports);
+        if (writer == QLatin1String("settings")) {
+            QCOMPARE(Defaults(w.file).integer("refreshSpeed"), 300);
+        }
+    }
+
+    // A link planted at the name is replaced by the new file; what it pointed to is untouched.
+    void aLinkAtTheNameIsReplacedNotFollowed() {
+        QTemporaryDir dir;
+        const QString victim = dir.filePath("victim");
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("precious");
+        file.close();
+        const QString target = dir.filePath("icon.png");
+        QVERIFY(QFile::link(victim, target));
+
+        QVERIFY(!SafeFile::replace(target, "new bytes"));
+        QCOMPARE(contents(victim), QByteArray("precious"));
+        QVERIFY(!QFileInfo(target).isSymLink());
+        QCOMPARE(contents(target), QByteArray("new bytes"));
+    }
+
+    // A disk that stays full logs once per file, not once per change; after a write succeeds a
+    // new failure is logged again.
+    void aFailureIsLoggedOnce() {
+        FullFolder folder(Disk::sizeLimit);
+        const QString path = folder.path() + "/suite.json";
+        QVERIFY(!SafeFile::replace(path, "{}"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not write .*suite.json"));
+        folder.fill();
+        QVERIFY(SafeFile::replace(path, "{\"a\": 1}"));
+        QVERIFY(SafeFile::replace(path, "{\"a\": 2}"));
+        folder.release();
+        QVERIFY(!SafeFile::replace(path, "{\"a\": 3}"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not write .*suite.json"));
+        folder.fill();
+        QVERIFY(SafeFile::replace(path, "{\"a\": 4}"));
+        folder.release();
+        QCOMPARE(contents(path), QByteArray("{\"a\": 3}"));
+    }
+
+    // What holds the user's settings, numbers and crashes is theirs alone, whatever the umask.
+    void privateFilesAndFolders_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("settings") << "settings";
+        QTest::newRow("usage.json") << "usage";
+        QTest::newRow("crash reports") << "crashes";
+    }
+    void privateFilesAndFolders() {
+        QFETCH(QString, what);
+        QTemporaryDir home;
+        const mode_t savedMask = ::umask(022);
+        const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
+        QString folder;
+        QString file;
+        if (what == QLatin1String("settings")) {
+            folder = home.filePath("config/meterwick");
+            file = folder + "/suite.json";
+            Defaults(file).setBoolean("onboardingDone", true);
+        } else if (what == QLatin1String("usage")) {
+            folder = Paths::appGroupFolder();
+            file = folder + "/usage.json";
+            SharedContainer(folder, QDBusConnection(QStringLiteral("not connected")))
+                .writeUsage(
+                    {SyncedUsage{"codex", "Codex", {}, {}, QDateTime::currentDateTimeUtc(), {}}});
+        } else {
+            folder = home.filePath("state/meterwick/crashes");
+            QVERIFY(CrashCapture::install(folder, {}));
+        }
+        qputenv("XDG_DATA_HOME", savedData);
+        ::umask(savedMask);
+
+        QCOMPARE(modeOf(folder), mode_t(0700));
+        QCOMPARE(modeOf(QFileInfo(folder).path()), mode_t(0700));
+        if (!file.isEmpty()) {
+            QCOMPARE(modeOf(file), mode_t(0600));
+        }
+        // A folder made by an earlier version is closed too.
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther));
+        QVERIFY(SafeFile::makeFolder(folder, SafeFile::Access::owner));
+        QCOMPARE(modeOf(folder), mode_t(0700));
+    }
+};
+
+QTEST_MAIN(TestSafeFile)
+#include "tst_safefile.moc"

@@ -1,9 +1,11 @@
 // Measures the tray label: how long the square icons at every size and the label's words take
 // for the widest case, how long one blink frame takes, and what an idle label costs (timer
-// events and CPU time) while nothing is critical. Prints one JSON line per pass.
+// events and CPU time) while nothing is critical; then the panel, the settings window and the
+// welcome window. Prints one JSON line per pass.
 #include "BenchProbes.h"
 #include "PanelBench.h"
 #include "SettingsBench.h"
+#include "WelcomeBench.h"
 #include "ui/menubar/LabelBlink.h"
 #include "ui/menubar/TrayIconArt.h"
 
@@ -107,5 +109,6 @@ int main(int argc, char* argv[]) {
     }
     panelPasses(repeat, idleSeconds, print);
     settingsPasses(repeat, print);
+    welcomePasses(idleSeconds, print);
     return 0;
 }

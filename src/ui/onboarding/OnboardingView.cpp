@@ -6,6 +6,7 @@
 #include "platform/LoginItem.h"
 #include "readers/antigravity/AntigravityInstallation.h"
 #include "store/UsageStore.h"
+#include "ui/kit/ClearScroll.h"
 #include "ui/kit/KitFont.h"
 #include "ui/onboarding/MenuBarHint.h"
 #include "ui/onboarding/ReadingGuide.h"
@@ -57,9 +58,7 @@ QScrollArea* scrolling(QWidget* content, QWidget* parent) {
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    area->setWidget(content);
+    ClearScroll::setWidget(area, content);
     return area;
 }
 

@@ -7,12 +7,12 @@
 #include "readers/antigravity/AntigravityGoogle.h"
 #include "readers/antigravity/AntigravityInstallation.h"
 #include "store/UsageStore.h"
+#include "ui/kit/BusyIndicator.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/RingView.h"
 #include "ui/kit/ToolIcon.h"
 #include "ui/onboarding/SessionRing.h"
 #include "ui/onboarding/WelcomeButtons.h"
-#include "ui/settings/BusyIndicator.h"
 #include "ui/settings/SettingsButton.h"
 
 #include <QFileInfo>

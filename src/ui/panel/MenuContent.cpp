@@ -4,6 +4,7 @@
 #include "platform/Defaults.h"
 #include "platform/Environment.h"
 #include "store/UsageStore.h"
+#include "ui/kit/ClearScroll.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/PaceView.h"
 #include "ui/panel/BestToolHeadline.h"
@@ -63,9 +64,7 @@ MenuContent::MenuContent(UsageStore& store, PanelServices services, QWidget* par
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidgetResizable(true);
-    scroll_->viewport()->setAutoFillBackground(false);
     stack_ = new QWidget(scroll_);
-    stack_->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(stack_);
     column->setContentsMargins(12, 0, 12, 10);
     column->setSpacing(10);
@@ -132,7 +131,7 @@ MenuContent::MenuContent(UsageStore& store, PanelServices services, QWidget* par
     column->addWidget(hiddenMessage_);
     column->addStretch(1);
 
-    scroll_->setWidget(stack_);
+    ClearScroll::setWidget(scroll_, stack_);
     stack_->installEventFilter(this);
     layout->addWidget(scroll_);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/BrandArt.h"
+
 #include <QColor>
 #include <QList>
 #include <QWidget>
@@ -17,10 +19,7 @@ class QVariantAnimation;
 class BrandMark : public QWidget {
     Q_OBJECT
 public:
-    struct Bar {
-        QColor colour;
-        double fraction;
-    };
+    using Bar = BrandArt::Bar;
 
     explicit BrandMark(double size, QWidget* parent = nullptr);
 

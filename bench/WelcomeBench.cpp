@@ -1,0 +1,71 @@
+#include "WelcomeBench.h"
+
+#include "BenchProbes.h"
+#include "FakeLoginItem.h"
+#include "StoreTestKit.h"
+#include "ui/onboarding/Onboarding.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+
+namespace {
+
+// Counts the paints of every widget.
+class Paints : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+        }
+        return false;
+    }
+};
+
+// Lets the window's entrance (the icons' drop, the mark's fill) finish in real time.
+void settle(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+}  // namespace
+
+void welcomePasses(double idleSeconds, const std::function<void(QJsonObject)>& print) {
+    StoreTestKit kit;
+    UsageStore& store = kit.open(true);
+    while (store.refreshing()) {
+        QCoreApplication::processEvents();
+    }
+    FakeLoginItem loginItem;
+    Onboarding onboarding(
+        kit.defaults(), OnboardingServices{kit.fakes.alerts, loginItem, {}, nullptr, nullptr, {}});
+    onboarding.showOnboarding(store);
+    // The icons land over 0.45 s and start bobbing 0.5 s later, on the store's clock.
+    kit.world.clock.advance(1);
+    settle(1500);
+
+    Paints paints;
+    qApp->installEventFilter(&paints);
+    const IdleCost open = idleFor(idleSeconds);
+    const int openPaints = paints.count;
+    print({{QStringLiteral("pass"), QStringLiteral("welcomeOpen")},
+           {QStringLiteral("seconds"), idleSeconds},
+           {QStringLiteral("timerEvents"), open.timerEvents},
+           {QStringLiteral("paints"), openPaints},
+           {QStringLiteral("cpuMs"), open.cpuMs},
+           {QStringLiteral("corePercent"), open.cpuMs / (idleSeconds * 10)}});
+
+    onboarding.window()->close();
+    settle(100);
+    const IdleCost closed = idleFor(idleSeconds);
+    print({{QStringLiteral("pass"), QStringLiteral("welcomeClosed")},
+           {QStringLiteral("seconds"), idleSeconds},
+           {QStringLiteral("timerEvents"), closed.timerEvents},
+           {QStringLiteral("paints"), paints.count - openPaints},
+           {QStringLiteral("cpuMs"), closed.cpuMs}});
+    qApp->removeEventFilter(&paints);
+}

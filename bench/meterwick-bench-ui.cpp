@@ -6,6 +6,7 @@
 #include "PanelBench.h"
 #include "SettingsBench.h"
 #include "WelcomeBench.h"
+#include "ui/kit/KitStyle.h"
 #include "ui/menubar/LabelBlink.h"
 #include "ui/menubar/TrayIconArt.h"
 
@@ -56,6 +57,7 @@ QJsonObject time(int repeat, const std::function<void()>& work) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    KitStyle::install(app);
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("repeat"), QStringLiteral("Runs per timed pass."),

@@ -18,15 +18,10 @@ bool isProminent(const QPushButton* button) {
 void setProminent(QPushButton* button, bool prominent) {
     button->setFont(
         KitFont::font(12, prominent ? KitFont::Weight::semibold : KitFont::Weight::regular));
+    // The application's style draws both looks, so that they match every other button.
     button->setProperty("prominent", prominent);
-    if (prominent) {
-        button->setStyleSheet(QStringLiteral(
-            "QPushButton { background: palette(highlight); color: palette(highlighted-text);"
-            " border: none; border-radius: 5px; padding: 3px 10px; }"
-            "QPushButton:pressed { background: palette(dark); }"));
-    } else {
-        button->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 10px; }"));
-    }
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 10px; }"));
+    button->update();
 }
 
 }  // namespace SettingsButton

@@ -1,7 +1,9 @@
 #include "FakeSettingsPortal.h"
 #include "model/ProviderReport.h"
 #include "ui/kit/KitColors.h"
+#include "ui/kit/BrandArt.h"
 #include "ui/kit/KitFont.h"
+#include "ui/kit/KitStyle.h"
 #include "ui/kit/Motion.h"
 #include "ui/kit/PanelCard.h"
 #include "ui/kit/ReducedMotion.h"
@@ -13,6 +15,9 @@
 
 #include <QDBusVariant>
 #include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QtTest>
 
 #include <cmath>
@@ -319,6 +324,77 @@ private slots:
         QVERIFY(std::abs(orange.hslHue() - KitColors::systemOrange.hslHue()) <= 2);
         QVERIFY(KitColors::readableOn(KitColors::statusRed, QColor(30, 30, 32)).lightness() >
                 KitColors::statusRed.lightness());
+    }
+
+    // One button look: a plain button is a light tile, a prominent one is filled with the
+    // accent (its own accent where it names one), in both looks; scroll bars have no arrows and
+    // a handle in the text colour, light on dark.
+    void buttonsAndScrollBars_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void buttonsAndScrollBars() {
+        QFETCH(bool, dark);
+        KitStyle style;
+        const QPalette palette = dark ? Palettes::dark() : Palettes::light();
+        const auto tileColour = [&](QPushButton& button) {
+            button.setStyle(&style);
+            button.setPalette(palette);
+            button.resize(140, 30);
+            return button.grab().toImage().pixelColor(8, 15);
+        };
+        QPushButton plain(QStringLiteral("Check Now"));
+        QCOMPARE(tileColour(plain).name(),
+                 palette.color(dark ? QPalette::Button : QPalette::Base).name());
+        QPushButton filled(QStringLiteral("Log In"));
+        filled.setProperty("prominent", true);
+        QCOMPARE(tileColour(filled).name(), palette.color(QPalette::Highlight).name());
+        QPushButton indigo(QStringLiteral("Log in with claude.ai"));
+        indigo.setProperty("prominent", true);
+        indigo.setProperty("accent", KitColors::accentIndigo);
+        QCOMPARE(tileColour(indigo).name(), KitColors::accentIndigo.name());
+
+        QScrollBar bar(Qt::Vertical);
+        bar.setStyle(&style);
+        bar.setPalette(palette);
+        bar.setRange(0, 100);
+        bar.setPageStep(100);
+        bar.resize(style.pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, nullptr), 200);
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = 0;
+        option.maximum = 100;
+        option.pageStep = 100;
+        option.sliderPosition = 0;
+        QVERIFY(style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine,
+                                     &bar)
+                    .isEmpty());
+        const QRect handle =
+            style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+        QCOMPARE(handle.top(), 0);
+        QCOMPARE(handle.height(), 100);  // half the bar for half the content
+        QImage shot(bar.size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(palette.color(QPalette::Window));
+        bar.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QColor inHandle = shot.pixelColor(handle.center());
+        const QColor window = palette.color(QPalette::Window);
+        QVERIFY(dark ? inHandle.lightness() > window.lightness() + 20
+                     : inHandle.lightness() < window.lightness() - 20);
+    }
+
+    // Every window's icon is the mark, at the sizes desktops ask for.
+    void appIcon() {
+        const QIcon icon = BrandArt::appIcon();
+        const QList<QSize> sizes = icon.availableSizes();
+        QVERIFY(sizes.contains(QSize(16, 16)));
+        QVERIFY(sizes.contains(QSize(256, 256)));
+        const QImage image = icon.pixmap(64, 64).toImage();
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);       // outside the rounded tile
+        QCOMPARE(qAlpha(image.pixel(32, 6)), 255);    // the tile
+        // The first bar's colour at its start.
+        QVERIFY(near(image.pixelColor(24, 20), BrandArt::bars()[0].colour, 30));
     }
 
     void toolImages() {

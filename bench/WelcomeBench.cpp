@@ -60,11 +60,26 @@ void welcomePasses(double idleSeconds, const std::function<void(QJsonObject)>& p
            {QStringLiteral("corePercent"), open.cpuMs / (idleSeconds * 10)}});
 
     onboarding.window()->close();
-    settle(100);
-    const IdleCost closed = idleFor(idleSeconds);
+    // The animation driver's last turn after the window's last animation.
+    settle(300);
+    // The window's own timers and the animations'; the store's fakes keep their own schedule,
+    // counted apart.
+    const QObject* window = onboarding.window();
+    const IdleCost closed = idleFor(idleSeconds, [window](const QObject* receiver) {
+        if (receiver->inherits("QAnimationDriver")) {
+            return true;
+        }
+        for (const QObject* o = receiver; o != nullptr; o = o->parent()) {
+            if (o == window) {
+                return true;
+            }
+        }
+        return false;
+    });
     print({{QStringLiteral("pass"), QStringLiteral("welcomeClosed")},
            {QStringLiteral("seconds"), idleSeconds},
            {QStringLiteral("timerEvents"), closed.timerEvents},
+           {QStringLiteral("otherTimerEvents"), closed.otherTimerEvents},
            {QStringLiteral("paints"), paints.count - openPaints},
            {QStringLiteral("cpuMs"), closed.cpuMs}});
     qApp->removeEventFilter(&paints);

@@ -57,7 +57,7 @@ QJsonObject time(int repeat, const std::function<void()>& work) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    KitStyle::install(app);
+    KitStyle::install();
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("repeat"), QStringLiteral("Runs per timed pass."),

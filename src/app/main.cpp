@@ -50,7 +50,7 @@ int main(int argc, char* argv[]) {
         QApplication::setQuitOnLastWindowClosed(false);
         // One style everywhere, so our light and dark palettes look the same on every desktop,
         // and our mark as every window's icon.
-        KitStyle::install(app);
+        KitStyle::install();
 
         AppEnvironment environment;
         AppServices services(environment.env());

@@ -335,7 +335,7 @@ int tray(QApplication& app, double seconds) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    KitStyle::install(app);
+    KitStyle::install();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -83,8 +83,7 @@ void paintBevel(const QStyleOptionButton& option, QPainter& painter, const QWidg
 
 KitStyle::KitStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
-void KitStyle::install(QApplication& app) {
-    Q_UNUSED(app);
+void KitStyle::install() {
     QApplication::setStyle(new KitStyle);
     QApplication::setWindowIcon(BrandArt::appIcon());
 }

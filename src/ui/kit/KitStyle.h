@@ -2,8 +2,6 @@
 
 #include <QProxyStyle>
 
-class QApplication;
-
 // The look of our push buttons and scroll bars in every window, over Fusion (which draws the
 // rest the same on every desktop):
 // - a push button is a rounded tile: the base colour with a faint edge, or, when its
@@ -17,7 +15,7 @@ public:
     KitStyle();
 
     // Our style and the application's icon for every window.
-    static void install(QApplication& app);
+    static void install();
 
     void polish(QWidget* widget) override;
     void unpolish(QWidget* widget) override;

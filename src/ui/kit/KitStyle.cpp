@@ -119,6 +119,12 @@ void KitStyle::drawControl(ControlElement element, const QStyleOption* option, Q
     if (element == CE_PushButtonLabel && button != nullptr) {
         QStyleOptionButton copy = *button;
         copy.state &= ~State_HasFocus;
+        // A text button's colour by role, from the palette it has now.
+        const QVariant role = widget != nullptr ? widget->property("textRole") : QVariant();
+        if (role.isValid()) {
+            copy.palette.setColor(QPalette::ButtonText,
+                                  copy.palette.color(QPalette::ColorRole(role.toInt())));
+        }
         QProxyStyle::drawControl(element, &copy, painter, widget);
         return;
     }

@@ -6,7 +6,8 @@
 // rest the same on every desktop):
 // - a push button is a rounded tile: the base colour with a faint edge, or, when its
 //   "prominent" property is true, filled with the accent (the palette's highlight, or the
-//   colour in its "accent" property) with white text; a focused button shows a ring;
+//   colour in its "accent" property) with white text; a focused button shows a ring; a text
+//   button's "textRole" property names the palette role of its text;
 // - a scroll bar is a slim rounded handle in the text colour, faint, with no arrows, so it
 //   follows the light and dark palettes.
 class KitStyle : public QProxyStyle {

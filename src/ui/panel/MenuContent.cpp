@@ -124,11 +124,16 @@ MenuContent::MenuContent(UsageStore& store, PanelServices services, QWidget* par
         card->hide();
     }
 
-    hiddenMessage_ = new PanelLabel(12, KitFont::Weight::regular, KitColors::textMuted, stack_);
+    // The all-hidden message, 20 points in from every side: the padding is its box's, since
+    // a wrapping label measured its text without its side margins.
+    hiddenBox_ = new QWidget(stack_);
+    auto* hiddenLayout = new QVBoxLayout(hiddenBox_);
+    hiddenLayout->setContentsMargins(20, 20, 20, 20);
+    hiddenMessage_ = new PanelLabel(12, KitFont::Weight::regular, KitColors::textMuted, hiddenBox_);
     hiddenMessage_->setWordWrap(true);
-    hiddenMessage_->setContentsMargins(20, 20, 20, 20);
-    hiddenMessage_->hide();
-    column->addWidget(hiddenMessage_);
+    hiddenLayout->addWidget(hiddenMessage_);
+    hiddenBox_->hide();
+    column->addWidget(hiddenBox_);
     column->addStretch(1);
 
     ClearScroll::setWidget(scroll_, stack_);
@@ -276,6 +281,7 @@ void MenuContent::sync() {
     hiddenMessage_->display(visible.isEmpty()
                                 ? QStringLiteral("All tools are hidden. Turn them on in Settings.")
                                 : QString());
+    hiddenBox_->setVisible(visible.isEmpty());
     synced_ = true;
     fitScroll();
 }

@@ -402,6 +402,20 @@ private slots:
         QCOMPARE(shot.pixelColor(inHeader).name(), wanted.name());
     }
 
+    // Every tool hidden: the message stands 20 points in from both sides of the column.
+    void allHiddenMessagePadding() {
+        PanelHarness h;
+        threeTools(h.store);
+        h.store.setHiddenTools({"claude", "codex", "gemini", "grok", "cursor"});
+        h.open();
+        h.settle();
+        const PanelLabel& message = h.content->hiddenMessage();
+        QVERIFY(message.isVisible());
+        const QRect box(message.mapTo(h.content.get(), QPoint()), message.size());
+        QCOMPARE(box.left(), 12 + 20);
+        QCOMPARE(h.content->width() - box.right() - 1, 12 + 20);
+    }
+
     void nothingRunsWhileHidden() {
         PanelHarness h;
         threeTools(h.store);

@@ -175,6 +175,17 @@ int KitStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
     }
 }
 
+QSize KitStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
+                                 const QSize& size, const QWidget* widget) const {
+    QSize wanted = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type == CT_PushButton) {
+        // Room for the rounded tile's edge around the words.
+        wanted.setWidth(std::max(wanted.width(), size.width() + 24));
+        wanted.setHeight(std::max(wanted.height(), 26));
+    }
+    return wanted;
+}
+
 QRect KitStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option,
                                SubControl sub, const QWidget* widget) const {
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);

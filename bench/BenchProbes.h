@@ -20,8 +20,20 @@ inline double cpuMs() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
 }
 
+// Counts the paints of every widget while it is installed on the application.
+class Paints : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+        }
+        return false;
+    }
+};
+
 struct IdleCost {
-    int timerEvents = 0;  // timer events any object received, the watch's own excepted
+    int timerEvents = 0;       // timer events any object received, the watch's own excepted
     int otherTimerEvents = 0;  // those `counts` (when given) left out
     double cpuMs = 0;
 };

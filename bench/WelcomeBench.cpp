@@ -11,18 +11,6 @@
 
 namespace {
 
-// Counts the paints of every widget.
-class Paints : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            ++count;
-        }
-        return false;
-    }
-};
-
 // Lets the window's entrance (the icons' drop, the mark's fill) finish in real time.
 void settle(int ms) {
     QElapsedTimer timer;

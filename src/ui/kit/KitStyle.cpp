@@ -175,8 +175,8 @@ int KitStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
     }
 }
 
-QSize KitStyle::sizeFromContents(ContentsType type, const QStyleOption* option,
-                                 const QSize& size, const QWidget* widget) const {
+QSize KitStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                                 const QWidget* widget) const {
     QSize wanted = QProxyStyle::sizeFromContents(type, option, size, widget);
     if (type == CT_PushButton) {
         // Room for the rounded tile's edge around the words.

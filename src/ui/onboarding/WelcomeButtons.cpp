@@ -8,19 +8,17 @@ namespace WelcomeButtons {
 
 void makePlain(QPushButton* button) {
     button->setCursor(Qt::PointingHandCursor);
-    // The colour is the style's, read at each paint: a colour in the style sheet would stay
-    // the one of the look the button was made in.
+    // Flat, and coloured by the application's style at each paint: a style sheet's colour
+    // would stay the one of the look the button was made in.
+    button->setFlat(true);
     button->setProperty("textRole", int(QPalette::PlaceholderText));
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none; padding: 6px 8px; }"));
 }
 
 void makeLink(QPushButton* button) {
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(KitFont::font(11));
+    button->setFlat(true);
     button->setProperty("textRole", int(QPalette::Link));
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none; padding: 0px; }"));
 }
 
 }  // namespace WelcomeButtons

@@ -103,9 +103,11 @@ void KitStyle::unpolish(QWidget* widget) {
 void KitStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                            const QWidget* widget) const {
     const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-    if (element == CE_PushButtonBevel && button != nullptr &&
-        !(button->features & QStyleOptionButton::Flat)) {
-        paintBevel(*button, *painter, widget);
+    if (element == CE_PushButtonBevel && button != nullptr) {
+        if (!(button->features & QStyleOptionButton::Flat)) {
+            paintBevel(*button, *painter, widget);
+        }
+        // A flat button is its words alone.
         return;
     }
     if (element == CE_PushButtonLabel && button != nullptr && prominent(widget)) {

@@ -7,7 +7,8 @@
 // - a push button is a rounded tile: the base colour with a faint edge, or, when its
 //   "prominent" property is true, filled with the accent (the palette's highlight, or the
 //   colour in its "accent" property) with white text; a focused button shows a ring; a text
-//   button's "textRole" property names the palette role of its text;
+//   flat button's "textRole" property names the palette role of its words (a style sheet
+//   draws its buttons' words itself, so a button with one says its colour there);
 // - a scroll bar is a slim rounded handle in the text colour, faint, with no arrows, so it
 //   follows the light and dark palettes.
 class KitStyle : public QProxyStyle {

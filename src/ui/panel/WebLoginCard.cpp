@@ -32,7 +32,7 @@ WebLoginCard::WebLoginCard(std::function<QString(const QString&)> placeName,
     // Filled with the panel's indigo by the application's style, as its other buttons.
     button_->setProperty("prominent", true);
     button_->setProperty("accent", KitColors::accentIndigo);
-    button_->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 12px; }"));
+    button_->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 12px; color: white; }"));
     layout->addWidget(button_, 0, Qt::AlignLeft);
     connect(button_, &QPushButton::clicked, this, [this] {
         // Each click asks again; what a second sign-in does while one runs is the sign-in's.

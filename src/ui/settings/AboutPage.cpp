@@ -196,7 +196,6 @@ AboutPage::AboutPage(Updater& updater, Workspace& workspace, const Defaults& def
     policy->setFlat(true);
     policy->setCursor(Qt::PointingHandCursor);
     policy->setProperty("textRole", int(QPalette::Link));
-    policy->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
     connect(policy, &QPushButton::clicked, this, &AboutPage::openPrivacyPolicy);
     column->addWidget(policy, 0, Qt::AlignHCenter);
 

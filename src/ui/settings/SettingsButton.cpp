@@ -20,7 +20,11 @@ void setProminent(QPushButton* button, bool prominent) {
         KitFont::font(12, prominent ? KitFont::Weight::semibold : KitFont::Weight::regular));
     // The application's style draws both looks, so that they match every other button.
     button->setProperty("prominent", prominent);
-    button->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 10px; }"));
+    // A style sheet draws its buttons' words itself: white on the accent is said here.
+    button->setStyleSheet(
+        prominent
+            ? QStringLiteral("QPushButton { padding: 3px 10px; color: palette(highlighted-text); }")
+            : QStringLiteral("QPushButton { padding: 3px 10px; }"));
     button->update();
 }
 

@@ -76,7 +76,8 @@ UpdatesBox::UpdatesBox(Updater& updater, QWidget* parent) : QWidget(parent), upd
     updateNow_->setObjectName(QStringLiteral("updateNow"));
     // The prominent look: the accent colour behind white text.
     updateNow_->setProperty("prominent", true);
-    updateNow_->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 16px; }"));
+    updateNow_->setStyleSheet(
+        QStringLiteral("QPushButton { padding: 4px 16px; color: palette(highlighted-text); }"));
     QFont strong = updateNow_->font();
     strong.setWeight(QFont::DemiBold);
     updateNow_->setFont(strong);

@@ -24,7 +24,7 @@ void settle(int ms) {
 
 void welcomePasses(double idleSeconds, const std::function<void(QJsonObject)>& print) {
     StoreTestKit kit;
-    UsageStore& store = kit.open(true);
+    UsageStore& store = kit.open(StoreFakes::toolsWithoutLogs(true));
     while (store.refreshing()) {
         QCoreApplication::processEvents();
     }

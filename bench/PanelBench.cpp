@@ -80,7 +80,7 @@ LimitBar bar(const char* id, double percent, const QDateTime& resetsAt) {
 
 void panelPasses(int repeat, double idleSeconds, const std::function<void(QJsonObject)>& print) {
     StoreTestKit kit;
-    UsageStore& store = kit.open(true);
+    UsageStore& store = kit.open(StoreFakes::toolsWithoutLogs(true));
     while (store.refreshing()) {
         QCoreApplication::processEvents();
     }

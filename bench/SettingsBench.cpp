@@ -48,7 +48,7 @@ void someNumbers(UsageStore& store, const QDateTime& now) {
 
 void settingsPasses(int repeat, const std::function<void(QJsonObject)>& print) {
     StoreTestKit kit;
-    UsageStore& store = kit.open(true);
+    UsageStore& store = kit.open(StoreFakes::toolsWithoutLogs(true));
     while (store.refreshing()) {
         QCoreApplication::processEvents();
     }

@@ -1,7 +1,7 @@
 # Runs meterwick-bench-ui briefly and checks its lines: six styles, a blink frame, an idle pass
-# with no timer events, a blinking pass and a blinking tray item that drew frames, the panel's paints seen for all
-# five tools and a closed panel with no timer events, and the settings window's passes (not
-# their speed).
+# with no timer events, a blinking pass and a blinking tray item that drew frames, the panel's
+# paints seen for all five tools and a closed panel with no timer events, the settings window's
+# passes (not their speed), and a welcome window that runs no timers once closed.
 cmake_policy(SET CMP0054 NEW)
 execute_process(COMMAND ${BENCH} --repeat 3 --idle-seconds 0.6 RESULT_VARIABLE status
                 OUTPUT_VARIABLE output)
@@ -10,8 +10,8 @@ if(NOT status EQUAL 0)
 endif()
 string(REGEX MATCHALL "[^\n]+" lines "${output}")
 list(LENGTH lines count)
-if(NOT count EQUAL 15)
-    message(FATAL_ERROR "expected 15 lines, got ${count}:\n${output}")
+if(NOT count EQUAL 17)
+    message(FATAL_ERROR "expected 17 lines, got ${count}:\n${output}")
 endif()
 foreach(i RANGE 6)
     list(GET lines ${i} line)
@@ -65,3 +65,14 @@ foreach(i RANGE 13 14)
         message(FATAL_ERROR "settings line ${i} lacks ms: ${line}")
     endif()
 endforeach()
+list(GET lines 15 welcome)
+string(JSON pass GET "${welcome}" pass)
+if(NOT pass STREQUAL "welcomeOpen")
+    message(FATAL_ERROR "no welcome pass: ${welcome}")
+endif()
+list(GET lines 16 closed)
+string(JSON pass GET "${closed}" pass)
+string(JSON timers GET "${closed}" timerEvents)
+if(NOT pass STREQUAL "welcomeClosed" OR NOT timers EQUAL 0)
+    message(FATAL_ERROR "a closed welcome window ran timers: ${closed}")
+endif()

@@ -1,5 +1,6 @@
 #include "SettingsBench.h"
 
+#include "BenchProbes.h"
 #include "StoreTestKit.h"
 #include "ui/settings/SettingsView.h"
 
@@ -13,18 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Counts the paints of a window and everything in it.
-class Paints : public QObject {
-public:
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            ++count;
-        }
-        return false;
-    }
-};
 
 // Runs `change`, then the event loop until a paint has happened; milliseconds in all.
 double timeToPaint(Paints& paints, const std::function<void()>& change) {

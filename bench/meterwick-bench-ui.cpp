@@ -1,11 +1,14 @@
 // Measures the tray label: how long the square icons at every size and the label's words take
 // for the widest case, how long one blink frame takes, and what an idle label costs (timer
-// events and CPU time) while nothing is critical. Prints one JSON line per pass.
+// events and CPU time) while nothing is critical; then the panel, the settings window and the
+// welcome window. Prints one JSON line per pass.
 #include "BenchProbes.h"
 #include "PanelBench.h"
 #include "SettingsBench.h"
 #include "StoreTestKit.h"
+#include "WelcomeBench.h"
 #include "platform/linux/TrayIcon.h"
+#include "ui/kit/KitStyle.h"
 #include "ui/menubar/LabelBlink.h"
 #include "ui/menubar/StatusItem.h"
 #include "ui/menubar/TrayIconArt.h"
@@ -58,6 +61,7 @@ QJsonObject time(int repeat, const std::function<void()>& work) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    KitStyle::install();
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({QStringLiteral("repeat"), QStringLiteral("Runs per timed pass."),
@@ -135,5 +139,6 @@ int main(int argc, char* argv[]) {
     }
     panelPasses(repeat, idleSeconds, print);
     settingsPasses(repeat, print);
+    welcomePasses(idleSeconds, print);
     return 0;
 }

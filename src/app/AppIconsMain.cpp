@@ -2,7 +2,7 @@
 //   meterwick-app-icons OUT_DIR SIZE...
 // writes OUT_DIR/<size>x<size>/apps/meterwick.png for each size. Run by the build, never
 // installed.
-#include "ui/settings/BrandMark.h"
+#include "ui/kit/BrandArt.h"
 
 #include <QDir>
 #include <QString>
@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
         }
         const QString folder = QStringLiteral("%1x%1/apps").arg(size);
         const QString file = out.filePath(folder + QStringLiteral("/meterwick.png"));
-        if (!out.mkpath(folder) || !BrandMark::appIcon(size).save(file, "PNG")) {
+        if (!out.mkpath(folder) || !BrandArt::iconImage(size).save(file, "PNG")) {
             std::fprintf(stderr, "meterwick-app-icons: cannot write %s\n", qPrintable(file));
             return 1;
         }

@@ -5,12 +5,12 @@
 #include "platform/linux/QuietConsole.h"
 #include "platform/linux/ShutdownSignals.h"
 #include "platform/linux/SingleInstance.h"
+#include "ui/kit/KitStyle.h"
 #include "ui/panel/PanelWindow.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QLoggingCategory>
-#include <QStyleFactory>
 
 int main(int argc, char* argv[]) {
     // The browser engine shares its OpenGL contexts with the application's; without this it
@@ -48,8 +48,9 @@ int main(int argc, char* argv[]) {
 
         // An accessory application: it lives in the tray, and closing a window must not end it.
         QApplication::setQuitOnLastWindowClosed(false);
-        // One style everywhere, so our light and dark palettes look the same on every desktop.
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        // One style everywhere, so our light and dark palettes look the same on every desktop,
+        // and our mark as every window's icon.
+        KitStyle::install();
 
         AppEnvironment environment;
         AppServices services(environment.env());

@@ -8,6 +8,7 @@
 #include "store/UsageHistory.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
+#include "ui/kit/KitStyle.h"
 #include "ui/kit/PaceView.h"
 #include "ui/kit/PanelCard.h"
 #include "ui/kit/PanelIconButton.h"
@@ -335,6 +336,7 @@ int tray(QApplication& app, double seconds) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    KitStyle::install();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -3,6 +3,9 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace KitColors {
 
 bool isDark(const QPalette& palette) {
@@ -15,6 +18,39 @@ QColor Dynamic::resolve(const QPalette& palette) const {
 
 QColor Dynamic::resolve(const QWidget& widget) const {
     return resolve(widget.palette());
+}
+
+namespace {
+
+double luminance(const QColor& colour) {
+    const auto channel = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+}  // namespace
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor& ink, const QColor& ground, double ratio) {
+    const bool darken = luminance(ground) > 0.18;
+    QColor shade = ink.toHsl();
+    for (int step = 0; step < 100 && contrast(shade, ground) < ratio; ++step) {
+        const double l = shade.lightnessF() + (darken ? -0.01 : 0.01);
+        shade.setHslF(shade.hslHueF(), shade.hslSaturationF(), std::clamp(l, 0.0, 1.0),
+                      shade.alphaF());
+    }
+    return shade.toRgb();
+}
+
+Dynamic readableText(const QColor& ink) {
+    return {readableOn(ink, hardestGround.dark), readableOn(ink, hardestGround.light)};
 }
 
 QColor toolRingColor(const QString& toolId) {

@@ -33,7 +33,8 @@ inline const Dynamic cardBorder{rgbF(0.235, 0.243, 0.259), rgbF(0.898, 0.906, 0.
 inline const Dynamic textPrimary{rgbF(0.949, 0.949, 0.953), rgbF(0.059, 0.063, 0.067)};
 inline const Dynamic textSecondary{rgbF(0.788, 0.796, 0.812), rgbF(0.235, 0.255, 0.286)};
 inline const Dynamic textMuted{rgbF(0.690, 0.702, 0.722), rgbF(0.330, 0.345, 0.370)};
-inline const Dynamic textFaint{rgbF(0.560, 0.573, 0.600), rgbF(0.420, 0.435, 0.463)};
+// Light value a shade darker than the first design's, so that it reads at 4.5:1 on the panel.
+inline const Dynamic textFaint{rgbF(0.560, 0.573, 0.600), rgbF(0.400, 0.415, 0.443)};
 
 inline const QColor accentIndigo = rgbF(0.369, 0.416, 0.824);
 inline const QColor statusGreen = rgbF(0.153, 0.651, 0.267);
@@ -47,6 +48,18 @@ inline const QColor weekViolet = accentViolet;
 inline const QColor systemRed(255, 59, 48);
 inline const QColor systemOrange(255, 149, 0);
 inline const QColor systemBlue(0, 122, 255);
+
+// The contrast of two opaque colours as the web's accessibility guidelines define it: from 1
+// (the same) to 21 (black on white). Text wants 4.5, large text and symbols 3.
+double contrast(const QColor& a, const QColor& b);
+// `ink` darkened (on a light ground) or lightened (on a dark one) just enough to read on
+// `ground` at `ratio`, its hue kept; unchanged where it already reads.
+QColor readableOn(const QColor& ink, const QColor& ground, double ratio = 4.5);
+// The hardest grounds text sits on in each look (a card's tint in light, a raised control in
+// dark): a text colour that reads on these reads on every ground of its look.
+inline const Dynamic hardestGround{QColor(60, 60, 63), QColor(230, 230, 232)};
+// `ink` as text: readable on every ground of either look.
+Dynamic readableText(const QColor& ink);
 
 // The vivid colour of a tool's rings in the tray label; an unknown id gets its accent colour.
 QColor toolRingColor(const QString& toolId);

@@ -95,7 +95,7 @@ void PaceView::paintEvent(QPaintEvent*) {
     const double textX = symbolSide + 6;
     if (outcome->kind == Pace::Kind::runsOut) {
         const QString prefix = QStringLiteral("At your current speed, runs out at ");
-        painter.setPen(KitColors::statusOrange);
+        painter.setPen(KitColors::readableText(KitColors::statusOrange).resolve(*this));
         painter.setFont(rowFont);
         painter.drawText(QPointF(textX, baseline), prefix);
         painter.setFont(KitFont::font(11.5, KitFont::Weight::bold));

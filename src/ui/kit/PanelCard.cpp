@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace PanelCard {
@@ -15,11 +16,9 @@ namespace {
 
 int made = 0;
 
-// Three passes of a box blur on the alpha channel come close to a Gaussian.
-void boxBlurAlpha(QImage& image, int radius) {
-    if (radius <= 0) {
-        return;
-    }
+// Three passes of a box blur on the alpha channel come close to a Gaussian; the result is
+// `color` (its alpha included) wherever the shape's blurred alpha reaches.
+void blurAndTint(QImage& image, int radius, const QColor& color) {
     const int w = image.width();
     const int h = image.height();
     std::vector<int> alpha(size_t(w) * h);
@@ -31,7 +30,7 @@ void boxBlurAlpha(QImage& image, int radius) {
     }
     std::vector<int> tmp(alpha.size());
     const int span = 2 * radius + 1;
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < (radius > 0 ? 3 : 0); ++pass) {
         for (int y = 0; y < h; ++y) {
             int sum = 0;
             for (int x = -radius; x <= radius; ++x) {
@@ -55,13 +54,33 @@ void boxBlurAlpha(QImage& image, int radius) {
             }
         }
     }
+    const double opacity = color.alphaF();
     for (int y = 0; y < h; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < w; ++x) {
-            const int a = alpha[size_t(y) * w + x];
-            line[x] = qRgba(0, 0, 0, a);  // premultiplied black
+            const double a = alpha[size_t(y) * w + x] / 255.0 * opacity;
+            // Premultiplied.
+            line[x] = qRgba(int(std::lround(color.red() * a)), int(std::lround(color.green() * a)),
+                            int(std::lround(color.blue() * a)), int(std::lround(255 * a)));
         }
     }
+}
+
+// A small cache of drawn sources by shape and colour; each distinct one is made once.
+template <typename Key>
+QImage cached(QList<QPair<Key, QImage>>& cache, const Key& key,
+              const std::function<QImage()>& make) {
+    for (const auto& entry : cache) {
+        if (entry.first == key) {
+            return entry.second;
+        }
+    }
+    QImage source = make();
+    if (cache.size() > 32) {
+        cache.removeFirst();
+    }
+    cache.append({key, source});
+    return source;
 }
 
 QPainterPath roundedPath(const QRectF& rect, double radius) {
@@ -88,17 +107,31 @@ QImage shadowSource(double radius, double blur, const QColor& color, double dpr)
             Qt::black);
     }
     // A Gaussian of sigma ≈ blur / 2; three box passes of this half-width approximate it.
-    boxBlurAlpha(image, int(std::lround(b / 2)));
-    // Tint: black at the colour's alpha (a shadow is a darkening, whatever its hue).
-    QImage tinted(image.size(), QImage::Format_ARGB32_Premultiplied);
-    tinted.fill(Qt::transparent);
-    {
-        QPainter painter(&tinted);
-        painter.setOpacity(color.alphaF());
-        painter.drawImage(0, 0, image);
-    }
+    blurAndTint(image, int(std::lround(b / 2)), color);
     ++made;
-    return tinted;
+    return image;
+}
+
+QImage ringGlowSource(double diameter, double lineWidth, double blur, const QColor& color,
+                      double dpr) {
+    const double d = std::max(0.0, diameter) * dpr;
+    const double line = std::max(0.0, lineWidth) * dpr;
+    const double b = std::max(0.0, blur) * dpr;
+    const int margin = int(std::ceil(2 * b));
+    const int side = int(std::ceil(d)) + 2 * margin;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::black, line));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(
+            QRectF(margin, margin, d, d).adjusted(line / 2, line / 2, -line / 2, -line / 2));
+    }
+    blurAndTint(image, int(std::lround(b / 2)), color);
+    ++made;
+    return image;
 }
 
 int shadowSourcesMade() {
@@ -112,25 +145,16 @@ void paintShadow(QPainter& painter, const QRectF& rect, double radius, const QCo
     }
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     struct Key {
-        int radius, blur, alpha, dpr;
+        int radius, blur;
+        QRgb color;
+        int dpr;
         bool operator==(const Key&) const = default;
     };
-    const Key key{int(std::lround(radius * 4)), int(std::lround(blur * 4)), color.alpha(),
+    const Key key{int(std::lround(radius * 4)), int(std::lround(blur * 4)), color.rgba(),
                   int(std::lround(dpr * 4))};
     static QList<QPair<Key, QImage>> cache;
-    QImage source;
-    for (const auto& entry : cache) {
-        if (entry.first == key) {
-            source = entry.second;
-        }
-    }
-    if (source.isNull()) {
-        source = shadowSource(radius, blur, color, dpr);
-        if (cache.size() > 32) {
-            cache.removeFirst();
-        }
-        cache.append({key, source});
-    }
+    const QImage source =
+        cached<Key>(cache, key, [&] { return shadowSource(radius, blur, color, dpr); });
     // The source is a blurred rounded square: its corners are (ceil(r) + margin) device pixels,
     // its middle row and column stretch.
     const double corner = (source.width() - 1) / 2.0;  // device pixels
@@ -155,6 +179,32 @@ void paintShadow(QPainter& painter, const QRectF& rect, double radius, const QCo
             }
         }
     }
+    painter.restore();
+}
+
+void paintRingGlow(QPainter& painter, const QRectF& square, double lineWidth, const QColor& color,
+                   double blur) {
+    if (square.isEmpty() || color.alpha() == 0) {
+        return;
+    }
+    // Made at the device's pixel ratio; a hovered ring's growth stretches it a little.
+    const double scale =
+        std::max(1.0, painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+    struct Key {
+        int diameter, line, blur;
+        QRgb color;
+        int scale;
+        bool operator==(const Key&) const = default;
+    };
+    const Key key{int(std::lround(square.width() * 4)), int(std::lround(lineWidth * 4)),
+                  int(std::lround(blur * 4)), color.rgba(), int(std::lround(scale * 4))};
+    static QList<QPair<Key, QImage>> cache;
+    const QImage source = cached<Key>(
+        cache, key, [&] { return ringGlowSource(square.width(), lineWidth, blur, color, scale); });
+    const double margin = std::ceil(2 * blur * scale) / scale;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(square.adjusted(-margin, -margin, margin, margin), source);
     painter.restore();
 }
 

@@ -16,11 +16,19 @@ void paintBehind(QPainter& painter, const QRectF& rect, double radius, bool dark
 void paintAbove(QPainter& painter, const QRectF& rect, double radius, bool darkLook,
                 bool on = true);
 
-// A rounded rectangle's blurred shadow: `color` (its alpha included) spread by `blur` pixels,
+// A rounded rectangle's blurred shadow in `color` (its alpha included) spread by `blur` pixels,
 // moved by `offset`. Drawn from a cached nine-slice image, so a shadow costs a few image draws
 // and never a graphics effect.
 void paintShadow(QPainter& painter, const QRectF& rect, double radius, const QColor& color,
                  double blur, QPointF offset);
+
+// A soft glow around a ring: the circle inscribed in `square`, stroked `lineWidth` wide,
+// blurred by `blur` pixels and coloured `color` (its alpha included). Drawn behind the ring from
+// a cached image.
+void paintRingGlow(QPainter& painter, const QRectF& square, double lineWidth, const QColor& color,
+                   double blur);
+QImage ringGlowSource(double diameter, double lineWidth, double blur, const QColor& color,
+                      double devicePixelRatio);
 
 // The nine-slice source for a shadow (for tests and the cache): a rounded square of side
 // 2 × (radius + 2 × blur) + 1 blurred by `blur`.

@@ -238,8 +238,10 @@ const QHash<QString, Drawer>& table() {
          }},
         {QStringLiteral("power"),
          [](QPainter& p, const QColor& c) {
-             strokePath(p, arc(12, 13, 8, 125, -250), c, 2.0);
-             strokePath(p, polyline({{12, 3}, {12, 11}}), c, 2.0);
+             // A ring open at the top, where the stem stands: unlike the refresh arrow, whose
+             // opening is at the upper right and which has a head.
+             strokePath(p, arc(12, 13, 8, 55, -290), c, 2.0);
+             strokePath(p, polyline({{12, 2.5}, {12, 11}}), c, 2.0);
          }},
         {QStringLiteral("sun.max"),
          [](QPainter& p, const QColor& c) {

@@ -1,5 +1,6 @@
 #include "ui/onboarding/MenuBarHint.h"
 
+#include "model/ResetText.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
 #include "ui/kit/KitFont.h"
@@ -14,6 +15,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <cmath>
 
 namespace {
 
@@ -36,9 +39,14 @@ protected:
         }
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        // A piece of a desktop panel: a dark strip with a lighter edge towards the screen,
+        // the tray's other icons as quiet squares, ours, a divider and the clock.
+        const QRectF strip(rect());
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.85f));
-        painter.drawRoundedRect(QRectF(rect()), 7, 7);
+        painter.setBrush(QColor(38, 39, 43));
+        painter.drawRoundedRect(strip, 4, 4);
+        painter.setBrush(QColor(255, 255, 255, 24));
+        painter.drawRect(QRectF(strip.left() + 4, strip.bottom() - 1, strip.width() - 8, 1));
 
         const QColor white(Qt::white);
         const QFont clockFont = KitFont::font(12, KitFont::Weight::medium);
@@ -51,12 +59,9 @@ protected:
         painter.setPen(white);
         painter.drawText(QRectF(right - timeWidth, 0, timeWidth, kBarHeight), Qt::AlignVCenter,
                          time);
-        right -= timeWidth + 14;
-
-        constexpr double kSymbol = 14;
-        Symbols::draw(painter, QStringLiteral("wifi"),
-                      QRectF(right - kSymbol, (kBarHeight - kSymbol) / 2, kSymbol, kSymbol), white);
-        right -= kSymbol + 14;
+        right -= timeWidth + 10;
+        painter.fillRect(QRectF(right - 1, 6, 1, kBarHeight - 12), QColor(255, 255, 255, 50));
+        right -= 10;
 
         const QList<UsageStore::MenuItem> items = MenuBarHint::items(*store_);
         const Environment& env = store_->environment();
@@ -69,6 +74,13 @@ protected:
         painter.setBrush(QColor::fromRgbF(1, 1, 1, 0.18f));
         painter.drawRoundedRect(highlight, 5, 5);
         MenuBarRings::paint(painter, highlight.topLeft() + QPointF(8, 3), items, style, look);
+        // Two other tray icons, left of ours.
+        constexpr double kOther = 12;
+        painter.setBrush(QColor(255, 255, 255, 70));
+        for (int i = 1; i <= 2; ++i) {
+            const double x = highlight.left() - i * (kOther + 10);
+            painter.drawRoundedRect(QRectF(x, (kBarHeight - kOther) / 2, kOther, kOther), 3, 3);
+        }
     }
 
 private:
@@ -85,7 +97,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        Symbols::draw(painter, QStringLiteral("arrow.up"), QRectF(3, 5 + offset_, 14, 14),
+        const double ratio = devicePixelRatioF();
+        const double offset = std::lround(offset_ * ratio) / ratio;
+        Symbols::draw(painter, QStringLiteral("arrow.up"), QRectF(3, 5 + offset, 14, 14),
                       palette().color(QPalette::Highlight));
     }
 
@@ -134,30 +148,49 @@ QList<UsageStore::MenuItem> MenuBarHint::items(const UsageStore& store) {
 QString MenuBarHint::clockText(const QDateTime& time) {
     const QLocale locale;
     return locale.toString(time, QStringLiteral("ddd")) + QLatin1Char(' ') +
-           locale.toString(time.time(), QLocale::ShortFormat);
+           shortTime(time, locale);
 }
 
 void MenuBarHint::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!bounce_) {
         startBounce();
+    } else if (bounceCycle_) {
+        bounceCycle_->resume();
     }
+}
+
+void MenuBarHint::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A closed window runs nothing; the arrow goes on where it stopped when shown again.
+    if (bounceCycle_ && bounceCycle_->state() == QAbstractAnimation::Running) {
+        bounceCycle_->pause();
+    }
+}
+
+bool MenuBarHint::bouncingNow() const {
+    return bounceCycle_ && bounceCycle_->state() == QAbstractAnimation::Running;
 }
 
 void MenuBarHint::startBounce() {
     bounce_ = true;
-    // Up over 0.8 s and back over 0.8 s, for as long as the hint lives.
-    auto* cycle = new QVariantAnimation(this);
-    cycle->setStartValue(0.0);
-    cycle->setEndValue(1.0);
-    cycle->setDuration(1600);
-    cycle->setLoopCount(-1);
+    // Up over 0.8 s and back over 0.8 s, for as long as the hint is shown.
+    bounceCycle_ = new QVariantAnimation(this);
+    bounceCycle_->setStartValue(0.0);
+    bounceCycle_->setEndValue(1.0);
+    bounceCycle_->setDuration(1600);
+    bounceCycle_->setLoopCount(-1);
     const QEasingCurve curve = Motion::easeInOut();
-    connect(cycle, &QVariantAnimation::valueChanged, this, [this, curve](const QVariant& v) {
+    connect(bounceCycle_, &QVariantAnimation::valueChanged, this, [this, curve](const QVariant& v) {
         const double t = v.toDouble();
         const double up = curve.valueForProgress(t < 0.5 ? 2 * t : 2 - 2 * t);
+        const double before = arrowOffset_;
         arrowOffset_ = 2 - 5 * up;
-        arrow_->update();
+        // Painted again only once the arrow has moved by a device pixel.
+        const double ratio = arrow_->devicePixelRatioF();
+        if (std::lround(before * ratio) != std::lround(arrowOffset_ * ratio)) {
+            arrow_->update();
+        }
     });
-    cycle->start();
+    bounceCycle_->start();
 }

@@ -7,9 +7,10 @@
 #include <QWidget>
 
 class QLabel;
+class QVariantAnimation;
 
-// The closing step's picture of where the numbers live: a dark strip like the right end of a
-// top bar with the user's own rings (or a sample while there are none), a signal symbol and the
+// The closing step's picture of where the numbers live: a piece of a dark desktop panel with
+// its tray (the user's own rings, or a sample while there are none, among other icons) and the
 // clock, and below it a bouncing arrow with a line of explanation.
 class MenuBarHint : public QWidget {
     Q_OBJECT
@@ -26,14 +27,18 @@ public:
     static QString clockText(const QDateTime& time);
 
     bool bouncing() const { return bounce_; }
+    // Whether the arrow moves now: only while the hint is shown.
+    bool bouncingNow() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void startBounce();
 
     bool bounce_ = false;
     QWidget* arrow_ = nullptr;
+    QVariantAnimation* bounceCycle_ = nullptr;
     double arrowOffset_ = 2;
 };

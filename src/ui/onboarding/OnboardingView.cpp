@@ -6,6 +6,7 @@
 #include "platform/LoginItem.h"
 #include "readers/antigravity/AntigravityInstallation.h"
 #include "store/UsageStore.h"
+#include "ui/kit/ClearScroll.h"
 #include "ui/kit/KitFont.h"
 #include "ui/onboarding/MenuBarHint.h"
 #include "ui/onboarding/ReadingGuide.h"
@@ -58,10 +59,7 @@ QScrollArea* scrolling(QWidget* content, QWidget* parent) {
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->viewport()->setAutoFillBackground(false);
-    area->setWidget(content);
-    // Only after: setting the widget turns its background filling back on.
-    content->setAutoFillBackground(false);
+    ClearScroll::setWidget(area, content);
     return area;
 }
 

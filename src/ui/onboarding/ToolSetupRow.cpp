@@ -7,6 +7,7 @@
 #include "readers/antigravity/AntigravityGoogle.h"
 #include "readers/antigravity/AntigravityInstallation.h"
 #include "store/UsageStore.h"
+#include "ui/kit/BusyIndicator.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/RingView.h"
 #include "ui/kit/ToolIcon.h"

@@ -8,17 +8,17 @@ namespace WelcomeButtons {
 
 void makePlain(QPushButton* button) {
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; color: palette(placeholder-text);"
-                       " border: none; padding: 6px 8px; }"));
+    // Flat, and coloured by the application's style at each paint: a style sheet's colour
+    // would stay the one of the look the button was made in.
+    button->setFlat(true);
+    button->setProperty("textRole", int(QPalette::PlaceholderText));
 }
 
 void makeLink(QPushButton* button) {
     button->setCursor(Qt::PointingHandCursor);
     button->setFont(KitFont::font(11));
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; color: palette(link); border: none;"
-                       " padding: 0px; }"));
+    button->setFlat(true);
+    button->setProperty("textRole", int(QPalette::Link));
 }
 
 }  // namespace WelcomeButtons

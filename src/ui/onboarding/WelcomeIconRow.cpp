@@ -7,10 +7,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSequentialAnimationGroup>
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -20,9 +20,33 @@ constexpr double kFloat = 3;
 constexpr double kMarginX = 14;
 constexpr double kMarginTop = 40;
 constexpr double kMarginBottom = 18;
+// Room around a resting icon's picture for its shadow (radius 4, 2 down).
+constexpr double kShadowRoom = 8;
 
 double mix(double a, double b, double t) {
     return a + (b - a) * t;
+}
+
+// The icon centred on the painter's origin with its shadow, `h` of the way to its hovered look.
+void paintIcon(QPainter& painter, const ToolInfo& tool, double h) {
+    constexpr double kSize = WelcomeIconRow::kIconSize;
+    const QRectF local(-kSize / 2, -kSize / 2, kSize, kSize);
+    // A soft shadow from a few widening, fading outlines below the icon.
+    const double radius = mix(4, 10, h);
+    const double offset = mix(2, 6, h);
+    const double opacity = mix(0.12, 0.25, h);
+    painter.setPen(Qt::NoPen);
+    constexpr int kLayers = 5;
+    for (int layer = kLayers; layer >= 1; --layer) {
+        const double grow = radius * layer / kLayers;
+        QPainterPath shadow;
+        shadow.addRoundedRect(
+            local.adjusted(-grow / 2, -grow / 2 + offset, grow / 2, grow / 2 + offset),
+            0.26 * kSize + grow / 2, 0.26 * kSize + grow / 2);
+        painter.setBrush(QColor(0, 0, 0, int(255 * opacity / kLayers)));
+        painter.drawPath(shadow);
+    }
+    ToolIcon::paint(painter, tool, local);
 }
 
 }  // namespace
@@ -38,6 +62,8 @@ WelcomeIconRow::WelcomeIconRow(Clock& clock, QWidget* parent)
     bob_.fill(0, n);
     hoverAnimations_.fill(nullptr, n);
     setFixedSize(sizeHint());
+    bobTimer_.setTimerType(Qt::CoarseTimer);
+    connect(&bobTimer_, &QTimer::timeout, this, &WelcomeIconRow::bobTick);
     // The context is this row: leaving the step destroys it, which cancels what is left.
     clock_.callAfter(kRevealStepSeconds, this, [this] { reveal(1); });
 }
@@ -70,29 +96,100 @@ void WelcomeIconRow::reveal(int next) {
     }
     clock_.callAfter(kFloatDelaySeconds, this, [this] {
         float_ = true;
-        const QEasingCurve curve = Motion::easeInOut();
-        for (int i = 0; i < tools_.size(); ++i) {
-            // Out over 2.2 s and back over 2.2 s, for ever, each icon 0.15 s after its left
-            // neighbour.
-            auto* group = new QSequentialAnimationGroup(this);
-            group->addPause(i * 150);
-            auto* cycle = new QVariantAnimation(group);
-            cycle->setStartValue(0.0);
-            cycle->setEndValue(1.0);
-            cycle->setDuration(4400);
-            cycle->setLoopCount(-1);
-            group->addAnimation(cycle);
-            connect(cycle, &QVariantAnimation::valueChanged, this,
-                    [this, i, curve](const QVariant& v) {
-                        const double t = v.toDouble();
-                        bob_[i] = curve.valueForProgress(t < 0.5 ? 2 * t : 2 - 2 * t);
-                        update();
-                    });
-            group->start();
+        bobClock_.start();
+        if (isVisible()) {
+            startBobbing();
         }
         update();
     });
     update();
+}
+
+double WelcomeIconRow::bobAt(int index, double seconds) {
+    const double local = seconds - index * kBobStaggerSeconds;
+    if (local <= 0) {
+        return 0;
+    }
+    // Out over half the cycle and back over the other half, for ever.
+    const double t = std::fmod(local, kBobCycleSeconds) / kBobCycleSeconds;
+    static const QEasingCurve curve = Motion::easeInOut();
+    return curve.valueForProgress(t < 0.5 ? 2 * t : 2 - 2 * t);
+}
+
+int WelcomeIconRow::bobIntervalMs(double devicePixelRatio) {
+    // The curve's steepest slope, found once.
+    static const double steepest = [] {
+        const QEasingCurve curve = Motion::easeInOut();
+        double most = 0;
+        constexpr int kSteps = 400;
+        for (int i = 0; i < kSteps; ++i) {
+            most = std::max(most, (curve.valueForProgress((i + 1.0) / kSteps) -
+                                   curve.valueForProgress(double(i) / kSteps)) *
+                                      kSteps);
+        }
+        return most;
+    }();
+    const double pixelsPerSecond =
+        steepest * kFloat / (kBobCycleSeconds / 2) * std::max(1.0, devicePixelRatio);
+    return std::clamp(int(500 / pixelsPerSecond), 16, 250);
+}
+
+void WelcomeIconRow::startBobbing() {
+    bobTimer_.start(bobIntervalMs(devicePixelRatioF()));
+}
+
+int WelcomeIconRow::bobPixels(int index) const {
+    const double lift = (index % 2 == 0 ? -kFloat : kFloat) * bob_[index];
+    return int(std::lround(lift * devicePixelRatioF()));
+}
+
+void WelcomeIconRow::bobTick() {
+    const double seconds = bobSeconds_ + bobClock_.nsecsElapsed() / 1e9;
+    bool moved = false;
+    for (int i = 0; i < tools_.size(); ++i) {
+        bob_[i] = bobAt(i, seconds);
+        moved = moved || bobPixels(i) != paintedBob_.value(i);
+    }
+    if (moved) {
+        update();
+    }
+}
+
+void WelcomeIconRow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (float_ && !bobTimer_.isActive()) {
+        bobClock_.start();
+        startBobbing();
+    }
+}
+
+void WelcomeIconRow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Nothing runs while the window is closed; the bobbing goes on from here when shown again.
+    if (bobTimer_.isActive()) {
+        bobSeconds_ += bobClock_.nsecsElapsed() / 1e9;
+        bobTimer_.stop();
+    }
+}
+
+const QPixmap& WelcomeIconRow::restingPicture(int index) {
+    const double ratio = devicePixelRatioF();
+    if (resting_.size() != tools_.size()) {
+        resting_ = QList<QPixmap>(tools_.size());
+    }
+    QPixmap& picture = resting_[index];
+    if (picture.isNull() || picture.devicePixelRatio() != ratio) {
+        const double side = kIconSize + 2 * kShadowRoom;
+        picture = QPixmap(int(std::ceil(side * ratio)), int(std::ceil(side * ratio)));
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(side / 2, side / 2);
+        paintIcon(painter, tools_[index], 0);
+    }
+    return picture;
 }
 
 void WelcomeIconRow::setHovered(bool inside, const QString& toolId) {
@@ -187,39 +284,32 @@ void WelcomeIconRow::paintEvent(QPaintEvent*) {
     }
     std::stable_sort(order.begin(), order.end(),
                      [this](int a, int b) { return hoverAmount_[a] < hoverAmount_[b]; });
+    const double ratio = devicePixelRatioF();
+    paintedBob_ = QList<int>(tools_.size(), 0);
     for (const int i : order) {
         if (revealed_[i] <= 0) {
             continue;
         }
-        const bool even = i % 2 == 0;
         const double h = hoverAmount_[i];
-        const double floatLift = float_ ? (even ? -kFloat : kFloat) * bob_[i] : 0;
-        const double lift = mix(floatLift, -8, h) - kDrop * (1 - revealed_[i]);
-        const double scale = mix(1, 1.18, h);
-        const double rotation = (even ? -6 : 6) * h;
+        const int bobPixels = float_ ? this->bobPixels(i) : 0;
+        paintedBob_[i] = bobPixels;
         const QRectF square = iconRect(i);
+        // At rest (landed, not hovered) an icon is its cached picture, placed on whole device
+        // pixels; while it drops in or reacts to the pointer it is drawn afresh.
+        if (h == 0 && revealed_[i] == 1) {
+            const QPointF at(square.left() - kShadowRoom,
+                             square.top() - kShadowRoom + bobPixels / ratio);
+            painter.drawPixmap(at, restingPicture(i));
+            continue;
+        }
+        const bool even = i % 2 == 0;
+        const double lift = mix(bobPixels / ratio, -8, h) - kDrop * (1 - revealed_[i]);
         painter.save();
         painter.setOpacity(std::clamp(revealed_[i], 0.0, 1.0));
         painter.translate(square.center() + QPointF(0, lift));
-        painter.rotate(rotation);
-        painter.scale(scale, scale);
-        const QRectF local(-kIconSize / 2, -kIconSize / 2, kIconSize, kIconSize);
-        // A soft shadow from a few widening, fading outlines below the icon.
-        const double radius = mix(4, 10, h);
-        const double offset = mix(2, 6, h);
-        const double opacity = mix(0.12, 0.25, h);
-        painter.setPen(Qt::NoPen);
-        constexpr int kLayers = 5;
-        for (int layer = kLayers; layer >= 1; --layer) {
-            const double grow = radius * layer / kLayers;
-            QPainterPath shadow;
-            shadow.addRoundedRect(
-                local.adjusted(-grow / 2, -grow / 2 + offset, grow / 2, grow / 2 + offset),
-                0.26 * kIconSize + grow / 2, 0.26 * kIconSize + grow / 2);
-            painter.setBrush(QColor(0, 0, 0, int(255 * opacity / kLayers)));
-            painter.drawPath(shadow);
-        }
-        ToolIcon::paint(painter, tools_[i], local);
+        painter.rotate((even ? -6 : 6) * h);
+        painter.scale(mix(1, 1.18, h), mix(1, 1.18, h));
+        paintIcon(painter, tools_[i], h);
         painter.restore();
     }
 }

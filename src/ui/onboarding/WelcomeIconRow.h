@@ -2,7 +2,10 @@
 
 #include "model/ToolInfo.h"
 
+#include <QElapsedTimer>
 #include <QList>
+#include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -19,6 +22,9 @@ public:
     static constexpr double kOverlap = 10;
     static constexpr double kRevealStepSeconds = 0.09;
     static constexpr double kFloatDelaySeconds = 0.5;
+    // One bob, up and back, and how far each icon starts after its left neighbour.
+    static constexpr double kBobCycleSeconds = 4.4;
+    static constexpr double kBobStaggerSeconds = 0.15;
 
     // Where an icon is headed: what the hover and the bobbing ask of it.
     struct Pose {
@@ -49,13 +55,31 @@ public:
 
     QSize sizeHint() const override;
 
+    // The bob's share (0 at rest … 1 at its farthest) of the icon at `index`, `seconds` after
+    // the bobbing began.
+    static double bobAt(int index, double seconds);
+    // How often the bobbing is looked at: often enough that no icon moves more than half a
+    // device pixel between two looks at `devicePixelRatio`, and no more often. An icon is
+    // painted again only when it has moved by a whole device pixel.
+    static int bobIntervalMs(double devicePixelRatio);
+    // Whether the bobbing is being followed now: only while the row is shown.
+    bool bobbing() const { return bobTimer_.isActive(); }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
     void reveal(int next);
+    void startBobbing();
+    void bobTick();
+    // The icon's lift from the bobbing, in device pixels, rounded.
+    int bobPixels(int index) const;
+    // The icon at rest with its shadow, drawn once per device pixel ratio.
+    const QPixmap& restingPicture(int index);
     std::optional<int> iconAt(QPointF point) const;
 
     Clock& clock_;
@@ -69,4 +93,9 @@ private:
     QList<double> hoverAmount_;
     QList<double> bob_;
     QList<QVariantAnimation*> hoverAnimations_;
+    QTimer bobTimer_;
+    QElapsedTimer bobClock_;
+    double bobSeconds_ = 0;  // where the bobbing stood when the row was last hidden
+    QList<int> paintedBob_;  // device pixels, as last painted
+    QList<QPixmap> resting_;
 };

@@ -95,7 +95,7 @@ void LimitBarRow::paintEvent(QPaintEvent*) {
     const QString amountString = amountText();
     const double amountWidth = KitFont::monoDigitWidth(amount, amountString);
     const double baseline = top - QFontMetricsF(amount).descent();
-    painter.setPen(bar_.percent >= 90 ? KitColors::statusRed
+    painter.setPen(bar_.percent >= 90 ? KitColors::readableText(KitColors::statusRed).resolve(*this)
                                       : KitColors::textPrimary.resolve(*this));
     KitFont::drawMonoDigits(painter, amount, amountString, QPointF(width - amountWidth, baseline));
 
@@ -120,8 +120,9 @@ void LimitBarRow::paintEvent(QPaintEvent*) {
     if (!captionText.isEmpty()) {
         const QFont font = captionFont();
         painter.setFont(font);
-        painter.setPen(bar_.wasReset.value_or(false) ? KitColors::statusGreen
-                                                     : KitColors::textFaint.resolve(*this));
+        painter.setPen(bar_.wasReset.value_or(false)
+                           ? KitColors::readableText(KitColors::statusGreen).resolve(*this)
+                           : KitColors::textFaint.resolve(*this));
         const QRectF line(0, track.bottom() + kSpacing, width, lineHeight(font));
         painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetricsF(font).elidedText(captionText, Qt::ElideRight, width));

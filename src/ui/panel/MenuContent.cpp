@@ -4,6 +4,7 @@
 #include "platform/Defaults.h"
 #include "platform/Environment.h"
 #include "store/UsageStore.h"
+#include "ui/kit/ClearScroll.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/PaceView.h"
 #include "ui/panel/BestToolHeadline.h"
@@ -63,9 +64,7 @@ MenuContent::MenuContent(UsageStore& store, PanelServices services, QWidget* par
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidgetResizable(true);
-    scroll_->viewport()->setAutoFillBackground(false);
     stack_ = new QWidget(scroll_);
-    stack_->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(stack_);
     column->setContentsMargins(12, 0, 12, 10);
     column->setSpacing(10);
@@ -125,14 +124,19 @@ MenuContent::MenuContent(UsageStore& store, PanelServices services, QWidget* par
         card->hide();
     }
 
-    hiddenMessage_ = new PanelLabel(12, KitFont::Weight::regular, KitColors::textMuted, stack_);
+    // The all-hidden message, 20 points in from every side: the padding is its box's, since
+    // a wrapping label measured its text without its side margins.
+    hiddenBox_ = new QWidget(stack_);
+    auto* hiddenLayout = new QVBoxLayout(hiddenBox_);
+    hiddenLayout->setContentsMargins(20, 20, 20, 20);
+    hiddenMessage_ = new PanelLabel(12, KitFont::Weight::regular, KitColors::textMuted, hiddenBox_);
     hiddenMessage_->setWordWrap(true);
-    hiddenMessage_->setContentsMargins(20, 20, 20, 20);
-    hiddenMessage_->hide();
-    column->addWidget(hiddenMessage_);
+    hiddenLayout->addWidget(hiddenMessage_);
+    hiddenBox_->hide();
+    column->addWidget(hiddenBox_);
     column->addStretch(1);
 
-    scroll_->setWidget(stack_);
+    ClearScroll::setWidget(scroll_, stack_);
     stack_->installEventFilter(this);
     layout->addWidget(scroll_);
 
@@ -277,6 +281,7 @@ void MenuContent::sync() {
     hiddenMessage_->display(visible.isEmpty()
                                 ? QStringLiteral("All tools are hidden. Turn them on in Settings.")
                                 : QString());
+    hiddenBox_->setVisible(visible.isEmpty());
     synced_ = true;
     fitScroll();
 }

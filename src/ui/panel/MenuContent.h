@@ -144,6 +144,7 @@ private:
     PaceView* pace_;
     WebLoginCard* loginCard_;
     PausedCard* pausedCard_;
+    QWidget* hiddenBox_;
     PanelLabel* hiddenMessage_;
     PanelFooter* footer_;
 

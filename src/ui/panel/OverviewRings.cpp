@@ -158,17 +158,18 @@ void RingTile::paintEvent(QPaintEvent*) {
     painter.translate(centre);
     painter.scale(scale, scale);
     const QRectF ring(-kRing / 2, -kRing / 2, kRing, kRing);
+    // Glows in the ring's own shape and colour, around it: green while refilled, the ring
+    // colour while hovered.
     if (refilled) {
-        PanelCard::paintShadow(
-            painter, ring, kRing / 2,
-            QColor::fromRgbF(KitColors::statusGreen.redF(), KitColors::statusGreen.greenF(),
-                             KitColors::statusGreen.blueF(), 0.7f),
-            10, QPointF());
+        QColor glow = KitColors::statusGreen;
+        glow.setAlphaF(0.7f);
+        PanelCard::paintRingGlow(painter, ring, kLine, glow, 10);
     }
     if (hover_ > 0 && session) {
         QColor glow = color;
-        glow.setAlphaF(float(0.25 * hover_));
-        PanelCard::paintShadow(painter, ring, kRing / 2, glow, 6, QPointF());
+        // In steps, so that the fade draws from a few cached glows.
+        glow.setAlphaF(float(0.25 * std::ceil(hover_ * 8) / 8));
+        PanelCard::paintRingGlow(painter, ring, kLine, glow, 6);
     }
     painter.setOpacity(stale ? 0.45 : 1);
     const QRectF inset = ring.adjusted(kLine / 2, kLine / 2, -kLine / 2, -kLine / 2);
@@ -205,7 +206,7 @@ void RingTile::paintEvent(QPaintEvent*) {
     const double width = card.width() - 4;
     if (hover_ < 1) {
         painter.setOpacity(1 - hover_);
-        painter.setPen(refilled   ? KitColors::statusGreen
+        painter.setPen(refilled   ? KitColors::readableText(KitColors::statusGreen).resolve(*this)
                        : selected ? KitColors::textPrimary.resolve(*this)
                                   : KitColors::textMuted.resolve(*this));
         drawFitted(painter, nameFont(selected || refilled), nameLine(),

@@ -147,9 +147,8 @@ void ProviderCard::setValues(const Values& values) {
     fillRows();
     fillCaptions();
 
-    counting_->display(QStringLiteral("circle.dashed"),
-                       r.tokensLoaded ? QString() : QStringLiteral("Counting tokens…"),
-                       KitColors::textMuted);
+    counting_->displayBusy(r.tokensLoaded ? QString() : QStringLiteral("Counting tokens…"),
+                           KitColors::textMuted);
     tokens_->setVisible(r.tokensLoaded && r.available);
     if (r.tokensLoaded && r.available) {
         today_->display(QStringLiteral("Today ") + formatTokenCount(r.today.tokens));
@@ -200,7 +199,7 @@ void ProviderCard::fillCaptions() {
     staleCaption_->display(
         QStringLiteral("clock.badge.exclamationmark"),
         showStale ? PanelTexts::staleCaption(*values_.updatedAt, values_.now) : QString(),
-        KitColors::Dynamic{KitColors::statusOrange, KitColors::statusOrange});
+        KitColors::readableText(KitColors::statusOrange));
 
     const ProviderReport& r = values_.report;
     if (!r.limitsError) {
@@ -211,7 +210,7 @@ void ProviderCard::fillCaptions() {
                             KitColors::textMuted);
     } else {
         errorLine_->display(QStringLiteral("exclamationmark.triangle.fill"), *r.limitsError,
-                            KitColors::Dynamic{KitColors::statusOrange, KitColors::statusOrange});
+                            KitColors::readableText(KitColors::statusOrange));
     }
 }
 

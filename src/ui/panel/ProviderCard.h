@@ -48,6 +48,7 @@ public:
     QList<LimitBarRow*> rows() const;
     CaptionLine& staleCaption() const { return *staleCaption_; }
     CaptionLine& errorLine() const { return *errorLine_; }
+    CaptionLine& countingLine() const { return *counting_; }
     PanelLabel& nameLabel() const { return *name_; }
     double rowsOpacity() const { return rowsOpacity_; }
 

@@ -3,12 +3,15 @@
 #include "services/UpdateStatus.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
+#include "ui/kit/Motion.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ToolTipText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVariantAnimation>
+
 #include <cmath>
 
 namespace {
@@ -30,21 +33,56 @@ UpdatePill::UpdatePill(UpdateStatus& updater, QWidget* parent)
     // As wide as the version needs while the header has room; a version too long for it ends
     // in "…" (the tooltip holds all of it).
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    transition_ = Motion::animation(this, 0, 1, Motion::kDefaultMs, Motion::defaultCurve());
+    connect(transition_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        presence_ = v.toDouble();
+        update();
+    });
+    connect(transition_, &QVariantAnimation::finished, this, [this] {
+        // Gone: the pill leaves the header only now, so that it shrinks where it stood.
+        if (presence_ == 0) {
+            setVisible(false);
+        }
+    });
     connect(&updater_, &UpdateStatus::changed, this, &UpdatePill::follow);
     connect(this, &QAbstractButton::clicked, this, [this] { updater_.installOrCheck(); });
+    // No known update: no pill, and no room taken.
+    setVisible(false);
     follow();
 }
 
 void UpdatePill::follow() {
-    version_ = updater_.availableVersion();
-    const QString help =
-        QStringLiteral("Meterwick ") + version_ +
-        (updater_.readyToInstall() ? QStringLiteral(" is ready — click to update")
-                                   : QStringLiteral(" is available — click to update"));
-    // The version comes from the update feed: never let it render as markup.
-    setToolTip(toolTipText(help));
-    setAccessibleName(help);
-    setVisible(!version_.isEmpty());
+    const QString version = updater_.availableVersion();
+    const bool known = !version.isEmpty();
+    // While it leaves, the pill keeps the version it showed.
+    if (known) {
+        version_ = version;
+    }
+    if (known != known_) {
+        known_ = known;
+        transition_->stop();
+        transition_->setStartValue(presence_);
+        transition_->setEndValue(known ? 1.0 : 0.0);
+        if (known) {
+            setVisible(true);
+        }
+        if (isVisible()) {
+            transition_->start();
+        } else {
+            // Not on screen (the panel is closed): nothing to watch come or go.
+            presence_ = known ? 1 : 0;
+            setVisible(known);
+        }
+    }
+    if (known) {
+        const QString help =
+            QStringLiteral("Meterwick ") + version_ +
+            (updater_.readyToInstall() ? QStringLiteral(" is ready — click to update")
+                                       : QStringLiteral(" is available — click to update"));
+        // The version comes from the update feed: never let it render as markup.
+        setToolTip(toolTipText(help));
+        setAccessibleName(help);
+    }
     updateGeometry();
     update();
 }
@@ -78,11 +116,18 @@ QString UpdatePill::shownLabel() const {
 void UpdatePill::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // Grows from almost nothing about its centre, fading in, and goes the same way.
+    const double scale = std::max(0.00001, presence_);
+    painter.translate(QRectF(rect()).center());
+    painter.scale(scale, scale);
+    painter.translate(-QRectF(rect()).center());
+    painter.setOpacity(presence_);
     const QRectF shape(rect());
     QPainterPath capsule;
     capsule.addRoundedRect(shape, shape.height() / 2, shape.height() / 2);
     painter.setOpacity(hover_ ? 0.85 : 1);
-    painter.fillPath(capsule, KitColors::systemBlue);
+    // The desktop's accent, which white text reads on.
+    painter.fillPath(capsule, palette().color(QPalette::Highlight));
     painter.setOpacity(1);
     const QFontMetricsF metrics(pillFont());
     const double icon = metrics.height() * 0.9;

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 
+class QVariantAnimation;
 class UpdateStatus;
 
 // The header's capsule for a known update: "Update 2.1". A click installs an update that is
@@ -17,6 +18,10 @@ public:
     QString shownLabel() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // How far the pill has come in (0 gone … 1 fully there): it grows from its centre and
+    // fades in when an update becomes known, and shrinks and fades out when it goes.
+    double presence() const { return presence_; }
+    QVariantAnimation& transition() const { return *transition_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -29,4 +34,7 @@ private:
     UpdateStatus& updater_;
     QString version_;
     bool hover_ = false;
+    bool known_ = false;
+    double presence_ = 0;
+    QVariantAnimation* transition_;
 };

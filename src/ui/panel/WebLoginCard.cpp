@@ -27,13 +27,12 @@ WebLoginCard::WebLoginCard(std::function<QString(const QString&)> placeName,
     layout->addWidget(prompt_);
 
     button_ = new QPushButton(this);
-    button_->setFlat(true);
     button_->setCursor(Qt::PointingHandCursor);
     button_->setFont(KitFont::font(12, KitFont::Weight::medium));
-    button_->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: %1; border: none;"
-                       " border-radius: 6px; padding: 6px 12px; }")
-            .arg(KitColors::accentIndigo.name()));
+    // Filled with the panel's indigo by the application's style, as its other buttons.
+    button_->setProperty("prominent", true);
+    button_->setProperty("accent", KitColors::accentIndigo);
+    button_->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 12px; color: white; }"));
     layout->addWidget(button_, 0, Qt::AlignLeft);
     connect(button_, &QPushButton::clicked, this, [this] {
         // Each click asks again; what a second sign-in does while one runs is the sign-in's.

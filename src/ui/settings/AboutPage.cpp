@@ -195,8 +195,7 @@ AboutPage::AboutPage(Updater& updater, Workspace& workspace, const Defaults& def
     policy->setObjectName(QStringLiteral("privacyPolicy"));
     policy->setFlat(true);
     policy->setCursor(Qt::PointingHandCursor);
-    policy->setStyleSheet(QStringLiteral(
-        "QPushButton { color: palette(link); border: none; background: transparent; }"));
+    policy->setProperty("textRole", int(QPalette::Link));
     connect(policy, &QPushButton::clicked, this, &AboutPage::openPrivacyPolicy);
     column->addWidget(policy, 0, Qt::AlignHCenter);
 

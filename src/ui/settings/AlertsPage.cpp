@@ -104,7 +104,8 @@ AlertsPage::AlertsPage(UsageStore& store, Services services, QWidget* parent)
         denied);
     deniedText->setWordWrap(true);
     QPalette orange = deniedText->palette();
-    orange.setColor(QPalette::WindowText, KitColors::systemOrange);
+    orange.setColor(QPalette::WindowText,
+                    KitColors::readableText(KitColors::systemOrange).resolve(*this));
     deniedText->setPalette(orange);
     denied->addRow(row(denied, QStringLiteral("exclamationmark.triangle.fill"), deniedText, nullptr,
                        {KitColors::systemOrange, KitColors::systemOrange}));

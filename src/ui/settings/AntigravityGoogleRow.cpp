@@ -36,7 +36,8 @@ AntigravityGoogleRow::AntigravityGoogleRow(AntigravityGoogle* google, UsageStore
     failure_->setWordWrap(true);
     failure_->setFont(KitFont::font(11));
     QPalette red = failure_->palette();
-    red.setColor(QPalette::WindowText, KitColors::statusRed);
+    red.setColor(QPalette::WindowText,
+                 KitColors::readableText(KitColors::statusRed).resolve(*this));
     failure_->setPalette(red);
     column->addWidget(failure_);
 

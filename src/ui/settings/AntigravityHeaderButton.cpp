@@ -1,6 +1,7 @@
 #include "ui/settings/AntigravityHeaderButton.h"
 
 #include "readers/antigravity/AntigravityGoogle.h"
+#include "ui/kit/BusyIndicator.h"
 #include "ui/settings/BrowserWait.h"
 #include "ui/settings/SettingsButton.h"
 

@@ -1,6 +1,7 @@
 #include "ui/settings/AppearancePage.h"
 
 #include "platform/Defaults.h"
+#include "ui/kit/ClearScroll.h"
 #include "ui/settings/AppearanceSwatch.h"
 #include "ui/settings/SettingsColors.h"
 #include "ui/settings/SettingsSwitch.h"
@@ -79,7 +80,7 @@ AppearancePage::AppearancePage(Defaults& defaults, std::function<void()> apply, 
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(18);
-    scroll->setWidget(content);
+    ClearScroll::setWidget(scroll, content);
 
     auto* header = new QVBoxLayout;
     header->setSpacing(4);

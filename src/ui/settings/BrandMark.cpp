@@ -1,5 +1,6 @@
 #include "ui/settings/BrandMark.h"
 
+#include "ui/kit/BrandArt.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/Motion.h"
 #include "ui/kit/PanelCard.h"
@@ -51,10 +52,7 @@ double lerp(double a, double b, double t) {
 }  // namespace
 
 const QList<BrandMark::Bar>& BrandMark::bars() {
-    static const QList<Bar> list{{KitColors::rgbF(0.91, 0.51, 0.31), 0.78},
-                                 {KitColors::rgbF(0.36, 0.55, 0.94), 0.45},
-                                 {KitColors::rgbF(0.55, 0.58, 1.0), 0.22}};
-    return list;
+    return BrandArt::bars();
 }
 
 BrandMark::BrandMark(double size, QWidget* parent)
@@ -181,52 +179,5 @@ void BrandMark::paintEvent(QPaintEvent*) {
     PanelCard::paintShadow(painter, tile, radius, shadow, lerp(0.12, 0.25, lift_) * s,
                            QPointF(0, 0.06 * s));
 
-    paintTile(painter, s, light, widths_);
-}
-
-void BrandMark::paintTile(QPainter& painter, double s, bool light, const double (&widths)[3]) {
-    const QRectF tile(0, 0, s, s);
-    const double radius = 0.225 * s;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(light ? KitColors::rgbF(0.08, 0.09, 0.11) : QColor(Qt::white));
-    painter.drawRoundedRect(tile, radius, radius);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(light ? QColor(255, 255, 255, 31) : QColor(0, 0, 0, 15), 1));
-    painter.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
-
-    const double barHeight = 0.11 * s;
-    const double track = 0.62 * s;
-    const double gap = 0.105 * s;
-    const double column = 3 * barHeight + 2 * gap;
-    const double left = (s - track) / 2;
-    double top = (s - column) / 2;
-    const QColor trackColour =
-        light ? KitColors::rgbF(0.16, 0.18, 0.21) : KitColors::rgbF(0.93, 0.93, 0.95);
-    painter.setPen(Qt::NoPen);
-    for (int i = 0; i < 3; ++i) {
-        const QRectF frame(left, top, track, barHeight);
-        painter.setBrush(trackColour);
-        painter.drawRoundedRect(frame, barHeight / 2, barHeight / 2);
-        painter.setBrush(bars()[i].colour);
-        const QRectF fillRect(left, top, std::clamp(widths[i], 0.0, track), barHeight);
-        painter.drawRoundedRect(fillRect, barHeight / 2, barHeight / 2);
-        top += barHeight + gap;
-    }
-}
-
-QImage BrandMark::appIcon(int pixels) {
-    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // The tile leaves a sixteenth of the square free on each side, as application icons do.
-    const double s = pixels * 7.0 / 8.0;
-    painter.translate((pixels - s) / 2, (pixels - s) / 2);
-    const double track = 0.62 * s;
-    double widths[3];
-    for (int i = 0; i < 3; ++i) {
-        widths[i] = std::max(0.11 * s, bars()[i].fraction * track);
-    }
-    paintTile(painter, s, true, widths);
-    return image;
+    BrandArt::paint(painter, tile, light, widths_);
 }

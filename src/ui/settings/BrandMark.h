@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/BrandArt.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -19,10 +21,7 @@ class QVariantAnimation;
 class BrandMark : public QWidget {
     Q_OBJECT
 public:
-    struct Bar {
-        QColor colour;
-        double fraction;
-    };
+    using Bar = BrandArt::Bar;
 
     explicit BrandMark(double size, QWidget* parent = nullptr);
 
@@ -40,10 +39,6 @@ public:
     QParallelAnimationGroup* fillAnimation() const { return fillAnimation_; }
     QVariantAnimation* hoverAnimation() const { return hoverAnimation_; }
 
-    // The mark at rest and full, as the application's icon: its look on a light desktop (the
-    // dark tile, which reads on light and dark panels alike), on a transparent square.
-    static QImage appIcon(int pixels);
-
     // Sets `fill` and moves the bars there along their springs.
     void setFill(double fill);
 
@@ -58,8 +53,6 @@ protected:
 
 private:
     void setHover(bool hover);
-    // The tile and its bars at the origin, `size` square; `widths` are the bars' fills.
-    static void paintTile(QPainter& painter, double size, bool light, const double (&widths)[3]);
 
     double size_;
     double fill_ = 0;

@@ -1,7 +1,7 @@
 #include "ui/settings/BrowserWait.h"
 
+#include "ui/kit/BusyIndicator.h"
 #include "ui/kit/KitFont.h"
-#include "ui/settings/BusyIndicator.h"
 #include "ui/settings/SettingsButton.h"
 
 #include <QHBoxLayout>

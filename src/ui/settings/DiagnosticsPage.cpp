@@ -74,7 +74,8 @@ DiagnosticsPage::DiagnosticsPage(UsageStore& store, ReportProblemSheet::Sender s
             label->setFont(caption(font()));
             texts->addWidget(label);
         }
-        for (QLabel* label : {name, labels.source, labels.lastGood}) {
+        // The name in the primary colour: in the secondary one, bold, it read as disabled.
+        for (QLabel* label : {labels.source, labels.lastGood}) {
             label->setForegroundRole(QPalette::PlaceholderText);
         }
         line->addLayout(texts, 1);
@@ -160,7 +161,8 @@ void DiagnosticsPage::refresh() {
         rows_[i].lastProblem->setText(QStringLiteral("Last problem: ") + rows[i].lastProblem);
         QPalette colours = rows_[i].source->palette();
         if (rows[i].problem()) {
-            colours.setColor(QPalette::WindowText, KitColors::systemOrange);
+            colours.setColor(QPalette::WindowText,
+                             KitColors::readableText(KitColors::systemOrange).resolve(*this));
             rows_[i].lastProblem->setForegroundRole(QPalette::WindowText);
         } else {
             rows_[i].lastProblem->setForegroundRole(QPalette::PlaceholderText);

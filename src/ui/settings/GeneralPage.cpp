@@ -84,7 +84,8 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     loginError_->setFont(caption);
     QPalette orange = loginError_->palette();
-    orange.setColor(QPalette::WindowText, KitColors::systemOrange);
+    orange.setColor(QPalette::WindowText,
+                    KitColors::readableText(KitColors::systemOrange).resolve(*this));
     loginError_->setPalette(orange);
     loginError_->setContentsMargins(0, 0, 0, 6);
     loginError_->hide();

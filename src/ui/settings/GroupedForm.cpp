@@ -1,4 +1,5 @@
 #include "ui/settings/GroupedForm.h"
+#include "ui/kit/ClearScroll.h"
 
 #include <QFrame>
 #include <QScrollArea>
@@ -10,13 +11,11 @@ GroupedForm::GroupedForm(QWidget* parent) : QWidget(parent) {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
     column_ = new QVBoxLayout(content);
     column_->setContentsMargins(20, 20, 20, 20);
     column_->setSpacing(20);
     column_->addStretch(1);
-    scroll->setWidget(content);
+    ClearScroll::setWidget(scroll, content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);

@@ -18,18 +18,14 @@ bool isProminent(const QPushButton* button) {
 void setProminent(QPushButton* button, bool prominent) {
     button->setFont(
         KitFont::font(12, prominent ? KitFont::Weight::semibold : KitFont::Weight::regular));
+    // The application's style draws both looks, so that they match every other button.
     button->setProperty("prominent", prominent);
-    if (prominent) {
-        // The border is always there, clear, so the keyboard focus can show as a ring in the
-        // text colour without the button changing size.
-        button->setStyleSheet(QStringLiteral(
-            "QPushButton { background: palette(highlight); color: palette(highlighted-text);"
-            " border: 2px solid transparent; border-radius: 5px; padding: 1px 8px; }"
-            "QPushButton:focus { border-color: palette(highlighted-text); }"
-            "QPushButton:pressed { background: palette(dark); }"));
-    } else {
-        button->setStyleSheet(QStringLiteral("QPushButton { padding: 3px 10px; }"));
-    }
+    // A style sheet draws its buttons' words itself: white on the accent is said here.
+    button->setStyleSheet(
+        prominent
+            ? QStringLiteral("QPushButton { padding: 3px 10px; color: palette(highlighted-text); }")
+            : QStringLiteral("QPushButton { padding: 3px 10px; }"));
+    button->update();
 }
 
 }  // namespace SettingsButton

@@ -3,7 +3,8 @@
 #include <QPushButton>
 
 // The settings window's push buttons at the small control size: the standard look, or the
-// prominent one (filled with the accent colour) for the action a card invites.
+// prominent one (filled with the accent colour) for the action a card invites. The application's
+// style draws both (its "prominent" property).
 namespace SettingsButton {
 
 QPushButton* make(const QString& text, bool prominent, QWidget* parent = nullptr);

@@ -19,7 +19,8 @@ QColor primaryText(const QWidget& widget) {
 }
 
 QColor secondary(const QWidget& widget) {
-    return isDark(widget) ? QColor(152, 152, 157) : QColor(128, 128, 133);
+    // The palette's secondary text, which our looks make readable on their grounds.
+    return widget.palette().color(QPalette::PlaceholderText);
 }
 
 QColor withOpacity(QColor color, double opacity) {

@@ -6,7 +6,7 @@ class QWidget;
 
 // The settings window's colours, taken from the widget's palette at each paint, so the window
 // follows the light or dark look it was given: the accent is the palette's highlight, the
-// secondary colour a mid grey between text and window.
+// secondary colour its secondary (placeholder) text.
 namespace SettingsColors {
 
 bool isDark(const QWidget& widget);

@@ -93,7 +93,8 @@ void StatusPill::paintEvent(QPaintEvent*) {
     painter.setBrush(colour);
     painter.drawEllipse(QRectF(kPadX, (capsule.height() - kDot) / 2, kDot, kDot));
     painter.setFont(pillFont());
-    painter.setPen(isSecondary(state_.kind) ? SettingsColors::secondary(*this) : colour);
+    painter.setPen(isSecondary(state_.kind) ? SettingsColors::secondary(*this)
+                                            : KitColors::readableText(colour).resolve(*this));
     const QRectF words(kPadX + kDot + kSpacing, 0, capsule.width() - kPadX - kDot - kSpacing,
                        capsule.height());
     painter.drawText(words, Qt::AlignVCenter | Qt::AlignLeft, text(state_.kind));

@@ -1,6 +1,7 @@
 #include "ui/settings/ToolsPage.h"
 
 #include "store/UsageStore.h"
+#include "ui/kit/ClearScroll.h"
 #include "ui/kit/KitFont.h"
 #include "ui/settings/SettingsPages.h"
 #include "ui/settings/ToolCard.h"
@@ -39,7 +40,6 @@ ToolsPage::ToolsPage(UsageStore& store, const SettingsServices& services, QWidge
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(28, 28, 28, 28);
@@ -79,7 +79,7 @@ ToolsPage::ToolsPage(UsageStore& store, const SettingsServices& services, QWidge
     for (const ToolInfo& tool : ToolInfo::all()) {
         cards_.insert(tool.id, new ToolCard(tool, store_, services, content));
     }
-    scroll->setWidget(content);
+    ClearScroll::setWidget(scroll, content);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);

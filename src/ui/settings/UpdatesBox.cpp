@@ -75,10 +75,12 @@ UpdatesBox::UpdatesBox(Updater& updater, QWidget* parent) : QWidget(parent), upd
     updateNow_ = largeButton(QStringLiteral("Update Now"), found_);
     updateNow_->setObjectName(QStringLiteral("updateNow"));
     // The prominent look: the accent colour behind white text.
-    updateNow_->setStyleSheet(QStringLiteral(
-        "QPushButton { background: palette(highlight); color: palette(highlighted-text);"
-        " border: none; border-radius: 6px; padding: 4px 16px; font-weight: 600; }"
-        "QPushButton:pressed { background: palette(dark); }"));
+    updateNow_->setProperty("prominent", true);
+    updateNow_->setStyleSheet(
+        QStringLiteral("QPushButton { padding: 4px 16px; color: palette(highlighted-text); }"));
+    QFont strong = updateNow_->font();
+    strong.setWeight(QFont::DemiBold);
+    updateNow_->setFont(strong);
     foundColumn->addWidget(updateNow_, 0, Qt::AlignHCenter);
     column->addWidget(found_, 0, Qt::AlignHCenter);
 

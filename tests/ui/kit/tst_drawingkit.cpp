@@ -1,7 +1,9 @@
 #include "FakeSettingsPortal.h"
 #include "model/ProviderReport.h"
+#include "ui/kit/BrandArt.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
+#include "ui/kit/KitStyle.h"
 #include "ui/kit/Motion.h"
 #include "ui/kit/PanelCard.h"
 #include "ui/kit/ReducedMotion.h"
@@ -9,9 +11,13 @@
 #include "ui/kit/Symbols.h"
 #include "ui/kit/TokenCount.h"
 #include "ui/kit/ToolImages.h"
+#include "ui/panel/Palettes.h"
 
 #include <QDBusVariant>
 #include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QtTest>
 
 #include <cmath>
@@ -227,6 +233,170 @@ private slots:
         QCOMPARE(inked(Symbols::image("no.such.symbol", 24, Qt::black)), 0);
     }
 
+    // Quit and refresh must not read as one another: the power ring is open at the top where
+    // its stem stands and closed at the upper right, where the refresh arrow opens with its head.
+    void powerIsNotRefresh_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("stemAtTop");
+        QTest::addColumn<bool>("closedUpperRight");
+        QTest::newRow("power") << "power" << true << true;
+        QTest::newRow("refresh") << "arrow.clockwise" << false << false;
+    }
+    void powerIsNotRefresh() {
+        QFETCH(QString, name);
+        QFETCH(bool, stemAtTop);
+        QFETCH(bool, closedUpperRight);
+        // 48 pixels: two per unit of the symbols' 24-unit grid.
+        const QImage image = Symbols::image(name, 48, Qt::black);
+        // Above the middle, just left of the vertical line through the centre.
+        QCOMPARE(qAlpha(image.pixel(23, 19)) > 0, stemAtTop);
+        // On the ring at about 30 degrees above three o'clock.
+        QCOMPARE(qAlpha(image.pixel(38, 17)) > 0, closedUpperRight);
+    }
+
+    // Every text colour reads on every ground it is drawn on, in both looks: 4.5:1 (the
+    // guidelines' level for body text).
+    void textContrast_data() {
+        QTest::addColumn<QColor>("ink");
+        QTest::addColumn<QColor>("ground");
+        for (const bool dark : {false, true}) {
+            const QString look = dark ? QStringLiteral("dark ") : QStringLiteral("light ");
+            const QPalette palette = dark ? Palettes::dark() : Palettes::light();
+            using Named = QList<QPair<QString, QColor>>;
+            const Named windowGrounds{{"window", palette.color(QPalette::Window)},
+                                      {"base", palette.color(QPalette::Base)},
+                                      {"alternate", palette.color(QPalette::AlternateBase)},
+                                      {"button", palette.color(QPalette::Button)}};
+            const Named panelGrounds{{"panel", KitColors::panelBackground.resolve(dark)},
+                                     {"card", KitColors::cardBackground.resolve(dark)}};
+            const Named windowInks{{"text", palette.color(QPalette::WindowText)},
+                                   {"secondary text", palette.color(QPalette::PlaceholderText)}};
+            const Named panelInks{{"panel primary", KitColors::textPrimary.resolve(dark)},
+                                  {"panel secondary", KitColors::textSecondary.resolve(dark)},
+                                  {"panel muted", KitColors::textMuted.resolve(dark)},
+                                  {"panel faint", KitColors::textFaint.resolve(dark)}};
+            const Named statusInks{
+                {"green text", KitColors::readableText(KitColors::statusGreen).resolve(dark)},
+                {"orange text", KitColors::readableText(KitColors::statusOrange).resolve(dark)},
+                {"red text", KitColors::readableText(KitColors::statusRed).resolve(dark)},
+                {"warning text", KitColors::readableText(KitColors::systemOrange).resolve(dark)}};
+            const auto rows = [&](const Named& inks, const Named& grounds) {
+                for (const auto& [inkName, ink] : inks) {
+                    for (const auto& [groundName, ground] : grounds) {
+                        QTest::newRow(qPrintable(look + inkName + " on " + groundName))
+                            << ink << ground;
+                    }
+                }
+            };
+            // The windows' texts on the windows' grounds, the panel's on the panel's, and the
+            // status colours' texts on both.
+            rows(windowInks, windowGrounds);
+            rows(panelInks, panelGrounds);
+            rows(statusInks, windowGrounds + panelGrounds);
+            QTest::newRow(qPrintable(look + "link on window"))
+                << palette.color(QPalette::Link) << palette.color(QPalette::Window);
+            QTest::newRow(qPrintable(look + "link on base"))
+                << palette.color(QPalette::Link) << palette.color(QPalette::Base);
+            QTest::newRow(qPrintable(look + "button text"))
+                << palette.color(QPalette::ButtonText) << palette.color(QPalette::Button);
+            QTest::newRow(qPrintable(look + "on the accent"))
+                << palette.color(QPalette::HighlightedText) << palette.color(QPalette::Highlight);
+        }
+        QTest::newRow("white on indigo") << QColor(Qt::white) << KitColors::accentIndigo;
+    }
+    void textContrast() {
+        QFETCH(QColor, ink);
+        QFETCH(QColor, ground);
+        const double ratio = KitColors::contrast(ink, ground);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3")
+                                              .arg(ink.name(), ground.name())
+                                              .arg(ratio, 0, 'f', 2)));
+    }
+
+    void contrastMeasure() {
+        QCOMPARE(KitColors::contrast(Qt::black, Qt::white), 21.0);
+        QCOMPARE(KitColors::contrast(Qt::white, Qt::white), 1.0);
+        // A colour that reads already is kept; one that does not is shaded, its hue kept.
+        const QColor ground(246, 246, 246);
+        QCOMPARE(KitColors::readableOn(Qt::black, ground), QColor(Qt::black));
+        const QColor orange = KitColors::readableOn(KitColors::systemOrange, ground);
+        QVERIFY(KitColors::contrast(orange, ground) >= 4.5);
+        QVERIFY(std::abs(orange.hslHue() - KitColors::systemOrange.hslHue()) <= 2);
+        QVERIFY(KitColors::readableOn(KitColors::statusRed, QColor(30, 30, 32)).lightness() >
+                KitColors::statusRed.lightness());
+    }
+
+    // One button look: a plain button is a light tile, a prominent one is filled with the
+    // accent (its own accent where it names one), in both looks; scroll bars have no arrows and
+    // a handle in the text colour, light on dark.
+    void buttonsAndScrollBars_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void buttonsAndScrollBars() {
+        QFETCH(bool, dark);
+        KitStyle style;
+        const QPalette palette = dark ? Palettes::dark() : Palettes::light();
+        const auto tileColour = [&](QPushButton& button) {
+            button.setStyle(&style);
+            button.setPalette(palette);
+            button.resize(140, 30);
+            return button.grab().toImage().pixelColor(8, 15);
+        };
+        QPushButton plain(QStringLiteral("Check Now"));
+        QCOMPARE(tileColour(plain).name(),
+                 palette.color(dark ? QPalette::Button : QPalette::Base).name());
+        QPushButton filled(QStringLiteral("Log In"));
+        filled.setProperty("prominent", true);
+        QCOMPARE(tileColour(filled).name(), palette.color(QPalette::Highlight).name());
+        QPushButton indigo(QStringLiteral("Log in with claude.ai"));
+        indigo.setProperty("prominent", true);
+        indigo.setProperty("accent", KitColors::accentIndigo);
+        QCOMPARE(tileColour(indigo).name(), KitColors::accentIndigo.name());
+
+        QScrollBar bar(Qt::Vertical);
+        bar.setStyle(&style);
+        bar.setPalette(palette);
+        bar.setRange(0, 100);
+        bar.setPageStep(100);
+        bar.resize(style.pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, nullptr), 200);
+        QStyleOptionSlider option;
+        option.initFrom(&bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = 0;
+        option.maximum = 100;
+        option.pageStep = 100;
+        option.sliderPosition = 0;
+        QVERIFY(
+            style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, &bar)
+                .isEmpty());
+        const QRect handle =
+            style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+        QCOMPARE(handle.top(), 0);
+        QCOMPARE(handle.height(), 100);  // half the bar for half the content
+        QImage shot(bar.size(), QImage::Format_ARGB32_Premultiplied);
+        shot.fill(palette.color(QPalette::Window));
+        bar.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QColor inHandle = shot.pixelColor(handle.center());
+        const QColor window = palette.color(QPalette::Window);
+        QVERIFY(dark ? inHandle.lightness() > window.lightness() + 20
+                     : inHandle.lightness() < window.lightness() - 20);
+    }
+
+    // Every window's icon is the mark, at the sizes desktops ask for.
+    void appIcon() {
+        const QIcon icon = BrandArt::appIcon();
+        const QList<QSize> sizes = icon.availableSizes();
+        QVERIFY(sizes.contains(QSize(16, 16)));
+        QVERIFY(sizes.contains(QSize(256, 256)));
+        const QImage image = icon.pixmap(64, 64).toImage();
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);     // outside the rounded tile
+        QCOMPARE(qAlpha(image.pixel(32, 6)), 255);  // the tile
+        // The first bar's colour at its start.
+        QVERIFY(near(image.pixelColor(24, 20), BrandArt::bars()[0].colour, 30));
+    }
+
     void toolImages() {
         for (const QString& id : {"claude", "codex", "gemini", "grok", "cursor"}) {
             const std::optional<QImage> image = ToolImages::toolImage(id);
@@ -269,6 +439,25 @@ private slots:
             PanelCard::paintBehind(painter, QRectF(0, 0, 50, 50), 14, true);
         }
         QCOMPARE(PanelCard::shadowSourcesMade(), made);
+    }
+
+    // A ring's glow lies around the ring in the glow's colour: not a dark disc inside it.
+    void ringGlow() {
+        QImage image(120, 120, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QColor green = KitColors::statusGreen;
+        green.setAlphaF(0.7f);
+        {
+            QPainter painter(&image);
+            PanelCard::paintRingGlow(painter, QRectF(30, 30, 60, 60), 6, green, 10);
+        }
+        const QColor onLine = image.pixelColor(60, 33);
+        QVERIFY(onLine.alpha() > 60);
+        QVERIFY(near(QColor(onLine.rgb()), KitColors::statusGreen, 3));
+        QVERIFY(qAlpha(image.pixel(60, 24)) > 0);  // outside the ring
+        QVERIFY(qAlpha(image.pixel(60, 42)) > 0);  // inside, near the line
+        QCOMPARE(qAlpha(image.pixel(60, 60)), 0);  // the middle stays clear
+        QCOMPARE(qAlpha(image.pixel(2, 2)), 0);    // and the far corners
     }
 
     void curves() {

@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 using Items = QList<UsageStore::MenuItem>;
 
 namespace {
@@ -52,6 +55,59 @@ private slots:
         QCOMPARE(early->shown(), 2);
         early.reset();
         clock.advance(2);  // nothing left waits on a row that is gone
+    }
+
+    // The bobbing is looked at only as often as an icon can move half a device pixel, and
+    // only while the row is shown: a closed welcome window runs nothing.
+    void bobbingFollowsTheMotion_data() {
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("scale 1") << 1.0;
+        QTest::newRow("scale 2") << 2.0;
+    }
+    void bobbingFollowsTheMotion() {
+        QFETCH(double, ratio);
+        const int interval = WelcomeIconRow::bobIntervalMs(ratio);
+        // Far below the 60 looks a second of a running animation.
+        QVERIFY(interval >= 40);
+        double fastest = 0;
+        for (double t = 0; t < 2 * WelcomeIconRow::kBobCycleSeconds; t += 0.005) {
+            for (int i = 0; i < 5; ++i) {
+                const double step = std::abs(WelcomeIconRow::bobAt(i, t + interval / 1000.0) -
+                                             WelcomeIconRow::bobAt(i, t));
+                fastest = std::max(fastest, step * 3 * ratio);  // 3 points at the farthest
+            }
+        }
+        QVERIFY2(fastest <= 0.5 + 1e-6, qPrintable(QString::number(fastest)));
+        // Each icon starts 0.15 s after its left neighbour, then goes out and back.
+        QCOMPARE(WelcomeIconRow::bobAt(1, 0.15), 0.0);
+        QCOMPARE(WelcomeIconRow::bobAt(0, 2.2), 1.0);
+        QCOMPARE(WelcomeIconRow::bobAt(0, 4.4), 0.0);
+    }
+
+    void nothingRunsWhileClosed() {
+        FakeClock clock;
+        WelcomeIconRow row(clock);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QVERIFY(!row.bobbing());
+        clock.advance(1);
+        QVERIFY(row.floating());
+        QVERIFY(row.bobbing());
+        row.hide();
+        QVERIFY(!row.bobbing());
+        row.show();
+        QVERIFY(row.bobbing());
+
+        StoreTestKit kit;
+        UsageStore& store = kit.open();
+        MenuBarHint hint(store);
+        hint.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hint));
+        QVERIFY(hint.bouncingNow());
+        hint.hide();
+        QVERIFY(!hint.bouncingNow());
+        hint.show();
+        QVERIFY(hint.bouncingNow());
     }
 
     void hoverKeepsTheNeighbour_data() {
@@ -134,6 +190,9 @@ private slots:
         QVERIFY(MenuBarHint::clockText(monday).endsWith("PM"));
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         QCOMPARE(MenuBarHint::clockText(monday), QString("Mo. 15:07"));
+        // The C locale's short time has seconds; the clock shows none.
+        QLocale::setDefault(QLocale::c());
+        QCOMPARE(MenuBarHint::clockText(monday.addSecs(42)), QString("Mon 15:07"));
         QLocale::setDefault(QLocale::system());
     }
 

@@ -7,6 +7,7 @@
 #include "ui/panel/CardArea.h"
 #include "ui/panel/LimitBarRow.h"
 #include "ui/panel/OverviewRings.h"
+#include "ui/panel/Palettes.h"
 #include "ui/panel/PanelFooter.h"
 #include "ui/panel/PanelHeader.h"
 #include "ui/panel/PanelLabel.h"
@@ -264,6 +265,11 @@ private slots:
 
         h.updater.set(QStringLiteral("2.1"), false);
         QVERIFY(pill.isVisible());
+        // It grows in from its centre, fading in.
+        QCOMPARE(pill.transition().state(), QAbstractAnimation::Running);
+        QVERIFY(pill.presence() < 1);
+        pill.transition().setCurrentTime(pill.transition().duration());
+        QCOMPARE(pill.presence(), 1.0);
         QCOMPARE(shownToolTip(pill.toolTip()),
                  QStringLiteral("Meterwick 2.1 is available — click to update"));
         QTest::mouseClick(&pill, Qt::LeftButton);
@@ -280,6 +286,11 @@ private slots:
         h.updater.set(QStringLiteral("2.1.0-beta.20261216-long"), true);
         QVERIFY(pill.sizeHint().width() > shortWidth + 40);
         h.updater.set(QString(), false);
+        // It shrinks and fades where it stood, still reading the version, then takes no room.
+        QVERIFY(pill.isVisible());
+        QCOMPARE(pill.label(), QStringLiteral("Update 2.1.0-beta.20261216-long"));
+        QCOMPARE(pill.transition().endValue().toDouble(), 0.0);
+        pill.transition().setCurrentTime(pill.transition().duration());
         QVERIFY(!pill.isVisible());
         h.settle();
         QCOMPARE(h.content->header().refreshButton().x(), titleRight);
@@ -372,6 +383,43 @@ private slots:
 
     // Opening starts the tick and the fill; closing stops every one of them, and a closed panel
     // only notes changes: nothing is filled again, not even by the tick, until it opens.
+    // The scrolling middle shows the panel's own background, as the header and footer do, so
+    // the cards stand out from it in both looks.
+    void middleHasThePanelBackground_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void middleHasThePanelBackground() {
+        QFETCH(bool, dark);
+        PanelHarness h;
+        h.content->setPalette(dark ? Palettes::dark() : Palettes::light());
+        threeTools(h.store);
+        h.open();
+        const QImage shot = h.content->grab().toImage();
+        const QScrollArea& area = h.content->scrollArea();
+        // Beside the cards, in the column's side margin.
+        const QPoint middle = area.mapTo(h.content.get(), QPoint(4, area.height() / 2));
+        const QColor wanted = KitColors::panelBackground.resolve(dark);
+        QCOMPARE(shot.pixelColor(middle).name(), wanted.name());
+        const QPoint inHeader(4, h.content->header().height() / 2);
+        QCOMPARE(shot.pixelColor(inHeader).name(), wanted.name());
+    }
+
+    // Every tool hidden: the message stands 20 points in from both sides of the column.
+    void allHiddenMessagePadding() {
+        PanelHarness h;
+        threeTools(h.store);
+        h.store.setHiddenTools({"claude", "codex", "gemini", "grok", "cursor"});
+        h.open();
+        h.settle();
+        const PanelLabel& message = h.content->hiddenMessage();
+        QVERIFY(message.isVisible());
+        const QRect box(message.mapTo(h.content.get(), QPoint()), message.size());
+        QCOMPARE(box.left(), 12 + 20);
+        QCOMPARE(h.content->width() - box.right() - 1, 12 + 20);
+    }
+
     void nothingRunsWhileHidden() {
         PanelHarness h;
         threeTools(h.store);

@@ -1,3 +1,4 @@
+#include "ui/kit/BusyIndicator.h"
 #include "ui/kit/KitColors.h"
 #include "ui/panel/CaptionLine.h"
 #include "ui/panel/LimitBarRow.h"
@@ -148,6 +149,34 @@ private slots:
         // Stale numbers fade their rows, whatever the caption does.
         QCOMPARE(card.rowsOpacity(), stale ? 0.5 : 1.0);
         QCOMPARE(opened, QStringList{});
+    }
+
+    // Tokens not yet counted: "Counting tokens…" after a turning ring, which stops with the
+    // card's window; counted, the line goes.
+    void countingTokensTurns() {
+        ProviderCard card([](const QDateTime&) { return QString(); }, {});
+        ProviderCard::Values values;
+        values.report.id = QStringLiteral("claude");
+        values.report.name = QStringLiteral("Claude Code");
+        values.report.tokensLoaded = false;
+        values.now = kNow;
+        card.setValues(values);
+        card.resize(330, card.sizeHint().height());
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        const CaptionLine& line = card.countingLine();
+        QCOMPARE(line.text(), QStringLiteral("Counting tokens…"));
+        QVERIFY(line.busy());
+        auto* ring = line.findChild<BusyIndicator*>();
+        QVERIFY(ring && ring->turning());
+        card.hide();
+        QVERIFY(!ring->turning());
+        card.show();
+        QVERIFY(ring->turning());
+        values.report.tokensLoaded = true;
+        card.setValues(values);
+        QVERIFY(!line.isVisible());
+        QVERIFY(!ring->turning());
     }
 
     // A drawn row: the fill starts at the left in the tool's colour, red from 90 %.

@@ -76,12 +76,12 @@ private slots:
         QLabel* codexProblem = h.line("codex", 3);
         QCOMPARE(codexProblem->text(), QStringLiteral("Last problem: <b>Token</b> expired"));
         QCOMPARE(codexProblem->textFormat(), Qt::PlainText);
-        QCOMPARE(codexProblem->palette().color(codexProblem->foregroundRole()),
-                 KitColors::systemOrange);
+        // The orange as text: shaded to read on the page's ground.
+        const QColor orange = KitColors::readableText(KitColors::systemOrange).resolve(*h.page);
+        QCOMPARE(codexProblem->palette().color(codexProblem->foregroundRole()), orange);
         QLabel* grokProblem = h.line("grok", 3);
         QCOMPARE(grokProblem->text(), QStringLiteral("Last problem: Hidden"));
-        QVERIFY(grokProblem->palette().color(grokProblem->foregroundRole()) !=
-                KitColors::systemOrange);
+        QVERIFY(grokProblem->palette().color(grokProblem->foregroundRole()) != orange);
     }
 
     // Check Now starts a refresh; the share switch starts on and writes false.

@@ -1,12 +1,10 @@
-#include "ui/settings/BusyIndicator.h"
-
-#include "ui/settings/SettingsColors.h"
+#include "ui/kit/BusyIndicator.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
 
-BusyIndicator::BusyIndicator(QWidget* parent)
-    : QWidget(parent), turn_(new QVariantAnimation(this)) {
+BusyIndicator::BusyIndicator(QWidget* parent, int side)
+    : QWidget(parent), side_(side), turn_(new QVariantAnimation(this)) {
     setFixedSize(sizeHint());
     setAccessibleName(QStringLiteral("In progress"));
     turn_->setStartValue(0.0);
@@ -29,12 +27,20 @@ void BusyIndicator::hideEvent(QHideEvent* event) {
     turn_->stop();
 }
 
+bool BusyIndicator::turning() const {
+    return turn_->state() == QAbstractAnimation::Running;
+}
+
 void BusyIndicator::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF ring = QRectF(rect()).adjusted(2, 2, -2, -2);
-    painter.setPen(QPen(SettingsColors::withOpacity(SettingsColors::secondary(*this), 0.25), 2));
+    const double line = side_ >= 14 ? 2 : 1.5;
+    const QRectF ring = QRectF(rect()).adjusted(line, line, -line, -line);
+    const QColor ink = palette().color(QPalette::PlaceholderText);
+    QColor track = ink;
+    track.setAlphaF(track.alphaF() * 0.25f);
+    painter.setPen(QPen(track, line));
     painter.drawEllipse(ring);
-    painter.setPen(QPen(SettingsColors::secondary(*this), 2, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(ink, line, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(ring, int(-angle_ * 16), 100 * 16);
 }

@@ -4,12 +4,14 @@
 
 class QVariantAnimation;
 
-// A small indeterminate progress indicator: a ring with a turning gap, running only while shown.
+// A small indeterminate progress indicator: a faint ring with a turning arc in the palette's
+// secondary text colour, running only while shown.
 class BusyIndicator : public QWidget {
     Q_OBJECT
 public:
-    explicit BusyIndicator(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return QSize(16, 16); }
+    explicit BusyIndicator(QWidget* parent = nullptr, int side = 16);
+    QSize sizeHint() const override { return QSize(side_, side_); }
+    bool turning() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -17,6 +19,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    int side_;
     QVariantAnimation* turn_;
     double angle_ = 0;
 };

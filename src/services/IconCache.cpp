@@ -1,8 +1,8 @@
 #include "services/IconCache.h"
 
+#include "model/ServiceAddresses.h"
 #include "model/SiteLabels.h"
 #include "platform/Paths.h"
-#include "model/ServiceAddresses.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -60,10 +60,15 @@ IconCache::IconCache(const Defaults& defaults, QString cacheFolder, QString appG
 }
 
 void IconCache::start() {
+    loadCached();
+    fetchMissing();
+}
+
+void IconCache::loadCached() {
     QDir().mkpath(dir_);
+    missing_.clear();
     for (auto it = domains().cbegin(); it != domains().cend(); ++it) {
-        const QString file = iconFile(dir_, it.key());
-        QFile cached(file);
+        QFile cached(iconFile(dir_, it.key()));
         if (cached.size() <= kMaxBytes && cached.open(QIODevice::ReadOnly)) {
             const QImage image = readBounded(&cached);
             if (!image.isNull()) {
@@ -72,7 +77,13 @@ void IconCache::start() {
                 continue;
             }
         }
-        fetchIcon(it.key(), it.value(), file);
+        missing_.append(it.key());
+    }
+}
+
+void IconCache::fetchMissing() {
+    for (const QString& tool : std::exchange(missing_, {})) {
+        fetchIcon(tool, domains().value(tool), iconFile(dir_, tool));
     }
 }
 

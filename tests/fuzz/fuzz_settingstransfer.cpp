@@ -1,7 +1,7 @@
 // The settings file a user carries to another computer, both ways. Any file may be offered for
-// import; an accepted one, stored and exported again, must give a file that is accepted with the
-// same settings and exports to the very same bytes. And whatever the settings hold (the input
-// read as the stored suite), their export must be a file the import accepts.
+// import; an accepted one, stored and exported, must come back as the same settings. And whatever
+// the settings hold (the input read as the stored suite), their export must be a file the import
+// accepts, after which the settings go through the file unchanged.
 
 #include "platform/Defaults.h"
 #include "services/SettingsBackup.h"
@@ -25,17 +25,26 @@ void require(bool holds, const char* what) {
 
 using Outcome = SettingsBackup::Import::Outcome;
 
-// Exports what `defaults` holds and checks that the file comes back as the same settings.
-QByteArray exportedRoundTrip(const Defaults& defaults) {
+// Exports what `defaults` holds: the file must be accepted, and from then on the settings are
+// stable: stored and exported again they give the same settings and then the very same file.
+// (The first export may still hold what the import tidies away, such as an unknown tool id.)
+SettingsBackup::Import exportedRoundTrip(const Defaults& defaults) {
     const std::optional<QByteArray> file = SettingsBackup::exportFile(defaults);
     require(file.has_value(), "the settings could not be exported");
-    const SettingsBackup::Import back = SettingsBackup::read(*file);
-    require(back.outcome == Outcome::accepted, "an exported file was refused");
-    Defaults again;
-    SettingsBackup::apply(again, back);
-    const std::optional<QByteArray> second = SettingsBackup::exportFile(again);
-    require(second == file, "an exported file, imported and exported again, changed");
-    return *file;
+    const SettingsBackup::Import first = SettingsBackup::read(*file);
+    require(first.outcome == Outcome::accepted, "an exported file was refused");
+    Defaults stored;
+    SettingsBackup::apply(stored, first);
+    const std::optional<QByteArray> second = SettingsBackup::exportFile(stored);
+    require(second.has_value(), "imported settings could not be exported");
+    const SettingsBackup::Import again = SettingsBackup::read(*second);
+    require(again.outcome == Outcome::accepted && again.changes == first.changes,
+            "imported settings, exported again, changed");
+    Defaults storedAgain;
+    SettingsBackup::apply(storedAgain, again);
+    require(SettingsBackup::exportFile(storedAgain) == second,
+            "the export of settings that went through the file twice changed");
+    return first;
 }
 
 }  // namespace
@@ -52,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (import.outcome == Outcome::accepted) {
         Defaults imported;
         SettingsBackup::apply(imported, import);
-        const SettingsBackup::Import back = SettingsBackup::read(exportedRoundTrip(imported));
-        require(back.changes == import.changes, "the import's settings did not survive export");
+        require(exportedRoundTrip(imported).changes == import.changes,
+                "the import's settings did not survive export");
     }
 
     // The input as the settings a user has stored.

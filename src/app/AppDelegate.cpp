@@ -6,6 +6,7 @@
 #include "app/LoginPlaces.h"
 #include "model/ServiceAddresses.h"
 #include "platform/Clock.h"
+#include "platform/Consent.h"
 #include "platform/Defaults.h"
 #include "platform/Environment.h"
 #include "platform/linux/ColorSchemePortal.h"
@@ -54,10 +55,6 @@ std::unique_ptr<GlobalShortcut> makeGlobalShortcut(QDBusConnection bus) {
     return nullptr;
 }
 
-bool onboardingDone(const Defaults& defaults) {
-    return defaults.boolean(QStringLiteral("onboardingDone")).value_or(false);
-}
-
 SignInWait signInWait(SignInServices& signIn) {
     return {[&signIn](const QString& toolId) { return signIn.isSignInWaiting(toolId); },
             [&signIn](const QString& toolId) {
@@ -96,7 +93,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // server is there. A click on a notification opens the panel.
     AlertService& alerts = services_.alerts();
     alerts.registerDefaults();
-    if (onboardingDone(env_.defaults)) {
+    if (Consent::given(env_.defaults)) {
         alerts.requestAuthorization();
     }
     connect(&services_.notifier(), &Notifier::clicked, this, &AppDelegate::openPanelRequested,
@@ -122,7 +119,16 @@ void AppDelegate::applicationDidFinishLaunching() {
                                              env_.appGroupFolder);
     // Tool icons everywhere show the cached favicons (unless a tool has its own image).
     ToolIcon::useIconCache(iconCache_.get());
-    iconCache_->start();
+    iconCache_->loadCached();
+    // Nothing leaves this computer before the welcome is finished or skipped: the missing
+    // icons and the first update check wait for it.
+    if (Consent::given(env_.defaults)) {
+        iconCache_->fetchMissing();
+    }
+    connect(onboarding_.get(), &Onboarding::finished, this, [this] {
+        iconCache_->fetchMissing();
+        updater_->consentGiven();
+    });
 
     // 6. Antigravity in the background, when wanted.
     services_.antigravity().keepAntigravityRunningIfWanted();
@@ -188,9 +194,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(store_.get(), &UsageStore::changed, this,
             [this] { panel_->setAccessibleName(store_->accessibilityLabel()); });
 
-    // 12. The welcome, the first time; later starts without any tray open the panel as a
-    // window once, unless a tray turns up meanwhile.
-    if (!onboardingDone(env_.defaults)) {
+    // 12. The welcome, the first time.
+    if (!Consent::given(env_.defaults)) {
         onboarding_->showOnboarding(*store_);
     } else {
         env_.clock.callAfter(kTrayGraceSeconds, this, [this] { showPanelWithoutTray(); });

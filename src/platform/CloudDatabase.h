@@ -30,11 +30,13 @@ struct CloudRecord {
     std::optional<QDateTime> date(const QString& key) const;
 };
 
-// Why a cloud call did not succeed. `reason` is for people: the service's own reason or the
-// HTTP status. It never holds a key or a token.
+// Why a cloud call did not succeed. `reason` is for people: what the service's error code means,
+// or the HTTP status; never words taken from an answer, which may quote the request. It never
+// holds a key or a token.
 struct CloudError {
     enum class Kind {
-        notConfigured,  // no address, container, environment or API key is set
+        notConfigured,  // no address, container, environment or API key is set, or the user
+                        // has not been through the welcome yet
         noAccount,      // no account token is stored, or the service refused it
         notFound,       // the service answered that the record does not exist
         failed,         // anything else: no answer, a time-out, an HTTP error, an unreadable answer
@@ -57,7 +59,8 @@ public:
 
     virtual ~CloudDatabase() = default;
 
-    // Whether the database is set up at all; when it is not, no call contacts anything.
+    // Whether the database is set up and may be used (the welcome has been finished or
+    // skipped); when it is not, no call contacts anything.
     virtual bool configured() const = 0;
     // Nothing when an account token is stored and the service accepts it.
     virtual QCoro::Task<std::optional<CloudError>> accountStatus() = 0;

@@ -1,10 +1,14 @@
 #include "platform/RestCloudDatabase.h"
 
+#include "platform/Consent.h"
 #include "platform/Defaults.h"
 #include "platform/HttpFetch.h"
 #include "platform/JsonNumbers.h"
+#include "platform/SecretScrub.h"
 #include "platform/SecretStore.h"
 
+#include <QHash>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -38,27 +42,61 @@ bool isAuthenticationCode(const QString& code) {
            code == QLatin1String("AUTHENTICATION_FAILED") || code == QLatin1String("ACCESS_DENIED");
 }
 
-// The error a per-record result or a whole answer carries, if any. The reason is the
-// service's own when it gives one, else its code.
+// What a code of the service means, in words. The service's own "reason" is never shown: a
+// server or proxy that quotes the request back puts the keys into it.
+QString describe(const QString& code) {
+    static const QHash<QString, QString> words{
+        {QStringLiteral("ACCESS_DENIED"), QStringLiteral("access denied")},
+        {QStringLiteral("ATOMIC_ERROR"), QStringLiteral("the save was refused as a whole")},
+        {QStringLiteral("AUTHENTICATION_FAILED"), QStringLiteral("the account was not accepted")},
+        {QStringLiteral("AUTHENTICATION_REQUIRED"), QStringLiteral("an account is needed")},
+        {QStringLiteral("BAD_REQUEST"), QStringLiteral("the request was refused")},
+        {QStringLiteral("CONFLICT"), QStringLiteral("the record changed meanwhile")},
+        {QStringLiteral("EXISTS"), QStringLiteral("the record exists already")},
+        {QStringLiteral("INTERNAL_ERROR"), QStringLiteral("the service failed")},
+        {QStringLiteral("NOT_FOUND"), QStringLiteral("not found")},
+        {QStringLiteral("QUOTA_EXCEEDED"), QStringLiteral("the cloud storage is full")},
+        {QStringLiteral("THROTTLED"), QStringLiteral("too many requests, try again later")},
+        {QStringLiteral("TRY_AGAIN_LATER"), QStringLiteral("the service asked to try again later")},
+        {QStringLiteral("ZONE_NOT_FOUND"), QStringLiteral("the storage zone was not found")},
+    };
+    // Any other code is shown as it is only when it looks like one.
+    static const QRegularExpression plainCode(QStringLiteral("^[A-Z][A-Z0-9_]{0,63}$"));
+    if (const auto it = words.constFind(code); it != words.constEnd()) {
+        return *it;
+    }
+    return plainCode.match(code).hasMatch() ? code
+                                            : QStringLiteral("the service refused the request");
+}
+
+// The error a per-record result or a whole answer carries, if any.
 std::optional<CloudError> serverError(const QJsonObject& object) {
     const QString code = object.value(QStringLiteral("serverErrorCode")).toString();
     if (code.isEmpty()) {
         return std::nullopt;
     }
-    const QString reason = object.value(QStringLiteral("reason")).toString();
     const CloudError::Kind kind = code == QLatin1String("NOT_FOUND") ? CloudError::Kind::notFound
                                   : isAuthenticationCode(code)       ? CloudError::Kind::noAccount
                                                                      : CloudError::Kind::failed;
-    return failure(kind, reason.isEmpty() ? code : reason);
+    return failure(kind, describe(code));
 }
 
-// A server or proxy that quotes the request back must not carry a token any further.
-void scrub(CloudError& error, const QStringList& secrets) {
-    for (const QString& secret : secrets) {
-        if (!secret.isEmpty()) {
-            error.reason.replace(secret, QStringLiteral("…"));
-        }
+// Plain http only where nothing crosses a network: the tests' services on this machine.
+bool isSafeAddress(const QUrl& address) {
+    if (address.scheme() == QLatin1String("https")) {
+        return true;
     }
+    QHostAddress host;
+    return address.scheme() == QLatin1String("http") && host.setAddress(address.host()) &&
+           host.isLoopback();
+}
+
+// Whatever text leaves this class, no key it sent goes with it, in any form.
+std::optional<CloudError> scrubbed(std::optional<CloudError> error, const QStringList& secrets) {
+    if (error) {
+        error->reason = SecretScrub::scrub(error->reason, secrets);
+    }
+    return error;
 }
 
 QJsonValue encodeValue(const CloudValue& value) {
@@ -156,9 +194,7 @@ RestCloudDatabase::RestCloudDatabase(const Defaults& defaults, SecretStore& secr
 
 std::optional<RestCloudDatabase::Settings> RestCloudDatabase::settingsIn(const Defaults& defaults) {
     const QUrl base(defaults.string(kAddressKey).value_or(QString()), QUrl::StrictMode);
-    const QString scheme = base.scheme();
-    if (!base.isValid() || base.host().isEmpty() ||
-        (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
+    if (!base.isValid() || base.host().isEmpty() || !isSafeAddress(base)) {
         return std::nullopt;
     }
     Settings settings;
@@ -175,7 +211,7 @@ std::optional<RestCloudDatabase::Settings> RestCloudDatabase::settingsIn(const D
 }
 
 bool RestCloudDatabase::configured() const {
-    return isConfigured(defaults_);
+    return isConfigured(defaults_) && Consent::given(defaults_);
 }
 
 bool RestCloudDatabase::isConfigured(const Defaults& defaults) {
@@ -189,6 +225,11 @@ QCoro::Task<RestCloudDatabase::Answer> RestCloudDatabase::call(Scope scope, QStr
     if (!config) {
         co_return Answer::failed(failure(CloudError::Kind::notConfigured,
                                          QStringLiteral("the cloud database is not set up")));
+    }
+    if (!Consent::given(defaults_)) {
+        co_return Answer::failed(
+            failure(CloudError::Kind::notConfigured,
+                    QStringLiteral("nothing is sent before the welcome is finished or skipped")));
     }
     QByteArray query = "ckAPIToken=" + QUrl::toPercentEncoding(config->apiToken);
     QString accountToken;
@@ -244,10 +285,9 @@ QCoro::Task<RestCloudDatabase::Answer> RestCloudDatabase::call(Scope scope, QStr
     const QJsonDocument document = QJsonDocument::fromJson(response.body);
     const QJsonObject object = document.object();
     if (response.status != 200) {
-        std::optional<CloudError> error = serverError(object);
-        if (error) {
-            scrub(*error, {config->apiToken, accountToken});
-        } else {
+        std::optional<CloudError> error =
+            scrubbed(serverError(object), {config->apiToken, accountToken});
+        if (!error) {
             error =
                 failure(CloudError::Kind::failed, QStringLiteral("HTTP %1").arg(response.status));
         }
@@ -292,8 +332,7 @@ QCoro::Task<CloudLookup> RestCloudDatabase::lookup(Scope scope, QString recordNa
         if (entry.value(QStringLiteral("recordName")).toString() != recordName) {
             continue;
         }
-        if (auto error = serverError(entry)) {
-            scrub(*error, answer.secrets);
+        if (auto error = scrubbed(serverError(entry), answer.secrets)) {
             co_return CloudLookup{std::nullopt, error};
         }
         if (entry.value(QStringLiteral("fields")).isObject()) {
@@ -330,8 +369,7 @@ QCoro::Task<std::optional<CloudError>> RestCloudDatabase::save(Scope scope,
         co_return failure(CloudError::Kind::failed, QStringLiteral("the answer could not be read"));
     }
     for (const QJsonValue& value : results.toArray()) {
-        if (auto error = serverError(value.toObject())) {
-            scrub(*error, answer.secrets);
+        if (auto error = scrubbed(serverError(value.toObject()), answer.secrets)) {
             co_return error;
         }
     }

@@ -16,8 +16,10 @@ class SecretStore;
 //   <address>/database/1/<container>/<environment>/public/users/current
 // Every request carries the maker's API key; writes and the private database also carry the
 // user's account token, kept in the Secret Service and read for each call. Neither ever leaves
-// this class in a text. Settings (standard suite), read at each call:
-//   serviceAddress.cloudDatabase  base address, no default: unset means not configured
+// this class in a text, in any encoding. Nothing is sent before the user has finished or skipped
+// the welcome. Settings (standard suite), read at each call:
+//   serviceAddress.cloudDatabase  base address, no default: unset means not configured; https,
+//                                 or plain http to a loopback address only
 //   cloudContainer                default "iCloud.com.dalvorne.quorbit"
 //   cloudEnvironment              default "production"
 //   cloudApiToken                 the maker's API key, no default

@@ -178,4 +178,19 @@ std::optional<Position> scan(int fd, Position from, quint64 size, QByteArrayView
     return Position{lastLineStart, std::max(readPos, from.scanned), pending};
 }
 
+std::optional<QByteArray> unfinishedLine(int fd, const Position& position, qint64 longestLine) {
+    if (!position.tailWanted || position.scanned <= position.lineStart) {
+        return std::nullopt;
+    }
+    const quint64 length = position.scanned - position.lineStart;
+    if (length > static_cast<quint64>(longestLine)) {
+        return std::nullopt;
+    }
+    QByteArray line(static_cast<qsizetype>(length), Qt::Uninitialized);
+    if (readAt(fd, line.data(), line.size(), position.lineStart) != line.size()) {
+        return std::nullopt;
+    }
+    return line;
+}
+
 }  // namespace LineScan

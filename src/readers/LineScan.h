@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QtGlobal>
 
@@ -30,5 +31,10 @@ struct Position {
 std::optional<Position> scan(int fd, Position from, quint64 size, QByteArrayView marker,
                              qint64 longestLine,
                              const std::function<void(QByteArrayView line)>& onLine);
+
+// The incomplete line at the end of what `scan` returned, when it is a wanted one and no longer
+// than `longestLine`: a file whose writer ended its last line without a line feed. Nothing when
+// there is no such line or it cannot be read.
+std::optional<QByteArray> unfinishedLine(int fd, const Position& position, qint64 longestLine);
 
 }  // namespace LineScan

@@ -43,6 +43,11 @@ CloudRemoteRules::CloudRemoteRules(Defaults& defaults, Clock& clock, CloudDataba
 }
 
 QCoro::Task<> CloudRemoteRules::check(bool force) {
+    // Without a usable database (none set up, or the welcome not yet through) nothing is
+    // attempted, so the first check once it can be used fetches at once.
+    if (!cloud_ || !cloud_->configured()) {
+        co_return;
+    }
     const QDateTime now = clock_.now();
     if (!force && lastFetch_ && lastFetch_->msecsTo(now) <= kCheckGapMs) {
         co_return;
@@ -50,9 +55,6 @@ QCoro::Task<> CloudRemoteRules::check(bool force) {
     // Recorded before fetching: the gap counts from the last attempt, whatever its outcome, and
     // a second check started meanwhile does not fetch again.
     lastFetch_ = now;
-    if (!cloud_ || !cloud_->configured()) {
-        co_return;
-    }
     QPointer<CloudRemoteRules> self(this);
     const CloudLookup lookup =
         co_await cloud_->lookup(CloudDatabase::Scope::publicData, kRecordName);

@@ -3,6 +3,7 @@
 #include "model/ToolInfo.h"
 #include "platform/Clock.h"
 #include "platform/CloudDatabase.h"
+#include "platform/Consent.h"
 #include "platform/DateCoding.h"
 #include "platform/Defaults.h"
 #include "platform/JsonNumbers.h"
@@ -21,7 +22,6 @@ const QString kErrors = QStringLiteral("diagErrors");
 const QString kDayID = QStringLiteral("diagDayID");
 const QString kLastUpload = QStringLiteral("diagLastUpload");
 const QString kSharing = QStringLiteral("shareDiagnostics");
-const QString kOnboardingDone = QStringLiteral("onboardingDone");
 
 constexpr double kUploadGapSeconds = 10800;
 constexpr int kMessageCharacters = 2000;
@@ -98,8 +98,7 @@ void DailyDiagnostics::record(const QString& toolId, std::optional<FailureKind> 
 }
 
 bool DailyDiagnostics::mayShare() const {
-    return defaults_.boolean(kSharing).value_or(true) &&
-           defaults_.boolean(kOnboardingDone).value_or(false);
+    return defaults_.boolean(kSharing).value_or(true) && Consent::given(defaults_);
 }
 
 QCoro::Task<> DailyDiagnostics::uploadIfDue(QSet<QString> connected) {

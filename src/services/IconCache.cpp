@@ -89,10 +89,15 @@ IconCache::IconCache(const Defaults& defaults, Clock& clock, QString cacheFolder
       appGroupFolder_(std::move(appGroupFolder)) {}
 
 void IconCache::start() {
+    loadCached();
+    fetchMissing();
+}
+
+void IconCache::loadCached() {
     SafeFile::makeFolder(dir_);
+    missing_.clear();
     for (auto it = domains().cbegin(); it != domains().cend(); ++it) {
-        const QString file = iconFile(dir_, it.key());
-        if (const auto bytes = HomeFile::read(file, kMaxBytes)) {
+        if (const auto bytes = HomeFile::read(iconFile(dir_, it.key()), kMaxBytes)) {
             const QImage image = readBounded(*bytes);
             if (!image.isNull()) {
                 publish(it.key(), image);
@@ -100,7 +105,13 @@ void IconCache::start() {
                 continue;
             }
         }
-        QCoro::connect(fetchIcon(it.key(), it.value(), file), this, [] {});
+        missing_.append(it.key());
+    }
+}
+
+void IconCache::fetchMissing() {
+    for (const QString& tool : std::exchange(missing_, {})) {
+        QCoro::connect(fetchIcon(tool, domains().value(tool), iconFile(dir_, tool)), this, [] {});
     }
 }
 

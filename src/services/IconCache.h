@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -45,6 +46,11 @@ public:
 
     // Loads the cached icons and starts the downloads of the missing ones.
     void start();
+    // The two halves of start(), for a launch that may not download yet: loadCached() publishes
+    // what the cache folder holds and contacts nothing; fetchMissing() starts the downloads of
+    // the icons it lacked (once: a later call fetches nothing).
+    void loadCached();
+    void fetchMissing();
 
     const QHash<QString, QImage>& images() const { return images_; }
     const QString& dir() const { return dir_; }
@@ -64,6 +70,7 @@ private:
     QString dir_;
     QString appGroupFolder_;
     QHash<QString, QImage> images_;
+    QStringList missing_;
     // Our own: no cookies, no cache, nothing shared with the readers' sessions.
     QNetworkAccessManager network_;
     int pending_ = 0;

@@ -242,9 +242,16 @@ QString proposedFileName() {
 std::optional<QByteArray> exportFile(const Defaults& defaults) {
     QVariantMap root{{kApp, QStringLiteral("Meterwick")}, {QStringLiteral("version"), qint64(1)}};
     for (const Key& key : keyTable()) {
-        if (const auto value = exported(defaults, key)) {
+        // A stored value the import would refuse (a damaged or hand-edited setting) is left out:
+        // it would make the whole file refused.
+        if (const auto value = exported(defaults, key); value && checked(key.name, *value)) {
             root.insert(key.name, *value);
         }
+    }
+    if (root.contains(kWarn) && root.contains(kCritical) &&
+        root.value(kWarn).toDouble() >= root.value(kCritical).toDouble()) {
+        root.remove(kWarn);
+        root.remove(kCritical);
     }
     return PropertyList::toXml(root);
 }

@@ -33,7 +33,7 @@ public:
 
     bool cloudConfigured() const override;
     // One atomic save of all the records; a record whose numbers have no JSON form goes up
-    // without its "payload". The error is the service's reason or the HTTP status.
+    // without its "payload". The error says what the service's error code means, or gives the HTTP status.
     QCoro::Task<std::optional<QString>> upload(QList<SyncedUsage> records) override;
 
 private:

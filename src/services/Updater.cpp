@@ -2,6 +2,7 @@
 
 #include "model/ServiceAddresses.h"
 #include "platform/BuildSettings.h"
+#include "platform/Consent.h"
 #include "platform/Defaults.h"
 #include "platform/Environment.h"
 #include "platform/Relauncher.h"
@@ -88,14 +89,22 @@ Updater::Updater(Environment& env, Workspace& workspace, Relauncher& relauncher,
     env_.defaults.setBoolean(kAutoDownloadKey, autoDownload_);
     appImage_ = replaceableFile(setup_.appImage);
     timer_ = clock_.repeat(kCheckInterval, this, [this] {
-        if (autoCheck_ && !operation_) {
+        if (autoCheck_ && !operation_ && Consent::given(env_.defaults)) {
             startCheck(false);
         }
     });
     if (QCoreApplication* app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, &Updater::applicationWillQuit);
     }
-    startCheck(false);
+    if (Consent::given(env_.defaults)) {
+        startCheck(false);
+    }
+}
+
+void Updater::consentGiven() {
+    if (Consent::given(env_.defaults)) {
+        startCheck(false);
+    }
 }
 
 Updater::~Updater() {

@@ -26,10 +26,11 @@ struct Handle;
 
 // Software updates. With a feed address and a well-formed public key in the build, the updater
 // reads the signed feed once right after start and then every six hours (while automatic
-// checks are on). Where the application runs from a single file the user may replace (an
-// AppImage), a found update is downloaded beside it, verified against the pinned key and put in
-// place on quit, or at once with a relaunch. Everywhere else nothing is downloaded: the update
-// is announced and the user is sent to its download page.
+// checks are on); before the user has finished or skipped the welcome it checks only when asked,
+// and the check held back at start runs on consentGiven(). Where the application runs from a single
+// file the user may replace (an AppImage), a found update is downloaded beside it, verified against
+// the pinned key and put in place on quit, or at once with a relaunch. Everywhere else nothing is
+// downloaded: the update is announced and the user is sent to its download page.
 //
 // Nothing downloaded is made executable or moved before its length and signature are checked.
 // A check the user started is "visible": its progress and outcome are published for a dialog
@@ -72,6 +73,9 @@ public:
     // next start.
     bool autoCheck() const { return autoCheck_; }
     void setAutoCheck(bool on);
+    // The welcome has just been finished or skipped: the background check held back at start
+    // runs now.
+    void consentGiven();
     bool autoDownload() const { return autoDownload_; }
     // We run from a file we may replace, so updates are downloaded and installed here.
     bool installsInPlace() const { return !appImage_.isEmpty(); }

@@ -17,17 +17,23 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <functional>
+
 inline const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 
-// The application as start-up leaves it, in a private world.
+// The application as start-up leaves it, in a private world; `configure` changes the settings
+// it starts with.
 struct App {
-    explicit App(bool onboarded = true) {
+    explicit App(bool onboarded = true, const std::function<void(Defaults&)>& configure = {}) {
         if (onboarded) {
             world.defaults->setBoolean(QStringLiteral("onboardingDone"), true);
         }
         // The icon downloads stay on this machine (nothing listens there).
         world.defaults->setString(QStringLiteral("serviceAddress.faviconService"),
                                   QStringLiteral("http://127.0.0.1:9"));
+        if (configure) {
+            configure(*world.defaults);
+        }
         // Readers that find nothing: only how often they are asked matters here.
         auto fake = std::make_unique<FakeToolReaders>(world.clock, readerCalls);
         fake->setDefaults(LimitsResult::success({}));

@@ -1,6 +1,8 @@
 #include "AppHarness.h"
+#include "FakeCloudService.h"
 #include "platform/linux/DBusMenuTypes.h"
 #include "services/HotKey.h"
+#include "services/IconCache.h"
 #include "ui/menubar/StatusItem.h"
 #include "ui/onboarding/Onboarding.h"
 #include "ui/panel/MenuContent.h"
@@ -9,9 +11,49 @@
 #include <QAbstractAnimation>
 #include <QDBusPendingReply>
 #include <QMenu>
+#include <QNetworkProxy>
 #include <QScreen>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QWidget>
 #include <QtTest>
+
+namespace {
+
+// Stands in the way of every request the application sends beyond this machine: while it is the
+// application's proxy, such a request connects to it, here on 127.0.0.1, with the host named in
+// the request (so no name is looked up on this machine either). It records each request line
+// and refuses it.
+class RecordingProxy {
+public:
+    RecordingProxy() {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    if (!socket->canReadLine()) {
+                        return;
+                    }
+                    requests_.append(QString::fromLatin1(socket->readLine().trimmed()));
+                    socket->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(
+            QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), server_.serverPort()));
+    }
+    ~RecordingProxy() { QNetworkProxy::setApplicationProxy(QNetworkProxy::DefaultProxy); }
+
+    const QStringList& requests() const { return requests_; }
+
+private:
+    QTcpServer server_;
+    QStringList requests_;
+};
+
+}  // namespace
 
 class StartupTest : public QObject {
     Q_OBJECT
@@ -349,6 +391,35 @@ private slots:
         QCOMPARE(app.world.defaults->boolean(QStringLiteral("onboardingDone")),
                  std::optional<bool>(true));
         QTRY_VERIFY(!onboarding->window());
+    }
+
+    // While the welcome is open on a first start nothing leaves the machine: not the tools'
+    // icons from the favicon service (left at its real address), not the cloud database's
+    // remote rules. Once the welcome is finished, both go out.
+    void firstStartContactsNothingBeforeTheWelcome() {
+        RecordingProxy proxy;
+        FakeCloudService cloud;
+        App app(false, [&cloud](Defaults& defaults) {
+            defaults.remove(QStringLiteral("serviceAddress.faviconService"));
+            cloud.configure(defaults);
+        });
+        Onboarding* onboarding = app.delegate->onboarding();
+        QTRY_VERIFY(onboarding->window() && onboarding->window()->isVisible());
+        QTRY_VERIFY(!app.readerCalls.isEmpty() && !app.delegate->store().refreshing());
+        QCOMPARE(app.delegate->iconCache()->pending(), 0);
+        // Time for any connection that had been started to arrive.
+        QTest::qWait(300);
+        QCOMPARE(proxy.requests(), QStringList());
+        QCOMPARE(cloud.server.requests().size(), 0);
+
+        onboarding->finishOnboarding();
+        QCOMPARE(app.delegate->iconCache()->pending(), 5);
+        // The engine gives up on the host after the first refusal; one is enough to tell.
+        QTRY_VERIFY(!proxy.requests().isEmpty());
+        QCOMPARE(proxy.requests().constFirst(),
+                 QStringLiteral("CONNECT www.google.com:443 HTTP/1.1"));
+        app.delegate->store().refresh();
+        QTRY_COMPARE(cloud.requests(QStringLiteral("records/lookup")).size(), 1);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "CloudWorld.h"
 #include "TestRun.h"
+#include "platform/Consent.h"
 #include "platform/RestCloudDatabase.h"
 
 #include <QtTest>
@@ -17,6 +18,30 @@ struct World : CloudWorld {
 bool mentionsAToken(const QString& text) {
     return text.contains(FakeCloudService::kApiToken) ||
            text.contains(FakeCloudService::kAccountToken);
+}
+
+// A key the maker might well choose: every character base64 and URLs treat apart.
+const QString kAwkwardKey = QStringLiteral("mk+5f/2e==");
+
+// The forms a token travels in: raw, in a query (either case of hex digits), and as base64.
+QStringList formsOf(const QString& token) {
+    const QByteArray bytes = token.toUtf8();
+    const QByteArray upper = QUrl::toPercentEncoding(token);
+    return {token, QString::fromLatin1(upper), QString::fromLatin1(upper).toLower(),
+            QString::fromLatin1(bytes.toBase64()),
+            QString::fromLatin1(
+                bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))};
+}
+
+bool carriesASecret(const QString& text) {
+    for (const QString& token : {kAwkwardKey, FakeCloudService::kAccountToken}) {
+        for (const QString& form : formsOf(token)) {
+            if (text.contains(form)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 CloudRecord everyKind() {
@@ -40,6 +65,11 @@ private slots:
         QTest::addColumn<QString>("value");  // "<remove>" removes the key
         QTest::newRow("no address") << RestCloudDatabase::kAddressKey << "<remove>";
         QTest::newRow("address not http") << RestCloudDatabase::kAddressKey << "ftp://127.0.0.1";
+        QTest::newRow("plain http to another machine")
+            << RestCloudDatabase::kAddressKey << "http://cloud.example:9";
+        QTest::newRow("plain http to a name")
+            << RestCloudDatabase::kAddressKey << "http://127.0.0.1.cloud.example:9";
+        QTest::newRow("welcome not finished") << Consent::kWelcomeDoneKey << "<remove>";
         QTest::newRow("no API key") << RestCloudDatabase::kApiTokenKey << "<remove>";
         QTest::newRow("container changes the path")
             << RestCloudDatabase::kContainerKey << "../../other";
@@ -51,6 +81,7 @@ private slots:
         QFETCH(QString, value);
         World world;
         world.service.signIn(world.secrets);
+        QVERIFY(world.database.configured());
         if (value == "<remove>") {
             world.env.defaults->remove(key);
         } else {
@@ -63,6 +94,28 @@ private slots:
         QCOMPARE(saved->kind, Kind::notConfigured);
         QCOMPARE(runTask(world.database.accountStatus())->kind, Kind::notConfigured);
         QVERIFY(world.service.server.requests().isEmpty());
+    }
+
+    // Keys never cross a network in clear: https, or plain http on this machine only.
+    void addressesThatMayBeUsed_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("https") << "https://cloud.example" << true;
+        QTest::newRow("https with a path") << "https://cloud.example/api/" << true;
+        QTest::newRow("http to 127.0.0.1") << "http://127.0.0.1:9" << true;
+        QTest::newRow("http to 127.1.2.3") << "http://127.1.2.3:9" << true;
+        QTest::newRow("http to ::1") << "http://[::1]:9" << true;
+        QTest::newRow("http to a private network") << "http://192.168.1.5" << false;
+        QTest::newRow("http to a host name") << "http://cloud.example" << false;
+        QTest::newRow("http to localhost, which names may redirect")
+            << "http://localhost:9" << false;
+    }
+    void addressesThatMayBeUsed() {
+        QFETCH(QString, address);
+        QFETCH(bool, usable);
+        World world;
+        world.env.defaults->setString(RestCloudDatabase::kAddressKey, address);
+        QCOMPARE(world.database.configured(), usable);
     }
 
     // Every field kind survives a save and a lookup; a second save replaces the record.
@@ -143,7 +196,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("server error with reason")
             << Response::json(R"({"serverErrorCode":"THROTTLED","reason":"try later"})", 503)
-            << Kind::failed << "try later";
+            << Kind::failed << "too many requests, try again later";
         QTest::newRow("proxy page")
             << Response::html("<html>Bad gateway</html>", 502) << Kind::failed << "HTTP 502";
         QTest::newRow("not JSON") << Response::json("{\"records\":[") << Kind::failed
@@ -155,7 +208,7 @@ private slots:
         QTest::newRow("record not found")
             << Response::json(
                    R"({"records":[{"recordName":"current","serverErrorCode":"NOT_FOUND"}]})")
-            << Kind::notFound << "NOT_FOUND";
+            << Kind::notFound << "not found";
         QTest::newRow("over 1 MiB")
             << Response::json("{\"records\":[],\"pad\":\"" +
                               QByteArray(RestCloudDatabase::kMaxAnswerBytes, 'x') + "\"}")
@@ -167,7 +220,7 @@ private slots:
             << Response::json(QByteArray(R"({"serverErrorCode":"BAD_REQUEST","reason":"bad )") +
                                   FakeCloudService::kApiToken.toUtf8() + "\"}",
                               400)
-            << Kind::failed << "bad …";
+            << Kind::failed << "the request was refused";
     }
     void failedLookups() {
         QFETCH(Response, answer);
@@ -206,7 +259,48 @@ private slots:
         const auto error = runTask(world.database.save(Scope::privateData, {everyKind()}));
         QVERIFY(error);
         QCOMPARE(error->kind, Kind::failed);
-        QCOMPARE(error->reason, QStringLiteral("over quota"));
+        QCOMPARE(error->reason, QStringLiteral("the cloud storage is full"));
+    }
+
+    // A server or proxy that quotes the request back: neither key reaches the error's text, in
+    // any form it travelled in, wherever in the answer it is quoted.
+    void errorsNeverCarryAKey_data() {
+        QTest::addColumn<QByteArray>("answer");  // "%KEY%" and "%TOKEN%": the forms of each
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason");
+        const QByteArray quote =
+            R"(bad request for /records/modify?ckAPIToken=%KEY%&ckWebAuthToken=%TOKEN%)";
+        QTest::newRow("reason quoting the address")
+            << (R"({"serverErrorCode":"BAD_REQUEST","reason":")" + quote + R"("})") << 400
+            << "the request was refused";
+        QTest::newRow("reason quoting it in a saved record's place")
+            << (R"({"records":[{"recordName":"current","serverErrorCode":"INTERNAL_ERROR","reason":")" +
+                quote + R"("}]})")
+            << 200 << "the service failed";
+        QTest::newRow("code quoting the address") << (R"({"serverErrorCode":")" + quote + R"("})")
+                                                  << 500 << "the service refused the request";
+        QTest::newRow("code that is only the key")
+            << QByteArray(R"({"serverErrorCode":"%KEY%"})") << 403 << "";
+    }
+    void errorsNeverCarryAKey() {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        for (int form = 0; form < formsOf(kAwkwardKey).size(); ++form) {
+            World world;
+            world.service.signIn(world.secrets);
+            world.env.defaults->setString(RestCloudDatabase::kApiTokenKey, kAwkwardKey);
+            QByteArray body = answer;
+            body.replace("%KEY%", formsOf(kAwkwardKey).at(form).toUtf8());
+            body.replace("%TOKEN%", formsOf(FakeCloudService::kAccountToken).at(form).toUtf8());
+            world.service.answerAll = Response::json(body, status);
+            const auto error = runTask(world.database.save(Scope::privateData, {everyKind()}));
+            QVERIFY(error);
+            QVERIFY2(!carriesASecret(error->reason), qPrintable(error->reason));
+            if (!reason.isEmpty()) {
+                QCOMPARE(error->reason, reason);
+            }
+        }
     }
 };
 

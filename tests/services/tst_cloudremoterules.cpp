@@ -61,6 +61,25 @@ private slots:
         QVERIFY(rules.off().isEmpty());
     }
 
+    // Nothing is looked up before the welcome is finished or skipped; the first check after it
+    // looks up at once, without waiting out the gap.
+    void checksOnlyAfterTheWelcome() {
+        World world;
+        world.env.defaults->remove(Consent::kWelcomeDoneKey);
+        world.publish({{"notice", QStringLiteral("Hello")}});
+        CloudRemoteRules& rules = world.start();
+        runTask(rules.check(false));
+        runTask(rules.check(true));
+        QCOMPARE(world.service.server.requests().size(), 0);
+        QCOMPARE(rules.notice(), QString());
+
+        world.env.clock.advance(1);
+        world.env.defaults->setBoolean(Consent::kWelcomeDoneKey, true);
+        runTask(rules.check(false));
+        QCOMPARE(world.fetches(), 1);
+        QCOMPARE(rules.notice(), QStringLiteral("Hello"));
+    }
+
     void checksAtMostEveryTenMinutesUnlessForced() {
         World world;
         CloudRemoteRules& rules = world.start();

@@ -98,6 +98,34 @@ private slots:
         QVERIFY(server.requests().isEmpty());
     }
 
+    // A launch that may not download yet shows the cached icons and asks for nothing; the
+    // downloads start when told, for the missing icons only, and only once.
+    void loadingTheCacheContactsNothing() {
+        TestEnvironment world;
+        FakeHttpServer server;
+        server.on("GET", "/s2/favicons", image(png(128, 128)));
+        Launch launch(server, world);
+        QDir().mkpath(launch.cache());
+        QFile cached(launch.cache() + "/claude.png");
+        QVERIFY(cached.open(QIODevice::WriteOnly));
+        cached.write(png(64, 64));
+        cached.close();
+
+        IconCache cache(*world.defaults, launch.cache(), launch.group());
+        cache.loadCached();
+        QCOMPARE(cache.images().keys(), QList<QString>{"claude"});
+        QCOMPARE(cache.pending(), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(server.requests().isEmpty());
+
+        cache.fetchMissing();
+        QCOMPARE(cache.pending(), 4);
+        QTRY_COMPARE(cache.images().size(), 5);
+        QCOMPARE(server.requests().size(), 4);
+        cache.fetchMissing();
+        QCOMPARE(cache.pending(), 0);
+    }
+
     void offlineTriesAgainNextLaunch() {
         TestEnvironment world;
         world.defaults->setString("serviceAddress.faviconService", "http://127.0.0.1:9");

@@ -106,6 +106,37 @@ private slots:
         QVERIFY(!target.contains("alertWarnLevel"));
     }
 
+    // A damaged or hand-edited setting is left out of the export instead of making the whole
+    // file one the import refuses; the other settings still travel.
+    void exportLeavesOutWhatTheImportRefuses_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QStringList>("leftOut");
+        QTest::newRow("refresh of 150 s")
+            << "refreshSpeed" << QJsonValue(150) << QStringList{"refreshSpeed"};
+        QTest::newRow("unknown style")
+            << "menuBarStyle" << QJsonValue("Sparkles") << QStringList{"menuBarStyle"};
+        QTest::newRow("shortcut without a modifier")
+            << "hotKeyMods" << QJsonValue(0x200) << QStringList{"hotKeyMods"};
+        QTest::newRow("warning level above the critical one")
+            << "alertWarnLevel" << QJsonValue(90)
+            << QStringList{"alertWarnLevel", "alertCriticalLevel"};
+    }
+    void exportLeavesOutWhatTheImportRefuses() {
+        QFETCH(QString, key);
+        QFETCH(QJsonValue, value);
+        QFETCH(QStringList, leftOut);
+        Defaults source;
+        fillDefaults(source);
+        source.setRaw(key, value);
+        const SettingsBackup::Import import =
+            SettingsBackup::read(*SettingsBackup::exportFile(source));
+        QCOMPARE(import.outcome, Outcome::accepted);
+        for (const QString& name : SettingsBackup::keys()) {
+            QCOMPARE(import.changes.value(name).has_value(), !leftOut.contains(name));
+        }
+    }
+
     // A file written by our sibling on the other platform: its document type, its name, its
     // integers and reals; unknown and repeated tool ids are left out.
     void acceptsTheSiblingsFile() {

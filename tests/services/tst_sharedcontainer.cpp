@@ -142,17 +142,33 @@ private slots:
         QCOMPARE(world.service.requests("records/modify").size(), 2);
     }
 
+    // Before the welcome is finished or skipped no copy goes to the cloud: the store sees no
+    // cloud copy at all, and an upload asked for anyway sends nothing.
+    void noCloudCopyBeforeTheWelcome() {
+        ContainerWorld world;
+        world.env.defaults->remove(Consent::kWelcomeDoneKey);
+        QVERIFY(!world.container.cloudConfigured());
+        const SyncedUsage codex{"codex", "Codex", {bar(3)}, {}, world.env.clock.now(), {}};
+        QVERIFY(runTask(world.container.upload({codex})));
+        QVERIFY(world.service.server.requests().isEmpty());
+
+        world.env.defaults->setBoolean(Consent::kWelcomeDoneKey, true);
+        QVERIFY(world.container.cloudConfigured());
+        QCOMPARE(runTask(world.container.upload({codex})), std::nullopt);
+        QCOMPARE(world.service.recordCount(CloudDatabase::Scope::privateData), 1);
+    }
+
     void failedCloudCopyTellsWhy_data() {
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<FakeHttpServer::Response>("answer");  // status 0: the service's own
         QTest::addColumn<QString>("error");
         QTest::newRow("no account token") << false << FakeHttpServer::Response{0, {}, {}, false}
                                           << "no cloud account token is stored";
-        QTest::newRow("service's reason")
+        QTest::newRow("service's error code")
             << true
             << FakeHttpServer::Response::json(
                    R"({"serverErrorCode":"QUOTA_EXCEEDED","reason":"quota exceeded"})", 503)
-            << "quota exceeded";
+            << "the cloud storage is full";
         QTest::newRow("HTTP status only")
             << true << FakeHttpServer::Response::html("<h1>oops</h1>", 500) << "HTTP 500";
     }

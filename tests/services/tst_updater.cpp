@@ -3,6 +3,7 @@
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
 #include "model/ServiceAddresses.h"
+#include "platform/Consent.h"
 #include "platform/Environment.h"
 #include "services/UpdateFetch.h"
 #include "services/Updater.h"
@@ -25,6 +26,7 @@ constexpr qint64 kOurBuild = 100;
 // One start of the application against a fake feed, optionally running from an AppImage.
 struct World {
     explicit World(bool fromAppImage = true) {
+        t.defaults->setBoolean(Consent::kWelcomeDoneKey, true);
         t.defaults->setString(ServiceAddresses::settingKey(ServiceAddresses::Service::updateFeed),
                               feed.feedUrl().toString());
         if (fromAppImage) {
@@ -143,6 +145,26 @@ private slots:
 
     // Bad feeds, bad keys and bad downloads: nothing is offered or installed, the visible
     // check says why, and no downloaded file is left beside the application.
+    // Before the welcome is finished or skipped nothing reads the feed on its own; the check
+    // held back at start runs once the welcome is through.
+    void backgroundChecksWaitForTheWelcome() {
+        World w;
+        w.t.defaults->remove(Consent::kWelcomeDoneKey);
+        w.publishNewBuild();
+        auto updater = w.start();
+        QVERIFY(idle(*updater));
+        w.t.clock.advance(Updater::kCheckInterval * 2);
+        QVERIFY(idle(*updater));
+        updater->consentGiven();
+        QVERIFY(idle(*updater));
+
+        w.t.defaults->setBoolean(Consent::kWelcomeDoneKey, true);
+        updater->consentGiven();
+        QVERIFY(!idle(*updater));
+        QTRY_VERIFY(idle(*updater));
+        QCOMPARE(w.feed.feedRequests(), 1);
+    }
+
     void refusals_data() {
         QTest::addColumn<QString>("refusal");
         QTest::addColumn<bool>("failed");  // else "You're up to date."

@@ -79,6 +79,19 @@ void HiddenPage::loadHome(bool restartClock) {
     }
 }
 
+void HiddenPage::close() {
+    if (!page_) {
+        return;
+    }
+    loaded_ = false;
+    loadStarted_ = QDateTime();
+    deadline_ = nullptr;  // the page's own
+    // The page before the bridge that talks to it; the bridge ends the scripts still waiting.
+    delete std::exchange(page_, nullptr);
+    delete std::exchange(bridge_, nullptr);
+    resumeWaiters();
+}
+
 QCoro::Task<ScriptOutcome> HiddenPage::run(const QString& body) {
     if (!page_) {
         co_return ScriptOutcome::failure(QStringLiteral("The page is not ready for reading"));

@@ -16,7 +16,7 @@ class QWebEnginePage;
 
 // A web page that is never shown, holding one website's home page with the user's sign-in, in
 // which the readers run their scripts. The page itself (about 100 MiB with its renderer) is made
-// only when something must be loaded into it, and then kept. Main thread only.
+// only when something must be loaded into it, and kept until close(). Main thread only.
 class HiddenPage : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +45,10 @@ public:
     // the load counts as just started for the staleness rule. A page that was never made is left
     // unmade: the next ensureLoaded() loads it anyway.
     void loadHome(bool restartClock);
+
+    // Drops the page and with it its renderer; loads and scripts under way end as failed. The
+    // next ensureLoaded() makes a new page.
+    void close();
 
     // Runs an injected script (the body of an async function) in the current document.
     QCoro::Task<ScriptOutcome> run(const QString& body);

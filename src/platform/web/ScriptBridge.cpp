@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -90,6 +91,22 @@ ScriptBridge::ScriptBridge(QWebEnginePage* page, Clock& clock, double deadlineSe
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(false);
     page_->scripts().insert(script);
+}
+
+ScriptBridge::~ScriptBridge() {
+    // Resumed from the event loop, not from inside the destruction of whatever owns the bridge.
+    const QHash<int, SharedOneShot<ScriptOutcome>> waiting = std::exchange(pending_, {});
+    if (waiting.isEmpty()) {
+        return;
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [waiting] {
+            for (const SharedOneShot<ScriptOutcome>& shot : waiting) {
+                shot->settle(ScriptOutcome::failure(QStringLiteral("The page was closed")));
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<ScriptOutcome> ScriptBridge::run(const QString& body) {

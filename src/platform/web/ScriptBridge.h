@@ -41,6 +41,8 @@ public:
     // Installs itself in `page` (which must not have another web channel in that world).
     ScriptBridge(QWebEnginePage* page, Clock& clock, double deadlineSeconds,
                  QObject* parent = nullptr);
+    // Scripts still waiting fail ("The page was closed"), from the event loop.
+    ~ScriptBridge() override;
 
     // Runs `body` as the body of an async function in the page's current document and returns
     // what it returns. Fails when the document cannot run scripts (no page loaded yet), when the

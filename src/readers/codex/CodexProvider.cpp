@@ -33,7 +33,8 @@ constexpr int kLocalFileLimit = 20;
 
 // The last token-count event of a file whose payload carries a rate-limit snapshot. Only lines
 // with the marker are parsed, found with the block reader the token counts use: a huge log
-// costs one block of memory and one pass.
+// costs one block of memory and one pass. A last line without its line feed counts too (Codex
+// may end a log that way); a line still being written does not parse and is passed over.
 std::optional<QJsonObject> lastRateLimits(const QString& path) {
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -41,20 +42,26 @@ std::optional<QJsonObject> lastRateLimits(const QString& path) {
         return std::nullopt;
     }
     std::optional<QJsonObject> last;
+    const auto consider = [&](QByteArrayView line) {
+        const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray());
+        const QJsonValue payload = document.object().value(QLatin1String("payload"));
+        const QJsonValue rateLimits = payload.toObject().value(QLatin1String("rate_limits"));
+        if (payload.isObject() && rateLimits.isObject()) {
+            last = rateLimits.toObject();
+        }
+    };
     struct stat st;
     // Decided on what was opened: a pipe or a device under a log's name would never end.
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        LineScan::scan(
-            fd, {}, quint64(st.st_size), QByteArrayView(kCodexTokenCountMarker),
-            FileCache::kMaxLineBytes, [&](QByteArrayView line) {
-                const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray());
-                const QJsonValue payload = document.object().value(QLatin1String("payload"));
-                const QJsonValue rateLimits =
-                    payload.toObject().value(QLatin1String("rate_limits"));
-                if (payload.isObject() && rateLimits.isObject()) {
-                    last = rateLimits.toObject();
-                }
-            });
+        const std::optional<LineScan::Position> reached =
+            LineScan::scan(fd, {}, quint64(st.st_size), QByteArrayView(kCodexTokenCountMarker),
+                           FileCache::kMaxLineBytes, consider);
+        if (reached) {
+            if (const auto tail =
+                    LineScan::unfinishedLine(fd, *reached, FileCache::kMaxLineBytes)) {
+                consider(*tail);
+            }
+        }
     }
     ::close(fd);
     return last;

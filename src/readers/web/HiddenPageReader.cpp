@@ -110,10 +110,14 @@ void HiddenPageReader::reload() {
     page_.loadHome(true);
 }
 
-void HiddenPageReader::reset() {
+void HiddenPageReader::forget() {
     lastBars_.reset();
     fetchedAt_.reset();
     nextAllowed_ = QDateTime();
+}
+
+void HiddenPageReader::reset() {
+    forget();
     page_.loadHome(false);
 }
 
@@ -121,8 +125,17 @@ QCoro::Task<> HiddenPageReader::logOut() {
     QPointer<HiddenPageReader> self(this);
     co_await profile_.removeCookies(
         [this](const QString& domain) { return ownsCookieDomain(domain); });
-    if (self) {
-        reset();
+    if (!self) {
+        co_return;
+    }
+    forget();
+    // Signed out, the site has nothing more to show us: its pages and their renderers go (a new
+    // sign-in makes them again), so once the last website is signed out the browser engine runs
+    // no page at all, as before the first sign-in. A login window on screen stays.
+    page_.close();
+    if (LoginWindow* window = loginWindow_.data(); window && !window->isVisible()) {
+        loginWindow_.clear();
+        delete window;
     }
 }
 

@@ -38,7 +38,8 @@ public:
     void reload() override;
     // Forgets the cached bars and times and reloads the home page.
     void reset();
-    // Removes the site's cookies and resets.
+    // Removes the site's cookies, forgets the cached bars and times, and drops the page (and a
+    // login window that is not on screen).
     QCoro::Task<> logOut() override;
     std::optional<QDateTime> fetchedAt() const override { return fetchedAt_; }
     void showLogin(std::function<void()> onLoggedIn) override;
@@ -72,6 +73,7 @@ protected:
     virtual LoginSetup loginSetup() const = 0;
 
 private:
+    void forget();
     LimitsResult interpret(const ScriptOutcome& outcome);
     void loginFinished();
 

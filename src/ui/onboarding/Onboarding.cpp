@@ -1,5 +1,6 @@
 #include "ui/onboarding/Onboarding.h"
 
+#include "platform/Consent.h"
 #include "platform/Defaults.h"
 #include "services/AlertService.h"
 #include "ui/onboarding/OnboardingWindow.h"
@@ -28,7 +29,7 @@ void Onboarding::showOnboarding(UsageStore& store) {
 }
 
 void Onboarding::finishOnboarding() {
-    defaults_.setBoolean(QStringLiteral("onboardingDone"), true);
+    defaults_.setBoolean(Consent::kWelcomeDoneKey, true);
     if (window_) {
         // The finish may come from a button inside the window: delete it once that has returned.
         window_->close();
@@ -39,4 +40,5 @@ void Onboarding::finishOnboarding() {
     // Linux desktops post notifications without asking the user first: the "request" checks
     // that a notification server is there and passes the answer on.
     services_.alerts.requestAuthorization();
+    emit finished();
 }

@@ -21,12 +21,16 @@ public:
     // Opens the welcome window for the store, or brings the existing one forward.
     void showOnboarding(UsageStore& store);
     // Marks the welcome as done ("onboardingDone"), closes and drops the window, registers the
-    // alert defaults and checks that notifications can be shown.
+    // alert defaults and checks that notifications can be shown; then announces finished().
     void finishOnboarding();
 
     // The welcome window while there is one (also while it is hidden).
     QWidget* window() const;
     OnboardingView* view() const;
+
+signals:
+    // The welcome was finished or skipped: what waited for the user's go-ahead may start.
+    void finished();
 
 private:
     Defaults& defaults_;

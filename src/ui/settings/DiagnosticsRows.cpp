@@ -5,6 +5,7 @@
 #include "store/UsageStore.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSysInfo>
 
 #include <cmath>
@@ -32,6 +33,14 @@ QString limitsText(const UsageStore& store, const QString& toolId) {
         pieces.append(bar.label + QLatin1Char(' ') + percent + QLatin1Char('%'));
     }
     return pieces.join(QStringLiteral(", "));
+}
+
+// One line of the report as one line of text: an error text from outside may hold line breaks
+// of any kind, which would otherwise start lines that look like the report's own.
+QString oneLine(QString line) {
+    // Every vertical space: line and paragraph separators, CR, LF, VT, FF and NEL.
+    static const QRegularExpression breaks(QStringLiteral("\\v+"));
+    return line.replace(breaks, QStringLiteral(" "));
 }
 
 }  // namespace
@@ -92,14 +101,15 @@ Origin Origin::current() {
 QString report(const UsageStore& store, const Origin& origin, const QLocale& locale) {
     QStringList lines;
     const QString version = origin.version.isEmpty() ? QStringLiteral("?") : origin.version;
-    lines.append(QStringLiteral("Meterwick ") + version + kDot + QStringLiteral("Linux ") +
-                 origin.system);
+    lines.append(oneLine(QStringLiteral("Meterwick ") + version + kDot + QStringLiteral("Linux ") +
+                         origin.system));
     const auto checked = store.lastChecked();
     lines.append(QStringLiteral("Last check: ") +
                  (checked ? locale.toString(checked->toLocalTime(), QLocale::ShortFormat)
                           : QStringLiteral("never")) +
                  kDot + QStringLiteral("Refresh: ") + SettingsEnums::label(store.refreshSpeed()));
-    lines.append(QStringLiteral("Cloud copy: ") + store.syncStatus().value_or(QStringLiteral("—")));
+    lines.append(
+        oneLine(QStringLiteral("Cloud copy: ") + store.syncStatus().value_or(QStringLiteral("—"))));
     lines.append(QString());
     for (const StatusRow& row : statusRows(store, locale)) {
         QString line = row.tool.name + QStringLiteral(": source=") + row.source +
@@ -109,7 +119,7 @@ QString report(const UsageStore& store, const Origin& origin, const QLocale& loc
         if (!limits.isEmpty()) {
             line += kDot + limits;
         }
-        lines.append(line);
+        lines.append(oneLine(line));
     }
     return lines.join(QLatin1Char('\n'));
 }

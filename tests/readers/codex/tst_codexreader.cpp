@@ -207,6 +207,35 @@ private slots:
         QCOMPARE(local.plan, std::optional<QString>("pro"));
     }
 
+    // The log's last snapshot counts whether or not its line feed has been written; a line cut
+    // short while it is written, or one that is no snapshot, leaves the one before it.
+    void localLimitsReadTheLastLine_data() {
+        QTest::addColumn<QByteArray>("log");
+        QTest::addColumn<double>("percent");
+        const QByteArray older = snapshotLine(R"({"primary":{"used_percent":10}})");
+        const QByteArray newer = snapshotLine(R"({"primary":{"used_percent":20}})");
+        const QByteArray newerUnended = newer.chopped(1);
+        QTest::newRow("last line with its line feed") << older + newer << 20.0;
+        QTest::newRow("last line without a line feed") << older + newerUnended << 20.0;
+        QTest::newRow("only line, without a line feed") << newerUnended << 20.0;
+        QTest::newRow("last line without a line feed, in CRLF log")
+            << older.chopped(1) + "\r\n" + newerUnended << 20.0;
+        QTest::newRow("last line cut short while written")
+            << older + newerUnended.left(newerUnended.size() / 2) << 10.0;
+        QTest::newRow("unended last line without the marker")
+            << older + R"({"payload":{"rate_limits":{"primary":{"used_percent":30}}}})" << 10.0;
+    }
+    void localLimitsReadTheLastLine() {
+        QFETCH(QByteArray, log);
+        QFETCH(double, percent);
+        TestEnvironment t;
+        CodexProvider provider(*t.env, none_);
+        t.writeHomeFile(".codex/sessions/2026/12/16/a.jsonl", log);
+        const LimitsResult local = provider.localLimits(t.clock.now());
+        QCOMPARE(local.bars.size(), 1);
+        QCOMPARE(local.bars[0].percent, percent);
+    }
+
     void localLimitsStopAtTheFirstSnapshot() {
         TestEnvironment t;
         CodexProvider provider(*t.env, none_);

@@ -575,7 +575,9 @@ private slots:
                             [](const auto& cookie) { return cookie.name == "elsewhere"; }));
         QVERIFY(!reader("codex").lastBars());
         QVERIFY(!reader("codex").fetchedAt());
-        QVERIFY(requested("codex", "/"));  // the page reloads
+        // The page goes with the sign-in; nothing is loaded for it any more.
+        QVERIFY(!reader("codex").page().exists());
+        QVERIFY(sites_->chatgpt.requests("/").isEmpty());
         signIn();
     }
 

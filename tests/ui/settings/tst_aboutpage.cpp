@@ -3,6 +3,7 @@
 #include "FakeWorkspace.h"
 #include "TestEnvironment.h"
 #include "model/ServiceAddresses.h"
+#include "platform/Consent.h"
 #include "platform/Paths.h"
 #include "services/Updater.h"
 #include "ui/settings/AboutPage.h"
@@ -22,6 +23,8 @@ namespace {
 // A build without an AppImage against a fake feed; `feed` false leaves the build unconfigured.
 struct World {
     explicit World(bool feedConfigured = true) {
+        // Past the welcome: the updater checks in the background only then.
+        t.defaults->setBoolean(Consent::kWelcomeDoneKey, true);
         if (feedConfigured) {
             t.defaults->setString(
                 ServiceAddresses::settingKey(ServiceAddresses::Service::updateFeed),

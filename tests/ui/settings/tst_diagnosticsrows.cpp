@@ -123,6 +123,22 @@ private slots:
             QStringLiteral("Claude Code: source=Claude Code · last good=just now · problem=None"));
     }
 
+    // A text from outside with line breaks of any kind keeps to its own line, so the report
+    // still has one line per tool and none that looks like the report's own.
+    void reportKeepsOneLinePerItem() {
+        StoreTestKit kit;
+        UsageStore& store = kit.open();
+        QTRY_VERIFY(!store.refreshing());
+        StoreTestKit::setSyncStatus(store, "iCloud sync failed: bad\r\nGrok: source=fake");
+        StoreTestKit::setLastErrors(store,
+                                    {{"codex", QString::fromUtf8("one\ntwo\u2028three\vfour")}});
+        const QStringList lines = DiagnosticsRows::report(store, {"1", "X\nY"}, kUs).split('\n');
+        QCOMPARE(lines.size(), 9);
+        QCOMPARE(lines[0], QStringLiteral("Meterwick 1 · Linux X Y"));
+        QCOMPARE(lines[2], QStringLiteral("iCloud: iCloud sync failed: bad Grok: source=fake"));
+        QVERIFY2(lines[5].endsWith("problem=one two three four"), qPrintable(lines[5]));
+    }
+
     // A reader's percent that no whole number holds is written as unknown, not as a huge number.
     void reportOfAnUnusablePercent() {
         StoreTestKit kit;

@@ -209,9 +209,10 @@ private slots:
         QCOMPARE(page.text(), QStringLiteral("Ctrl+Alt+U"));
         QCOMPARE(page.desktop.current->trigger, QStringLiteral("CTRL+ALT+u"));
 
+        // Both keys reach the field they were typed into (a line edit takes Ctrl+Alt+W as "w").
         QTest::keyClick(typedAt, Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
         QTest::keyClick(typedAt, Qt::Key_K);
-        QCOMPARE(typedInto->text(), QStringLiteral("k"));
+        QCOMPARE(typedInto->text(), QStringLiteral("wk"));
         QCOMPARE(changed.count(), 0);
         QVERIFY(!page.world.defaults->contains("hotKeyCode"));
         QCOMPARE(page.text(), QStringLiteral("Ctrl+Alt+U"));

@@ -196,10 +196,9 @@ signals:
     void changed();
 
 private:
-    // Lets the store tests place reports and run-time state that only a refresh would set.
+    // The one door through which tests place reports and run-time state that only a refresh
+    // would set (tests/store/StoreTestKit.h).
     friend class StoreTestKit;
-    // Tests reach the bookkeeping through this one door (tests/store/UsageStoreTestAccess.h).
-    friend class UsageStoreTestAccess;
 
     struct RefreshSnapshot;
     QCoro::Task<> refreshAll(Providers providers);

@@ -77,7 +77,7 @@ bool settingsPictures(const QDir& out) {
     for (const Case& c : cases()) {
         for (const bool dark : {false, true}) {
             StoreTestKit kit;
-            UsageStore& store = kit.open(true);
+            UsageStore& store = kit.open(StoreFakes::toolsWithoutLogs(true));
             while (store.refreshing()) {
                 QCoreApplication::processEvents();
             }

@@ -36,7 +36,7 @@ bool welcomePictures(const QDir& out) {
             kit.world.writeHomeFile(QStringLiteral(".claude/settings.json"), "{}");
             kit.world.writeHomeFile(QStringLiteral(".codex/auth.json"), "{}");
             kit.world.writeHomeFile(QStringLiteral(".gemini/antigravity/daemon/x"), "x");
-            UsageStore& store = kit.open(true);
+            UsageStore& store = kit.open(StoreFakes::toolsWithoutLogs(true));
             while (store.refreshing()) {
                 QCoreApplication::processEvents();
             }

@@ -1,5 +1,5 @@
 #include "FakeUsageProvider.h"
-#include "StoreHarness.h"
+#include "StoreTestKit.h"
 #include "model/UsageProvider.h"
 
 #include <QThreadPool>
@@ -20,12 +20,12 @@ LimitsResult notLoggedIn() {
 }
 
 // The page a tool is read from by default in these tests.
-FakeWebsiteReader& pageOf(StoreHarness& h, const QString& toolId) {
+FakeWebsiteReader& pageOf(StoreTestKit& h, const QString& toolId) {
     return toolId == QStringLiteral("claude") ? h.fakes.readers.claude
                                               : h.fakes.readers.web(toolId);
 }
 
-QString siteOf(StoreHarness& h, const QString& toolId) {
+QString siteOf(StoreTestKit& h, const QString& toolId) {
     return pageOf(h, toolId).site();
 }
 
@@ -54,7 +54,7 @@ class TestMerge : public QObject {
 
 private slots:
     void aFailedReadKeepsTheLastGoodBarsAndTheirTime() {
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         const QDateTime readAt = h.clock.now().addSecs(-5);
         h.fakes.readers.web("grok").fetchedAtValue = readAt;
@@ -79,7 +79,7 @@ private slots:
     }
 
     void aPausedToolKeepsItsBarsAndIsNotCounted() {
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         h.fakes.readers.web("grok").fetches.answer(failure("Page changed"));
         h.refreshAndSettle();
@@ -109,7 +109,7 @@ private slots:
     }
     void theOffSwitchEmptiesTheReportWithTheRemoteMessage() {
         QFETCH(bool, duringTheRead);
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         h.fakes.readers.web("codex").fetches.answer(failure("Page changed"));
         h.refreshAndSettle();
@@ -164,7 +164,7 @@ private slots:
     }
 
     void afterEffectsRunInOrderAfterTheSingleFlightEnds() {
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         h->refresh();  // asked again during the run: the follow-up is scheduled before them
         h.fakes.readers.web("grok").fetches.answer(LimitsResult::success({fakeBar("primary", 44)}));
@@ -213,7 +213,7 @@ private slots:
         QFETCH(QStringList, answers);
         QFETCH(bool, needsLogin);
         QFETCH(int, reloads);
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         pageOf(h, tool).fetches.answer(
             LimitsResult::success({fakeBar("primary", 5)}, QStringLiteral("pro")));
@@ -260,7 +260,7 @@ private slots:
     void theCreditsBarFollowsTheSetting() {
         QFETCH(QJsonValue, stored);
         QFETCH(bool, shown);
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         if (!stored.isNull()) {
             h.world.defaults->setRaw(QStringLiteral("showClaudeCredits"), stored);
@@ -308,7 +308,7 @@ private slots:
         QFETCH(QString, tool);
         QFETCH(QString, path);
         QFETCH(int, secondsAgo);
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         h.clock.advance(20);
         const QDateTime now = h.clock.now();
@@ -343,7 +343,7 @@ private slots:
     }
 
     void eachReadToolIsCountedOnceWithItsKind() {
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         h.fakes.readers.web("grok").fetches.answer(notLoggedIn());
         h.refreshAndSettle();
@@ -361,7 +361,7 @@ private slots:
     void tokensAreCountedOffTheMainThreadOneCountAtATime() {
         QThreadPool::globalInstance()->setMaxThreadCount(
             std::max(4, QThreadPool::globalInstance()->maxThreadCount()));
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         auto logs = std::make_shared<FakeUsageProvider>();
         h.start({logs, std::make_shared<NoLogsProvider>("codex", "Codex"),
                  std::make_shared<GrokProvider>(), std::make_shared<CursorProvider>()});

@@ -1,4 +1,4 @@
-#include "StoreHarness.h"
+#include "StoreTestKit.h"
 #include "TestRun.h"
 #include "model/SiteLabels.h"
 
@@ -92,7 +92,7 @@ private slots:
     }
     void aReadThatLostItsRightDoesNotLand() {
         QFETCH(QStringList, changes);
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         FakeWebsiteReader& grok = h.fakes.readers.web("grok");
         grok.fetches.setDefault(LimitsResult::failure(ReadError::other(QStringLiteral("Offline"))));
         h.start();
@@ -136,7 +136,7 @@ private slots:
     }
 
     void callsDuringARunStartExactlyOneMoreAfterTheMerge() {
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         h.fakes.readers.claude.fetches.hold();
         h->refresh();
@@ -170,7 +170,7 @@ private slots:
     }
 
     void aReaderThatNeverAnswersTimesOutAndItsLateAnswerChangesNothing() {
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         h.refreshAndSettle();
         const QList<LimitBar> good = h->report("claude")->limits;
@@ -232,7 +232,7 @@ private slots:
     void skippedToolsAreNotRead() {
         QFETCH(QString, setup);
         QFETCH(QString, notCalled);
-        StoreHarness h(setup != QStringLiteral("no antigravity"));
+        StoreTestKit h(StoreTestKit::scripted(setup != QStringLiteral("no antigravity")));
         h.start();
         const QString toolId = setup.section(QLatin1Char(' '), 1);
         if (setup.startsWith(QStringLiteral("pause"))) {
@@ -341,7 +341,7 @@ private slots:
         QFETCH(QString, claudeCode);
         QFETCH(QStringList, calls);
         QFETCH(QString, result);
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         if (!ownSignIn.isEmpty()) {
             h.fakes.signIn.claudeStored = true;
@@ -474,7 +474,7 @@ private slots:
         QFETCH(QString, local);
         QFETCH(QStringList, calls);
         QFETCH(QString, result);
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         if (!ownSignIn.isEmpty()) {
             h.fakes.signIn.codexStored = true;
@@ -539,7 +539,7 @@ private slots:
         QFETCH(QString, website);
         QFETCH(QString, second);
         QFETCH(QString, expected);
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         // Automatic: the page first, then Claude Code's login.
         h->setClaudeSource(ClaudeSource::automatic);
@@ -562,8 +562,8 @@ private slots:
 
     // The plans are the store's own: nothing one store learns reaches another.
     void twoStoresSideBySideKeepTheirOwnPlans() {
-        StoreHarness first;
-        StoreHarness second;
+        StoreTestKit first(StoreTestKit::scripted());
+        StoreTestKit second(StoreTestKit::scripted());
         first.start();
         second.start();
         first.fakes.readers.web("grok").fetches.answer(answerWithPlan("bars:primary@team"));
@@ -575,7 +575,7 @@ private slots:
     }
 
     void aRefreshReadsEachToolBySettingsTakenAtItsStart() {
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         h->setToolSources({{"codex", "App on this Mac"}, {"grok", "Website"}, {"cursor", "x"}});
         h->setClaudeSource(ClaudeSource::claudeCode);

@@ -36,7 +36,7 @@ private slots:
         // No Antigravity provider: its saved numbers wait for a start that has one.
         QVERIFY(!restarted.report("gemini"));
         QCOMPARE(restarted.loadSavedLimits().value("gemini"), gemini);
-        QCOMPARE(kit.restart(true).report("gemini")->limits, gemini);
+        QCOMPARE(kit.restart(StoreFakes::toolsWithoutLogs(true)).report("gemini")->limits, gemini);
     }
 
     // Anything but a data value holding one JSON object of bar lists loads as no saved numbers,

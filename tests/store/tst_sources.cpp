@@ -1,4 +1,4 @@
-#include "StoreHarness.h"
+#include "StoreTestKit.h"
 #include "TestRun.h"
 
 #include <QtTest>
@@ -9,7 +9,7 @@ LimitsResult notLoggedIn() {
     return LimitsResult::failure(ReadError::notLoggedIn(QStringLiteral("Not logged in")));
 }
 
-FakeWebsiteReader& pageOf(StoreHarness& h, const QString& toolId) {
+FakeWebsiteReader& pageOf(StoreTestKit& h, const QString& toolId) {
     return toolId == QStringLiteral("claude") ? h.fakes.readers.claude
                                               : h.fakes.readers.web(toolId);
 }
@@ -33,7 +33,7 @@ private slots:
     void sourceOfATool() {
         QFETCH(QString, stored);
         QFETCH(ToolSource, source);
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         if (!stored.isEmpty()) {
             h->setToolSources({{"codex", stored}});
@@ -43,7 +43,7 @@ private slots:
     }
 
     void choosingASourceStoresItAndDropsTheOldNumbers() {
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         h.refreshAndSettle();
         QVERIFY(!h->report("codex")->limits.isEmpty());
@@ -69,7 +69,7 @@ private slots:
     }
     void finishingAWebLoginShowsTheToolAndReadsAgain() {
         QFETCH(QString, tool);
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         const QString reload = pageOf(h, tool).site() + QStringLiteral(" reload");
         h->setHiddenTools({tool, "cursor"});
@@ -99,7 +99,7 @@ private slots:
     }
 
     void aToolThatStaysLoggedOutIsNotReloadedAgain() {
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         h.fakes.readers.web("cursor").fetches.setDefault(notLoggedIn());
         for (int i = 0; i < 4; ++i) {
@@ -123,7 +123,7 @@ private slots:
     void loggingOutWaitsForTheWebsiteThenClearsAndReads() {
         QFETCH(QString, tool);
         QFETCH(QStringList, calls);
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         pageOf(h, tool).fetches.answer(
             LimitsResult::success({fakeBar("primary", 5)}, QStringLiteral("plus")));
@@ -151,7 +151,7 @@ private slots:
     }
 
     void aToolWithoutAPageIsStillLoggedOut() {
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         h.refreshAndSettle();
         QVERIFY(!h->report("gemini")->limits.isEmpty());
@@ -164,7 +164,7 @@ private slots:
     }
 
     void theLoginWindowShowsTheToolWhenTheUserLoggedIn() {
-        StoreHarness h;
+        StoreTestKit h(StoreTestKit::scripted());
         h.start();
         h->setHiddenTools({"grok", "cursor"});
         h->showLogin("grok");
@@ -182,7 +182,7 @@ private slots:
 
         // The window may report after the store is gone.
         h->showLogin("cursor");
-        h.store.reset();
+        h.close();
         h.fakes.readers.web("cursor").loginCallback();
     }
 };

@@ -1,4 +1,4 @@
-#include "StoreUnderTest.h"
+#include "StoreTestKit.h"
 
 #include "platform/DateCoding.h"
 
@@ -8,12 +8,17 @@
 #include <QJsonObject>
 #include <QTest>
 
-using Access = UsageStoreTestAccess;
+using Kit = StoreTestKit;
 
 namespace {
 
+// A bar labelled with its own id.
+LimitBar bar(const QString& id, double percent, const std::optional<QDateTime>& resetsAt = {}) {
+    return Kit::bar(id, percent, resetsAt, id);
+}
+
 void setClaude(UsageStore& store, double percent) {
-    Access::setReports(store, {reportWith("claude", "Claude Code", {bar("five_hour", percent)})});
+    Kit::setReports(store, {Kit::report("claude", {bar("five_hour", percent)})});
 }
 
 }  // namespace
@@ -23,23 +28,23 @@ class TestStorePush : public QObject {
 
 private slots:
     void widgetSnapshotFollowsVisibleReportsWithBars() {
-        StoreUnderTest t;
+        StoreTestKit t({.reads = Kit::Reads::nothing});
+        t.start();
         const QDateTime now = t.world.clock.now();
         const QDateTime codexRead = now.addSecs(-40);
         const QDateTime updated = now.addSecs(-5);
-        Access::setReports(*t.store, {reportWith("claude", "Claude Code", {bar("five_hour", 12.5)}),
-                                      reportWith("codex", "Codex", {bar("primary", 7.49, now)}),
-                                      reportWith("grok", "Grok", {}),
-                                      reportWith("cursor", "Cursor", {bar("primary", 1)})});
-        t.store->setHiddenTools({"cursor"});
-        Access::setClaudeVia(*t.store, QStringLiteral("claude.example"));
-        Access::setSourceVia(*t.store, {{"codex", "Codex app"}});
-        Access::setFetchedAt(*t.store, {{"codex", codexRead}});
-        Access::setPlans(*t.store, {{"claude", "Max"}});
-        Access::setUpdated(*t.store, updated);
+        Kit::setReports(*t, {Kit::report("claude", {bar("five_hour", 12.5)}),
+                             Kit::report("codex", {bar("primary", 7.49, now)}),
+                             Kit::report("grok", {}), Kit::report("cursor", {bar("primary", 1)})});
+        t->setHiddenTools({"cursor"});
+        Kit::setVia(*t, QStringLiteral("claude"), QStringLiteral("claude.example"));
+        Kit::setVia(*t, QStringLiteral("codex"), QStringLiteral("Codex app"));
+        Kit::setFetchedAt(*t, {{"codex", codexRead}});
+        Kit::setPlans(*t, {{"claude", "Max"}});
+        Kit::setUpdated(*t, updated);
         t.fakes.sync.writes.clear();
 
-        t.store->reloadWidgetsIfNeeded();
+        t->reloadWidgetsIfNeeded();
         QCOMPARE(t.fakes.sync.writes.size(), 1);
         const QList<SyncedUsage> expected{
             {"claude", "Claude Code", {bar("five_hour", 12.5)}, "claude.example", updated, "Max"},
@@ -48,12 +53,12 @@ private slots:
     }
 
     void widgetFileIsWrittenIntoTheSharedFolder() {
-        StoreUnderTest t({.sharedFolder = true});
+        StoreTestKit t({.reads = Kit::Reads::nothing, .sharedFolder = true});
+        t.start();
         const QDateTime updated = t.world.clock.now();
-        Access::setUpdated(*t.store, updated);
-        Access::setReports(*t.store,
-                           {reportWith("claude", "Claude Code", {bar("five_hour", 12.5)})});
-        t.store->reloadWidgetsIfNeeded();
+        Kit::setUpdated(*t, updated);
+        Kit::setReports(*t, {Kit::report("claude", {bar("five_hour", 12.5)})});
+        t->reloadWidgetsIfNeeded();
 
         QFile file(t.world.env->appGroupFolder + "/usage.json");
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -69,41 +74,44 @@ private slots:
     }
 
     void freshInstallSimulationWritesAndUploadsNothing() {
-        StoreUnderTest t;
+        StoreTestKit t({.reads = Kit::Reads::nothing});
+        t.start();
         t.world.env->simulateFreshInstall = true;
         t.fakes.sync.cloud = true;
         t.fakes.sync.writes.clear();
         t.fakes.sync.reloads = 0;
-        setClaude(*t.store, 40);
-        t.store->reloadWidgetsIfNeeded();
-        t.store->pushToICloud({{"claude", {bar("five_hour", 40)}}}, std::nullopt);
+        setClaude(*t, 40);
+        t->reloadWidgetsIfNeeded();
+        t->pushToICloud({{"claude", {bar("five_hour", 40)}}}, std::nullopt);
         QCOMPARE(t.fakes.sync.writes.size(), 0);
         QCOMPARE(t.fakes.sync.reloads, 0);
         QCOMPARE(t.fakes.sync.uploads.size(), 0);
-        QCOMPARE(t.store->syncStatus(), std::nullopt);
+        QCOMPARE(t->syncStatus(), std::nullopt);
     }
 
     void cloudNotConfiguredClaimsNoSync() {
-        StoreUnderTest t;
-        t.store->pushToICloud({{"claude", {bar("five_hour", 40)}}}, std::nullopt);
+        StoreTestKit t({.reads = Kit::Reads::nothing});
+        t.start();
+        t->pushToICloud({{"claude", {bar("five_hour", 40)}}}, std::nullopt);
         QCOMPARE(t.fakes.sync.uploads.size(), 0);
-        QCOMPARE(t.store->syncStatus(), std::nullopt);
+        QCOMPARE(t->syncStatus(), std::nullopt);
     }
 
     void cloudRecordFields() {
-        StoreUnderTest t({.antigravity = true});
+        StoreTestKit t({.reads = Kit::Reads::nothing, .antigravity = true});
+        t.start();
         t.fakes.sync.cloud = true;
         const QDateTime now = t.world.clock.now();
         const QDateTime grokRead = now.addSecs(-15);
-        Access::setClaudeVia(*t.store, QStringLiteral("older via"));
-        Access::setSourceVia(*t.store, {{"grok", "grok.example"}});
-        Access::setFetchedAt(*t.store, {{"grok", grokRead}});
-        Access::setPlans(*t.store, {{"grok", "SuperGrok"}});
-        t.store->pushToICloud({{"claude", {bar("five_hour", 1)}},
-                               {"gemini", {bar("gemini-session", 2)}},
-                               {"grok", {bar("primary", 3)}},
-                               {"mystery", {bar("primary", 4)}}},
-                              QStringLiteral("Claude Code"));
+        Kit::setVia(*t, QStringLiteral("claude"), QStringLiteral("older via"));
+        Kit::setVia(*t, QStringLiteral("grok"), QStringLiteral("grok.example"));
+        Kit::setFetchedAt(*t, {{"grok", grokRead}});
+        Kit::setPlans(*t, {{"grok", "SuperGrok"}});
+        t->pushToICloud({{"claude", {bar("five_hour", 1)}},
+                         {"gemini", {bar("gemini-session", 2)}},
+                         {"grok", {bar("primary", 3)}},
+                         {"mystery", {bar("primary", 4)}}},
+                        QStringLiteral("Claude Code"));
         QMap<QString, SyncedUsage> byId;
         for (const SyncedUsage& record : t.fakes.sync.uploads.last()) {
             byId.insert(record.id, record);
@@ -127,15 +135,16 @@ private slots:
     }
 
     void theRefreshNotificationForcesTheNextReload() {
-        StoreUnderTest t;
-        setClaude(*t.store, 40);
-        t.store->reloadWidgetsIfNeeded();
+        StoreTestKit t({.reads = Kit::Reads::nothing});
+        t.start();
+        setClaude(*t, 40);
+        t->reloadWidgetsIfNeeded();
         QCOMPARE(t.fakes.sync.reloads, 1);
         t.world.clock.advance(5);
-        t.store->reloadWidgetsIfNeeded();
+        t->reloadWidgetsIfNeeded();
         QCOMPARE(t.fakes.sync.reloads, 1);
-        t.store->setForceWidgetReload(true);
-        t.store->reloadWidgetsIfNeeded();
+        t->setForceWidgetReload(true);
+        t->reloadWidgetsIfNeeded();
         QCOMPARE(t.fakes.sync.reloads, 2);
     }
 };

@@ -1,4 +1,4 @@
-#include "StoreUnderTest.h"
+#include "StoreTestKit.h"
 
 #include "platform/DateCoding.h"
 
@@ -7,31 +7,39 @@
 
 #include <limits>
 
-using Access = UsageStoreTestAccess;
+using Kit = StoreTestKit;
+
+namespace {
+
+// A bar labelled with its own id.
+LimitBar bar(const QString& id, double percent, const std::optional<QDateTime>& resetsAt = {}) {
+    return Kit::bar(id, percent, resetsAt, id);
+}
+
+}  // namespace
 
 class TestStoreSchedule : public QObject {
     Q_OBJECT
 
 private slots:
     void rolledOverBarsShowResetWithinFifteenSecondsWithOneRefresh() {
-        StoreUnderTest t;
+        StoreTestKit t({.reads = Kit::Reads::nothing});
+        t.start();
         const QDateTime now = t.world.clock.now();
         const QDateTime past = now.addSecs(-10);
         const QDateTime future = now.addSecs(3600);
-        Access::setReports(*t.store,
-                           {reportWith("claude", "Claude Code",
-                                       {bar("five_hour", 40, past), bar("seven_day", 70, future),
+        Kit::setReports(
+            *t, {Kit::report("claude", {bar("five_hour", 40, past), bar("seven_day", 70, future),
                                         bar("extra_usage", 5)}),
-                            reportWith("codex", "Codex", {bar("primary", 90, past)}),
-                            reportWith("grok", "Grok", {})});
-        QSignalSpy changed(t.store.get(), &UsageStore::changed);
+                 Kit::report("codex", {bar("primary", 90, past)}), Kit::report("grok", {})});
+        QSignalSpy changed(&*t, &UsageStore::changed);
 
         t.world.clock.advance(15);
-        const QList<LimitBar> claude = t.store->reports()[0].limits;
+        const QList<LimitBar> claude = t->reports()[0].limits;
         QCOMPARE(claude[0], (LimitBar{"five_hour", "five_hour", 0, std::nullopt, true}));
         QCOMPARE(claude[1], bar("seven_day", 70, future));
         QCOMPARE(claude[2], bar("extra_usage", 5));
-        QCOMPARE(t.store->reports()[1].limits[0],
+        QCOMPARE(t->reports()[1].limits[0],
                  (LimitBar{"primary", "primary", 0, std::nullopt, true}));
         QCOMPARE(t.scheduledRefreshes(), 1);
         QVERIFY(changed.count() >= 1);
@@ -42,48 +50,50 @@ private slots:
     }
 
     void unreadablePercentIsNotAChangeOnEveryTick() {
-        StoreUnderTest t;
+        StoreTestKit t({.reads = Kit::Reads::nothing});
+        t.start();
         const QDateTime future = t.world.clock.now().addSecs(3600);
-        Access::setReports(
-            *t.store,
-            {reportWith("claude", "Claude Code",
-                        {bar("five_hour", std::numeric_limits<double>::quiet_NaN(), future)})});
+        Kit::setReports(
+            *t, {Kit::report("claude", {bar("five_hour", std::numeric_limits<double>::quiet_NaN(),
+                                            future)})});
         t.world.clock.advance(59);
         QCOMPARE(t.scheduledRefreshes(), 0);
     }
 
     void resetWatchKeepsRunningAsleepAndInLowPower() {
-        StoreUnderTest t;
+        StoreTestKit t({.reads = Kit::Reads::nothing});
+        t.start();
         t.fakes.power.setLowPowerMode(true);
         t.fakes.power.sleep();
-        Access::setReports(
-            *t.store,
-            {reportWith("codex", "Codex", {bar("primary", 50, t.world.clock.now().addSecs(20))})});
+        Kit::setReports(
+            *t, {Kit::report("codex", {bar("primary", 50, t.world.clock.now().addSecs(20))})});
         t.world.clock.advance(35);
-        QCOMPARE(t.store->reports()[0].limits[0].wasReset, std::optional<bool>(true));
+        QCOMPARE(t->reports()[0].limits[0].wasReset, std::optional<bool>(true));
         QCOMPARE(t.scheduledRefreshes(), 1);
     }
 
     void theStoreRefreshesOnItsSchedule() {
-        StoreUnderTest t;
-        t.store->setRefreshSpeed(RefreshSpeed::balanced);
-        QCOMPARE(t.store->timerInterval(), std::optional<double>(300));
-        QVERIFY(!t.store->checking());
+        StoreTestKit t({.reads = Kit::Reads::nothing});
+        t.start();
+        t->setRefreshSpeed(RefreshSpeed::balanced);
+        QCOMPARE(t->timerInterval(), std::optional<double>(300));
+        QVERIFY(!t->checking());
         t.world.clock.advance(300);
         QCOMPARE(t.scheduledRefreshes(), 1);
-        QVERIFY(t.store->checking());
+        QVERIFY(t->checking());
         t.fakes.power.sleep();
-        QCOMPARE(t.store->timerInterval(), std::nullopt);
+        QCOMPARE(t->timerInterval(), std::nullopt);
     }
 
     void refreshIfStaleGoesByTheLastCheck() {
-        StoreUnderTest t;
-        t.store->setRefreshSpeed(RefreshSpeed::balanced);
-        Access::setLastChecked(*t.store, t.world.clock.now().addSecs(-59));
-        t.store->refreshIfStale();
+        StoreTestKit t({.reads = Kit::Reads::nothing});
+        t.start();
+        t->setRefreshSpeed(RefreshSpeed::balanced);
+        Kit::setLastChecked(*t, t.world.clock.now().addSecs(-59));
+        t->refreshIfStale();
         QCOMPARE(t.scheduledRefreshes(), 0);
-        Access::setLastChecked(*t.store, t.world.clock.now().addSecs(-60));
-        t.store->refreshIfStale();
+        Kit::setLastChecked(*t, t.world.clock.now().addSecs(-60));
+        t->refreshIfStale();
         QCOMPARE(t.scheduledRefreshes(), 1);
     }
 };

@@ -104,7 +104,7 @@ private slots:
         QFETCH(bool, antigravity);
         QFETCH(QStringList, providerIds);
         StoreTestKit kit;
-        UsageStore& store = kit.open(antigravity);
+        UsageStore& store = kit.open(StoreFakes::toolsWithoutLogs(antigravity));
 
         QStringList providers;
         for (const auto& p : store.providers()) {

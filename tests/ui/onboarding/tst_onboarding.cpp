@@ -23,7 +23,7 @@ struct Harness {
         if (antigravityTraces) {
             kit.world.writeHomeFile(".gemini/antigravity/daemon/x", "x");
         }
-        store = &kit.open(antigravityTraces);
+        store = &kit.open(StoreFakes::toolsWithoutLogs(antigravityTraces));
         kit.defaults().setStringList(AntigravityLauncher::kCandidatesKey, {"antigravity.desktop"});
         onboarding = std::make_unique<Onboarding>(
             kit.defaults(), OnboardingServices{otherAlerts ? *otherAlerts : alerts, loginItem,

@@ -253,7 +253,7 @@ private slots:
 
     void googleSignInRefreshesOnceFromItsRow() {
         StoreTestKit kit;
-        UsageStore& store = kit.open(true);
+        UsageStore& store = kit.open(StoreFakes::toolsWithoutLogs(true));
         QTRY_VERIFY(!store.refreshing());
         FakeAntigravityGoogle google;
         AppSignals announcements;

@@ -11,9 +11,9 @@
 #include "platform/Environment.h"
 #include "platform/linux/ColorSchemePortal.h"
 #include "platform/linux/DesktopSignals.h"
-#include "platform/linux/PortalGlobalShortcut.h"
+#include "platform/linux/SessionGlobalShortcut.h"
 #include "platform/linux/TrayIcon.h"
-#include "platform/linux/X11GlobalShortcut.h"
+#include "platform/linux/X11KeyLayout.h"
 #include "services/CrashReporter.h"
 #include "services/HotKey.h"
 #include "services/IconCache.h"
@@ -43,18 +43,6 @@ namespace {
 // close was meant to close the panel and must not open it again.
 constexpr double kClickAfterDismissSeconds = 0.3;
 
-// The desktop's way to a global shortcut: a key grab on X11, the desktop portal on Wayland
-// (where the desktop offers it), none elsewhere.
-std::unique_ptr<GlobalShortcut> makeGlobalShortcut(QDBusConnection bus) {
-    if (auto x11 = X11GlobalShortcut::create()) {
-        return x11;
-    }
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
-        return std::make_unique<PortalGlobalShortcut>(bus);
-    }
-    return nullptr;
-}
-
 SignInWait signInWait(SignInServices& signIn) {
     return {[&signIn](const QString& toolId) { return signIn.isSignInWaiting(toolId); },
             [&signIn](const QString& toolId) {
@@ -75,7 +63,8 @@ AppDelegate::AppDelegate(Environment& env, AppServices& services, QObject* paren
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
-    // 1. Crash reports.
+    // 1. Crash reports: capturing began in main (this only makes sure of it); those of
+    // earlier runs go out.
     crashReporter_ = std::make_unique<CrashReporter>(env_.defaults, services_.diagnostics());
     crashReporter_->subscribe();
     crashReporter_->handlePastReports();
@@ -210,7 +199,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
 
     // 14. The hot key.
-    globalShortcut_ = makeGlobalShortcut(bus);
+    globalShortcut_ = std::make_unique<SessionGlobalShortcut>(bus);
+    keyLayout_ = X11KeyLayout::create();
     hotKey_ = std::make_unique<HotKey>(
         [self] {
             if (self) {
@@ -313,5 +303,7 @@ SettingsServices AppDelegate::settingsServices() {
         appearance_->applyAppearance();
     };
     settings.diagnostics = &services_.diagnostics();
+    settings.globalShortcut = globalShortcut_.get();
+    settings.keyLayout = keyLayout_.get();
     return settings;
 }

@@ -16,6 +16,7 @@ class DesktopSignals;
 class GlobalShortcut;
 class HotKey;
 class IconCache;
+class KeyLayout;
 class CrashReporter;
 class Onboarding;
 class PanelWindow;
@@ -87,6 +88,7 @@ private:
     std::unique_ptr<PanelWindow> panel_;
     std::unique_ptr<StatusItem> statusItem_;
     std::unique_ptr<GlobalShortcut> globalShortcut_;
+    std::unique_ptr<KeyLayout> keyLayout_;  // absent without an X11 connection
     std::unique_ptr<HotKey> hotKey_;
     std::unique_ptr<ScrollGesture> scroll_;
     std::unique_ptr<ScrollBurst> scrollBurst_;

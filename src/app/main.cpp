@@ -5,6 +5,7 @@
 #include "platform/linux/QuietConsole.h"
 #include "platform/linux/ShutdownSignals.h"
 #include "platform/linux/SingleInstance.h"
+#include "services/CrashReporter.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/panel/PanelWindow.h"
 
@@ -13,6 +14,9 @@
 #include <QLoggingCategory>
 
 int main(int argc, char* argv[]) {
+    // Before anything else, so that a crash while starting leaves a report as well; the next
+    // start sends it.
+    CrashReporter::captureCrashes();
     // The browser engine shares its OpenGL contexts with the application's; without this it
     // warns at start that it was set up too late.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

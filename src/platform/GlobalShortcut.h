@@ -24,6 +24,11 @@ public:
     // leaves the application without a shortcut and says nothing.
     virtual void bind(const std::optional<KeyChord>& chord) = 0;
 
+    // Whether the desktop offers the application a global shortcut at all; absent while that
+    // is still being found out (availabilityChanged follows).
+    virtual std::optional<bool> available() const { return true; }
+
 signals:
     void activated();
+    void availabilityChanged();
 };

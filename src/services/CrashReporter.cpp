@@ -55,13 +55,20 @@ CrashReporter::CrashReporter(Defaults& defaults, DailyDiagnostics& diagnostics, 
     : QObject(parent),
       defaults_(defaults),
       diagnostics_(diagnostics),
-      folder_(folder.isEmpty() ? Paths::stateHome() + QStringLiteral("/meterwick/crashes")
-                               : std::move(folder)) {}
+      folder_(folder.isEmpty() ? defaultFolder() : std::move(folder)) {}
+
+QString CrashReporter::defaultFolder() {
+    return Paths::stateHome() + QStringLiteral("/meterwick/crashes");
+}
+
+void CrashReporter::captureCrashes(const ReportFields& fields, const QString& folder) {
+    CrashCapture::install(folder.isEmpty() ? defaultFolder() : folder,
+                          {fields.appVersion.toUtf8(), fields.build.toUtf8(), fields.os.toUtf8(),
+                           fields.device.toUtf8()});
+}
 
 void CrashReporter::subscribe() {
-    const ReportFields& fields = diagnostics_.fields();
-    CrashCapture::install(folder_, {fields.appVersion.toUtf8(), fields.build.toUtf8(),
-                                    fields.os.toUtf8(), fields.device.toUtf8()});
+    captureCrashes(diagnostics_.fields(), folder_);
 }
 
 void CrashReporter::handlePastReports() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/ReportFields.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -18,14 +20,23 @@ class DailyDiagnostics;
 class CrashReporter : public QObject {
     Q_OBJECT
 public:
-    // `folder` empty: $XDG_STATE_HOME/meterwick/crashes.
+    // `folder` empty: `defaultFolder`.
     CrashReporter(Defaults& defaults, DailyDiagnostics& diagnostics, QString folder = {},
                   QObject* parent = nullptr);
 
     static constexpr int kMaxSentKeys = 200;
     static constexpr int kMaxFiles = 50;
 
-    // Starts capturing this process's crashes.
+    // Starts capturing this process's crashes into `folder` (`defaultFolder` when empty), each
+    // report carrying `fields`. Once per process, later calls change nothing: the application
+    // calls it first thing in main, so a crash while it starts leaves a report too.
+    static void captureCrashes(const ReportFields& fields = ReportFields::current(),
+                               const QString& folder = {});
+    // $XDG_STATE_HOME/meterwick/crashes
+    static QString defaultFolder();
+
+    // Starts capturing this process's crashes into this reporter's folder, unless that runs
+    // already.
     void subscribe();
     // Sends the reports of earlier runs in the background; returns at once.
     void handlePastReports();

@@ -12,9 +12,14 @@ struct ReportFields {
     QString os;
     QString device;
 
-    // This process's values: the build's version and number ("?" when the build set none), the
-    // system's pretty name, and the firmware's product name ("Mac" when it cannot be read).
+    // This process's values: the build's version and number (the one the updater compares), the
+    // system's pretty name, and the device (`deviceName` of the firmware's product name).
     static ReportFields current();
+
+    // The computer's model as the firmware names it in `productNameFile`, or "Linux" when the
+    // file is missing, unreadable or blank (virtual machines, boards without the table).
+    static QString deviceName(const QString& productNameFile);
+    static inline const QString kProductNameFile = QStringLiteral("/sys/class/dmi/id/product_name");
 
     // Sets "appVersion", "build", "os" and "device".
     void addTo(CloudRecord& record) const;

@@ -1,5 +1,7 @@
 #include "GalleryWalk.h"
 
+#include "FakeGlobalShortcut.h"
+#include "FakeLoginItem.h"
 #include "FakeNotifier.h"
 #include "FakeRelauncher.h"
 #include "FakeWorkspace.h"
@@ -99,6 +101,28 @@ bool walkSettingsPages(const GalleryVisit& visit) {
             GeneralPage page(w.store, GeneralPage::Services{
                                           nullptr, w.appSignals, &w.relauncher, QString(), {}, {}});
             ok = picture(page, QSize(540, 1000), dark, visit, QStringLiteral("settings-general")) &&
+                 ok;
+        }
+        {
+            // A desktop without global shortcuts, and a login item that could not be registered.
+            World w;
+            FakeGlobalShortcut desktop;
+            desktop.availability = false;
+            FakeLoginItem loginItem;
+            loginItem.registerFailure = QStringLiteral(
+                "Meterwick can't open at login while its path contains a backslash (\\). Move "
+                "or rename it, then try again.");
+            GeneralPage page(w.store, GeneralPage::Services{&loginItem,
+                                                            &w.workspace,
+                                                            w.appSignals,
+                                                            &w.relauncher,
+                                                            QString(),
+                                                            {},
+                                                            {},
+                                                            &desktop});
+            page.setLaunchAtLogin(true);
+            ok = picture(page, QSize(540, 1000), dark, out,
+                         QStringLiteral("settings-general-unavailable")) &&
                  ok;
         }
         {

@@ -1,8 +1,10 @@
 #include "CloudWorld.h"
 #include "TestRun.h"
+#include "platform/BuildSettings.h"
 #include "platform/RestCloudDatabase.h"
 #include "services/DailyDiagnostics.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using Kind = Diagnostics::FailureKind;
@@ -263,6 +265,38 @@ private slots:
         if (change != "refuse") {
             QCOMPARE(world.saves(), 0);
         }
+    }
+
+    // Every report names the build the updater compares, never "?".
+    void reportsCarryTheBuild() {
+        const ReportFields fields = ReportFields::current();
+        QCOMPARE(fields.build, QString::number(BuildSettings::buildNumber));
+        QCOMPARE(fields.appVersion, QString::fromUtf8(BuildSettings::version));
+        QVERIFY(!fields.device.isEmpty());
+    }
+
+    // The device is the firmware's model name; without one it is "Linux", never another
+    // system's word.
+    void deviceName_data() {
+        QTest::addColumn<QByteArray>("contents");  // "<absent>": no file
+        QTest::addColumn<QString>("device");
+        QTest::newRow("model") << QByteArray("ThinkPad X1 Carbon Gen 11\n")
+                               << QStringLiteral("ThinkPad X1 Carbon Gen 11");
+        QTest::newRow("blank") << QByteArray(" \n") << QStringLiteral("Linux");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("Linux");
+        QTest::newRow("no file") << QByteArray("<absent>") << QStringLiteral("Linux");
+    }
+    void deviceName() {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, device);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("product_name"));
+        if (contents != "<absent>") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(contents);
+        }
+        QCOMPARE(ReportFields::deviceName(path), device);
     }
 };
 

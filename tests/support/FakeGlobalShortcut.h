@@ -19,7 +19,13 @@ public:
             emit activated();
         }
     }
+    std::optional<bool> available() const override { return availability; }
+    void setAvailable(std::optional<bool> value) {
+        availability = value;
+        emit availabilityChanged();
+    }
 
     QList<std::optional<KeyChord>> binds;
     std::optional<KeyChord> current;
+    std::optional<bool> availability = true;
 };

@@ -9,16 +9,16 @@ public:
     bool isEnabled() const override { return enabled; }
     std::optional<QString> registerItem() override {
         ++registerCalls;
-        if (failure) {
-            return failure;
+        if (registerFailure || failure) {
+            return registerFailure ? registerFailure : failure;
         }
         enabled = true;
         return std::nullopt;
     }
     std::optional<QString> unregisterItem() override {
         ++unregisterCalls;
-        if (failure) {
-            return failure;
+        if (unregisterFailure || failure) {
+            return unregisterFailure ? unregisterFailure : failure;
         }
         enabled = false;
         return std::nullopt;
@@ -26,6 +26,9 @@ public:
 
     bool enabled = false;
     std::optional<QString> failure;  // set: every change fails with this text
+    // Set: only that direction fails, with this text.
+    std::optional<QString> registerFailure;
+    std::optional<QString> unregisterFailure;
     int registerCalls = 0;
     int unregisterCalls = 0;
 };

@@ -27,14 +27,25 @@ QString AutostartLoginItem::path() const {
     return folder_ + QLatin1Char('/') + kFileName;
 }
 
+QStringList AutostartLoginItem::launchCommand() const {
+    if (program_.contains(QLatin1Char('%'))) {
+        return {QStringLiteral("env"), program_};
+    }
+    return {program_};
+}
+
 QByteArray AutostartLoginItem::contents() const {
     return QByteArrayLiteral("[Desktop Entry]\nType=Application\nName=Meterwick\nExec=") +
-           DesktopEntry::execValue({program_}).toUtf8() + QByteArrayLiteral("\n");
+           DesktopEntry::execValue(launchCommand()).toUtf8() + QByteArrayLiteral("\n");
 }
 
 bool AutostartLoginItem::isOurs(const QByteArray& contents) const {
     const QStringList command = DesktopEntry::execCommand(contents);
-    return !command.isEmpty() && command.first() == program_;
+    if (!command.isEmpty() && command.first() == program_) {
+        return true;
+    }
+    const QStringList launch = launchCommand();
+    return command.mid(0, launch.size()) == launch;
 }
 
 bool AutostartLoginItem::isEnabled() const {
@@ -56,6 +67,11 @@ bool AutostartLoginItem::isEnabled() const {
 }
 
 std::optional<QString> AutostartLoginItem::registerItem() {
+    if (program_.contains(QLatin1Char('\\'))) {
+        return QStringLiteral(
+            "Meterwick can't open at login while its path contains a backslash (\\). Move or "
+            "rename it, then try again.");
+    }
     errno = 0;
     if (!QDir().mkpath(folder_)) {
         return errno != 0 ? qt_error_string(errno)

@@ -5,6 +5,11 @@
 // The login item as an XDG autostart entry, "meterwick.desktop" in the autostart folder. The
 // entry counts as ours when its command starts this program; one that starts something else
 // is never reported as enabled nor removed, and registering replaces it.
+//
+// Two readers start these entries: GLib (most desktop sessions) and systemd's autostart
+// generator (GNOME and Plasma on systemd). Both look the program up before turning "%%" back
+// into "%", so a program whose path holds "%" is started through env. No way of writing a
+// backslash reaches both as the same path: such a program is refused with a text that says so.
 class AutostartLoginItem final : public LoginItem {
 public:
     static inline const QString kFileName = QStringLiteral("meterwick.desktop");
@@ -26,6 +31,8 @@ public:
     QString path() const;
     // The entry written by registerItem.
     QByteArray contents() const;
+    // The command the entry runs: the program, or env and the program.
+    QStringList launchCommand() const;
 
 private:
     bool isOurs(const QByteArray& contents) const;

@@ -1,7 +1,5 @@
 #include "platform/linux/CrashCapture.h"
 
-#include "platform/SafeFile.h"
-
 #include <QDateTime>
 #include <QFileInfo>
 #include <QMap>
@@ -10,6 +8,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/ucontext.h>
 #include <unistd.h>
 
@@ -100,7 +99,22 @@ void* crashAddress(void* context) {
 #endif
 }
 
+// The folder is made only when a crash needs it, so that a run without one leaves nothing
+// behind. mkdir is async-signal-safe.
+void makeFolders() {
+    char path[sizeof gPath];
+    std::memcpy(path, gPath, sizeof path);
+    for (char* at = path + 1; *at != '\0'; ++at) {
+        if (*at == '/') {
+            *at = '\0';
+            ::mkdir(path, 0700);
+            *at = '/';
+        }
+    }
+}
+
 void writeReport(int signal, const siginfo_t* info, void* context) {
+    makeFolders();
     const int fd = ::open(gPath, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         return;
@@ -181,8 +195,7 @@ namespace CrashCapture {
 
 bool install(const QString& folder, const Build& build) {
     static bool installed = false;
-    // A report names the modules and addresses of this process: the user's alone.
-    if (installed || !SafeFile::makeFolder(folder, SafeFile::Access::owner)) {
+    if (installed || folder.isEmpty()) {
         return installed;
     }
     const QByteArray path = QFile::encodeName(folder + QStringLiteral("/crash-%1-%2.txt")

@@ -22,8 +22,8 @@ struct Build {
 };
 
 // Installs the handlers for SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT and SIGTRAP and the
-// terminate handler, writing into `folder` (created here, 0700). Once per process; false when the
-// folder cannot be made.
+// terminate handler, writing into `folder` (made, 0700, when a crash needs it, so that a run
+// without a crash leaves nothing behind). Once per process; false for an empty folder.
 bool install(const QString& folder, const Build& build);
 
 // A report read back. Every part is optional: a cut-off or damaged file gives what it holds.

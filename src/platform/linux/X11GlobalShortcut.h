@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/GlobalShortcut.h"
-#include "platform/KeyLayout.h"
 
 #include <QAbstractNativeEventFilter>
 
@@ -13,9 +12,7 @@ struct xcb_connection_t;
 // alone and with Caps Lock and Num Lock on, so either lock does not swallow the shortcut. A
 // grab the server refuses (another program holds the chord) leaves the shortcut unregistered;
 // that is logged once.
-class X11GlobalShortcut final : public GlobalShortcut,
-                                public QAbstractNativeEventFilter,
-                                public KeyLayout {
+class X11GlobalShortcut final : public GlobalShortcut, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
     // Absent unless the application runs on X11.
@@ -23,8 +20,6 @@ public:
     ~X11GlobalShortcut() override;
 
     void bind(const std::optional<KeyChord>& chord) override;
-    // The unmodified character of the key in the layout in use now.
-    QString keyLabel(int evdevCode) const override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

@@ -1,6 +1,7 @@
 #include "ui/settings/GeneralPage.h"
 
 #include "model/SettingsEnums.h"
+#include "platform/GlobalShortcut.h"
 #include "platform/LoginItem.h"
 #include "store/UsageStore.h"
 #include "ui/kit/KitColors.h"
@@ -52,8 +53,8 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
       login_(new SettingsSwitch(this)),
       loginError_(new QLabel(this)),
       speed_(new QComboBox(this)),
-      recorder_(
-          new ShortcutRecorder(store.environment().defaults, services_.appSignals, nullptr, this)) {
+      recorder_(new ShortcutRecorder(store.environment().defaults, services_.appSignals,
+                                     services_.keyLayout, this)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* form = new GroupedForm(this);
@@ -121,6 +122,21 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
 
     GroupedSection* shortcut = form->addSection(QStringLiteral("Keyboard shortcut"));
     shortcut->addRow(QStringLiteral("Open the panel from anywhere"), recorder_);
+    // Under the card, so that no empty row stands in it while the shortcut works.
+    shortcutUnavailable_ = shortcut->footer();
+    const auto showAvailability = [this, shortcut] {
+        const bool unavailable =
+            services_.globalShortcut && services_.globalShortcut->available() == false;
+        shortcut->setFooter(unavailable ? QStringLiteral("This desktop doesn't let apps have a "
+                                                         "global shortcut. Open the panel from "
+                                                         "the tray instead.")
+                                        : QString());
+    };
+    showAvailability();
+    if (services_.globalShortcut) {
+        connect(services_.globalShortcut, &GlobalShortcut::availabilityChanged, this,
+                showAvailability);
+    }
 
     GroupedSection* last = form->addSection();
     auto* welcome = new QPushButton(QStringLiteral("Show welcome screens again"));
@@ -147,8 +163,10 @@ void GeneralPage::setLaunchAtLogin(bool on) {
         login_->setChecked(false);
         return;
     }
-    const std::optional<QString> failure =
-        on ? services_.loginItem->registerItem() : services_.loginItem->unregisterItem();
+    const auto change = [this](bool enable) {
+        return enable ? services_.loginItem->registerItem() : services_.loginItem->unregisterItem();
+    };
+    const std::optional<QString> failure = change(on);
     if (!failure) {
         loginError_->clear();
         loginError_->hide();
@@ -158,7 +176,13 @@ void GeneralPage::setLaunchAtLogin(bool on) {
     loginError_->show();
     const bool real = services_.loginItem->isEnabled();
     login_->setChecked(real);
+    // Putting the switch back is a change of its own: a failed registration is followed by an
+    // unregistration, so nothing half-made is left. Its success does not hide why the user's
+    // change failed; only its own failure replaces the text.
     if (real != on) {
-        setLaunchAtLogin(real);
+        if (const std::optional<QString> undoFailure = change(real)) {
+            loginError_->setText(*undoFailure);
+        }
+        login_->setChecked(services_.loginItem->isEnabled());
     }
 }

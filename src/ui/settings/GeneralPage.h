@@ -6,6 +6,8 @@
 #include <memory>
 
 class AppSignals;
+class GlobalShortcut;
+class KeyLayout;
 class LoginItem;
 class QComboBox;
 class QLabel;
@@ -29,6 +31,9 @@ public:
         QString program;                   // what that restart starts
         std::function<void()> showOnboarding;
         std::function<void()> quit;  // ends the event loop normally
+        // Absent: the desktop is taken to offer a shortcut, and keys get their US names.
+        const GlobalShortcut* globalShortcut = nullptr;
+        const KeyLayout* keyLayout = nullptr;
     };
     GeneralPage(UsageStore& store, Services services, QWidget* parent = nullptr);
     ~GeneralPage() override;
@@ -37,10 +42,13 @@ public:
     QLabel* loginError() const { return loginError_; }
     QComboBox* refreshPicker() const { return speed_; }
     ShortcutRecorder* recorder() const { return recorder_; }
+    // The shortcut section's footer: shown only when the desktop offers no global shortcut.
+    QLabel* shortcutUnavailable() const { return shortcutUnavailable_; }
     SettingsTransfer& transfer() const { return *transfer_; }
 
-    // What the switch does on a change to `on`: register or unregister, then show the failure
-    // and put the switch back to the real state, which is a change of its own.
+    // What the switch does on a change to `on`: register or unregister; on failure show its
+    // text and put the switch back to the real state, undoing what was half made. The text
+    // stays until a later change succeeds.
     void setLaunchAtLogin(bool on);
 
 private:
@@ -51,4 +59,5 @@ private:
     QLabel* loginError_;
     QComboBox* speed_;
     ShortcutRecorder* recorder_;
+    QLabel* shortcutUnavailable_;
 };

@@ -10,5 +10,6 @@ QWidget* SettingsPages::general(const SettingsContext& context) {
         context.store, GeneralPage::Services{services.loginItem,
                                              services.appSignals ? *services.appSignals : unheard,
                                              services.relauncher, services.relaunchProgram,
-                                             services.showOnboarding, services.quit});
+                                             services.showOnboarding, services.quit,
+                                             services.globalShortcut, services.keyLayout});
 }

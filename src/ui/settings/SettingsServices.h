@@ -11,6 +11,8 @@ class AntigravityGoogle;
 class AppSignals;
 class LoginItem;
 class DailyDiagnostics;
+class GlobalShortcut;
+class KeyLayout;
 class Relauncher;
 class Updater;
 class Workspace;
@@ -46,4 +48,8 @@ struct SettingsServices {
     std::function<void()> applyAppearance;
     // The Diagnostics page's report-a-problem sheet sends through it.
     DailyDiagnostics* diagnostics = nullptr;
+    // The General page's shortcut row: whether the desktop offers a global shortcut, and the
+    // names of the keys in the user's layout.
+    const GlobalShortcut* globalShortcut = nullptr;
+    const KeyLayout* keyLayout = nullptr;
 };

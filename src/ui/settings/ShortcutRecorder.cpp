@@ -77,7 +77,10 @@ void ShortcutRecorder::startRecording() {
         return;
     }
     recording_ = true;
-    record_->grabKeyboard();
+    // Keys go where the desktop sends them: to this button while its window is active.
+    record_->setFocus(Qt::OtherFocusReason);
+    watchedWindow_ = window();
+    watchedWindow_->installEventFilter(this);
     emit appSignals_.shortcutRecording(true);
     refresh();
 }
@@ -87,7 +90,10 @@ void ShortcutRecorder::stopRecording() {
         return;
     }
     recording_ = false;
-    record_->releaseKeyboard();
+    if (watchedWindow_) {
+        watchedWindow_->removeEventFilter(this);
+        watchedWindow_.clear();
+    }
     emit appSignals_.shortcutRecording(false);
     refresh();
 }
@@ -105,15 +111,29 @@ void ShortcutRecorder::reset() {
 }
 
 bool ShortcutRecorder::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != record_ || !recording_) {
+    if (!recording_) {
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == watchedWindow_ && event->type() == QEvent::WindowDeactivate) {
+        stopRecording();
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched != record_) {
         return QWidget::eventFilter(watched, event);
     }
     switch (event->type()) {
+        case QEvent::FocusOut:
+            stopRecording();
+            return QWidget::eventFilter(watched, event);
         case QEvent::ShortcutOverride:
             // Taken here, so no shortcut of any window fires while keys are being recorded.
             event->accept();
             return true;
         case QEvent::KeyPress: {
+            // Only what the desktop typed at this window counts.
+            if (!record_->isActiveWindow()) {
+                return true;
+            }
             const auto* key = static_cast<QKeyEvent*>(event);
             const KeyDecision decision =
                 decide(key->key(), key->modifiers(), key->nativeScanCode());

@@ -2,6 +2,7 @@
 
 #include "services/Shortcut.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -13,8 +14,11 @@ class QPushButton;
 class QToolButton;
 
 // The control that sets, turns off or resets the global shortcut that opens the panel. While it
-// records, its button holds the keyboard, so no key reaches any window of the application, and
-// the global hot key steps aside so that the current shortcut can be recorded again.
+// records, its button has the keyboard focus of its window: the keys the desktop delivers there
+// are recorded and reach no other widget, and the global hot key steps aside so that the
+// current shortcut can be recorded again. Keys typed in other windows and programs stay theirs:
+// recording ends as soon as the button loses the focus, or its window stops being the active
+// one.
 class ShortcutRecorder : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +63,7 @@ private:
     const KeyLayout* layout_;
     std::optional<Shortcut> current_;
     bool recording_ = false;
+    QPointer<QWidget> watchedWindow_;  // while recording: the window whose focus we follow
     QPushButton* record_;
     QToolButton* turnOff_;
     QPushButton* reset_;

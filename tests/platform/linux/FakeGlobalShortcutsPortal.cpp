@@ -1,11 +1,14 @@
 // A desktop portal offering GlobalShortcuts, as a separate program on the session bus. It grants
 // every request and keeps what it was asked; the test reads that and presses the shortcut
-// through the interface "org.meterwick.test.FakePortal" on the portal's object.
+// through the interface "org.meterwick.test.FakePortal" on the portal's object. Started with
+// "--without-shortcuts" it is the portal of a desktop that lacks the interface: it refuses
+// every call to it, its properties included.
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QDateTime>
 #include <QStringList>
@@ -18,11 +21,28 @@ const QString kShortcuts = QStringLiteral("org.freedesktop.portal.GlobalShortcut
 
 class FakeGlobalShortcutsPortal final : public QDBusVirtualObject {
 public:
+    explicit FakeGlobalShortcutsPortal(bool withShortcuts) : withShortcuts_(withShortcuts) {}
+
     QString introspect(const QString&) const override { return {}; }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override {
         const QString member = message.member();
         const QString interface = message.interface();
+        const bool asksShortcuts = interface == kShortcuts ||
+                                   (interface == QLatin1String("org.freedesktop.DBus.Properties") &&
+                                    message.arguments().value(0).toString() == kShortcuts);
+        if (asksShortcuts && !withShortcuts_) {
+            bus.send(
+                message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
+                                         QStringLiteral("No such interface")));
+            return true;
+        }
+        if (interface == QLatin1String("org.freedesktop.DBus.Properties") &&
+            member == QLatin1String("Get") && asksShortcuts) {
+            bus.send(
+                message.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(1u)))));
+            return true;
+        }
         if (interface == kShortcuts && member == QLatin1String("CreateSession")) {
             const QVariantMap options = map(message.arguments().value(0));
             const QString session = QStringLiteral("%1/session/%2/%3")
@@ -106,6 +126,7 @@ private:
         QDBusConnection(bus).send(response);
     }
 
+    bool withShortcuts_;
     int created_ = 0;
     int closed_ = 0;
     QStringList open_;
@@ -119,7 +140,8 @@ private:
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QDBusConnection bus = QDBusConnection::sessionBus();
-    FakeGlobalShortcutsPortal portal;
+    FakeGlobalShortcutsPortal portal(
+        !app.arguments().contains(QStringLiteral("--without-shortcuts")));
     if (!bus.registerVirtualObject(kRoot, &portal, QDBusConnection::SubPath) ||
         !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
         return 1;

@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +21,63 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+struct Run {
+    bool ok = false;  // ran and exited with 0
+    QByteArray output;
+};
+
+Run run(const QString& program, const QStringList& arguments,
+        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    const bool finished = process.waitForFinished(60000);
+    return {finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+            process.readAll()};
+}
+
+// The command of a systemd unit's ExecStart line: words split at blanks outside double quotes,
+// backslash escapes and "%%" undone.
+QStringList unitCommand(const QByteArray& unit) {
+    QString line;
+    for (const QByteArray& raw : unit.split('\n')) {
+        if (raw.startsWith("ExecStart=")) {
+            line = QString::fromUtf8(raw.mid(int(qstrlen("ExecStart="))));
+        }
+    }
+    while (!line.isEmpty() && QStringLiteral(":-+!@").contains(line.front())) {
+        line.remove(0, 1);
+    }
+    QStringList words;
+    QString word;
+    bool quoted = false, inWord = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c == '\\' && i + 1 < line.size()) {
+            const QChar next = line.at(++i);
+            word += next == 'n' ? QChar('\n') : next == 't' ? QChar('\t') : next;
+            inWord = true;
+        } else if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (c == ' ' && !quoted) {
+            if (inWord) {
+                words.append(word.replace("%%", "%"));
+            }
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) {
+        words.append(word.replace("%%", "%"));
+    }
+    return words;
+}
+
 }  // namespace
 
 class TestAutostartLoginItem : public QObject {
@@ -26,36 +85,116 @@ class TestAutostartLoginItem : public QObject {
 
 private slots:
     // The session splits Exec as a command: whatever the path holds, it must come back as the
-    // one program, never as a second command or a field code.
+    // one program, never as a second command or a field code. A path holding "%" is started
+    // through env; one holding a backslash is refused, and nothing is written.
     void programPathRoundTrips_data() {
         QTest::addColumn<QString>("program");
-        QTest::newRow("plain") << "/usr/bin/meterwick";
-        QTest::newRow("spaces") << "/home/a b/My Apps/meterwick";
-        QTest::newRow("quotes") << "/opt/\"quoted\"/it's/meterwick";
-        QTest::newRow("percent and field codes") << "/opt/100%/%f %U %%/meterwick";
-        QTest::newRow("dollar and backtick") << "/opt/$HOME/$(rm -rf x)/`id`/meterwick";
-        QTest::newRow("backslashes") << "/opt/a\\b\\\\c\\s\\n/meterwick\\";
-        QTest::newRow("semicolon and ampersand") << "/opt/a;b&&c|d/meterwick";
+        QTest::addColumn<bool>("throughEnv");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("plain") << "/usr/bin/meterwick" << false << false;
+        QTest::newRow("spaces") << "/home/a b/My Apps/meterwick" << false << false;
+        QTest::newRow("quotes") << "/opt/\"quoted\"/it's/meterwick" << false << false;
+        QTest::newRow("percent and field codes") << "/opt/100%/%f %U %%/meterwick" << true << false;
+        QTest::newRow("dollar and backtick")
+            << "/opt/$HOME/$(rm -rf x)/`id`/meterwick" << false << false;
+        QTest::newRow("backslashes") << "/opt/a\\b\\\\c\\s\\n/meterwick\\" << false << true;
+        QTest::newRow("semicolon and ampersand") << "/opt/a;b&&c|d/meterwick" << false << false;
+        QTest::newRow("tab and newline") << "/opt/a\tb/c\nd/meterwick" << false << false;
         QTest::newRow("non-ASCII")
-            << QString::fromUtf8("/home/J\xC3\xBCrgen/\xE2\x9C\x93/meterwick");
+            << QString::fromUtf8("/home/J\xC3\xBCrgen/\xE2\x9C\x93/meterwick") << false << false;
     }
     void programPathRoundTrips() {
         QFETCH(QString, program);
+        QFETCH(bool, throughEnv);
+        QFETCH(bool, refused);
+        // The format itself carries every path.
+        QCOMPARE(DesktopEntry::execCommand(
+                     "[Desktop Entry]\nExec=" + DesktopEntry::execValue({program}).toUtf8() + "\n"),
+                 QStringList{program});
+
         QTemporaryDir config;
         const QString folder = config.path() + "/autostart";
         AutostartLoginItem item(folder, program);
         QVERIFY(!item.isEnabled());
+        if (refused) {
+            const std::optional<QString> failure = item.registerItem();
+            QVERIFY(failure && failure->contains("backslash"));
+            QVERIFY(!QFile::exists(folder + "/meterwick.desktop"));
+            QVERIFY(!item.isEnabled());
+            return;
+        }
 
         QCOMPARE(item.registerItem(), std::optional<QString>());
         const QByteArray written = readFile(folder + "/meterwick.desktop");
-        QCOMPARE(DesktopEntry::execCommand(written), QStringList{program});
+        const QStringList expected =
+            throughEnv ? QStringList{"env", program} : QStringList{program};
+        QCOMPARE(DesktopEntry::execCommand(written), expected);
         QCOMPARE(DesktopEntry::value(written, "Type"), std::optional<QString>("Application"));
         QCOMPARE(DesktopEntry::value(written, "Name"), std::optional<QString>("Meterwick"));
         QVERIFY(!written.contains('\r'));
         QCOMPARE(written.count('\n'), 4);  // one line per key, whatever the path holds
         QVERIFY(item.isEnabled());
+        QCOMPARE(item.unregisterItem(), std::optional<QString>());
+        QVERIFY(!QFile::exists(folder + "/meterwick.desktop"));
     }
 
+    // The entry as the desktops read it: the validator accepts it, systemd's autostart
+    // generator makes a unit that runs the program, and GLib starts exactly that program. The
+    // last two run where they are installed. The program is a script that writes down the path
+    // it was started as.
+    void desktopsStartTheProgram_data() {
+        QTest::addColumn<QString>("folderName");
+        QTest::newRow("plain") << "Apps";
+        QTest::newRow("spaces") << "My  Apps";
+        QTest::newRow("quotes") << "\"quoted\" it's";
+        QTest::newRow("percent") << "100% %f %%";
+        QTest::newRow("dollar and backtick") << "$HOME `id`";
+        QTest::newRow("semicolon, hash, ampersand") << "a;b#c=d&e";
+        QTest::newRow("tab and newline") << "a\tb\nc";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("J\xC3\xBCrgen \xE2\x9C\x93");
+    }
+    void desktopsStartTheProgram() {
+        QFETCH(QString, folderName);
+        const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+        QVERIFY2(!validator.isEmpty(), "desktop-file-validate is missing (desktop-file-utils)");
+        QTemporaryDir scratch;
+        const QString marker = scratch.filePath("started");
+        QVERIFY(QDir().mkpath(scratch.filePath(folderName)));
+        const QString program = scratch.filePath(folderName + "/meterwick");
+        writeFile(program, "#!/bin/sh\nprintf '%s' \"$0\" > \"$MW_MARKER\"\n");
+        QVERIFY(
+            QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString config = scratch.filePath("config");
+        AutostartLoginItem item(config + "/autostart", program);
+        QCOMPARE(item.registerItem(), std::optional<QString>());
+
+        const Run validated = run(validator, {item.path()});
+        QVERIFY2(validated.ok && validated.output.isEmpty(), validated.output.constData());
+
+        const QString generator =
+            QStringLiteral("/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator");
+        if (QFile::exists(generator)) {
+            const QString units = scratch.filePath("units");
+            QVERIFY(QDir().mkpath(units));
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("XDG_CONFIG_HOME", config);
+            env.insert("XDG_CONFIG_DIRS", scratch.filePath("none"));
+            QVERIFY(run(generator, {units, units, units}, env).ok);
+            const QByteArray unit = readFile(units + "/app-meterwick@autostart.service");
+            QVERIFY2(!unit.isEmpty(), "the generator made no unit of the entry");
+            const QStringList execStart = unitCommand(unit);
+            QVERIFY2(!execStart.isEmpty() && execStart.last() == program, unit.constData());
+            QVERIFY(execStart.first() == program || execStart.first().endsWith("/env"));
+        }
+
+        const QString gio = QStandardPaths::findExecutable("gio");
+        if (!gio.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("MW_MARKER", marker);
+            QVERIFY(run(gio, {"launch", item.path()}, env).ok);
+            QTRY_COMPARE(readFile(marker), program.toUtf8());
+        }
+    }
     void whatCountsAsEnabled_data() {
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<bool>("enabled");

@@ -134,12 +134,6 @@ private slots:
         other.type(kCtrlAlt, KEY_U);
         QTRY_COMPARE(activated.size(), 1);
     }
-
-    void namesKeysByTheLayout() {
-        auto shortcut = X11GlobalShortcut::create();
-        QCOMPARE(shortcut->keyLabel(KEY_U), QStringLiteral("u"));
-        QCOMPARE(shortcut->keyLabel(KEY_ESC), QString());
-    }
 };
 
 QTEST_MAIN(TestX11GlobalShortcut)

@@ -1,3 +1,5 @@
+#include "FakeGlobalShortcut.h"
+#include "FakeKeyLayout.h"
 #include "FakeLoginItem.h"
 #include "FakeRelauncher.h"
 #include "StoreTestKit.h"
@@ -28,9 +30,7 @@ struct Harness {
         page = std::make_unique<GeneralPage>(
             store, GeneralPage::Services{&loginItem, appSignals, &relauncher,
                                          QStringLiteral("/opt/meterwick"), [this] { ++welcomes; },
-                                         [this] {
-                                             ++quits;
-                                         }});
+                                         [this] { ++quits; }, &desktop, keyLayout});
         page->show();
         return *page;
     }
@@ -46,6 +46,8 @@ struct Harness {
     FakeLoginItem loginItem;
     AppSignals appSignals;
     FakeRelauncher relauncher;
+    FakeGlobalShortcut desktop;
+    const KeyLayout* keyLayout = nullptr;
     QStringList alerts;
     int welcomes = 0;
     int quits = 0;
@@ -58,32 +60,80 @@ class TestGeneralPage : public QObject {
     Q_OBJECT
 
 private slots:
-    // A failed registration shows the system's text, puts the switch back and unregisters;
-    // a later success clears the text. The switch is read from the login item once.
+    // A failed change shows the system's text and puts the switch back, undoing the change;
+    // the undo's success leaves the text in view. A later success clears it. The switch is
+    // read from the login item once.
+    void loginItem_data() {
+        QTest::addColumn<bool>("enabledBefore");
+        QTest::addColumn<QString>("failing");  // "register", "unregister" or "both"
+        QTest::newRow("registering fails") << false << "register";
+        QTest::newRow("unregistering fails") << true << "unregister";
+        QTest::newRow("both fail") << false << "both";
+    }
     void loginItem() {
+        QFETCH(bool, enabledBefore);
+        QFETCH(QString, failing);
+        const QString text = QStringLiteral("Autostart folder is read-only");
         Harness h;
-        h.loginItem.failure = QStringLiteral("Autostart folder is read-only");
+        h.loginItem.enabled = enabledBefore;
+        if (failing == "register") {
+            h.loginItem.registerFailure = text;
+        } else if (failing == "unregister") {
+            h.loginItem.unregisterFailure = text;
+        } else {
+            h.loginItem.failure = text;
+        }
         GeneralPage& page = h.open();
-        QVERIFY(!page.loginSwitch()->isChecked());
+        QCOMPARE(page.loginSwitch()->isChecked(), enabledBefore);
         QTest::mouseClick(page.loginSwitch(), Qt::LeftButton);
-        QCOMPARE(page.loginError()->text(), QStringLiteral("Autostart folder is read-only"));
+        QCOMPARE(page.loginError()->text(), text);
         QVERIFY(page.loginError()->isVisible());
         QCOMPARE(page.loginError()->textFormat(), Qt::PlainText);
-        QVERIFY(!page.loginSwitch()->isChecked());
+        QCOMPARE(page.loginSwitch()->isChecked(), enabledBefore);
+        QCOMPARE(h.loginItem.enabled, enabledBefore);
         QCOMPARE(h.loginItem.registerCalls, 1);
         QCOMPARE(h.loginItem.unregisterCalls, 1);
 
         h.loginItem.failure.reset();
+        h.loginItem.registerFailure.reset();
+        h.loginItem.unregisterFailure.reset();
         QTest::mouseClick(page.loginSwitch(), Qt::LeftButton);
-        QVERIFY(page.loginSwitch()->isChecked());
-        QVERIFY(h.loginItem.enabled);
+        QCOMPARE(page.loginSwitch()->isChecked(), !enabledBefore);
+        QCOMPARE(h.loginItem.enabled, !enabledBefore);
         QVERIFY(!page.loginError()->isVisible());
 
-        // Removed behind the page's back: shown on until the page is built again.
-        h.loginItem.enabled = false;
-        QVERIFY(page.loginSwitch()->isChecked());
-        h.loginItem.enabled = true;
-        QVERIFY(h.open().loginSwitch()->isChecked());
+        // Changed behind the page's back: shown as it was until the page is built again.
+        h.loginItem.enabled = enabledBefore;
+        QCOMPARE(page.loginSwitch()->isChecked(), !enabledBefore);
+        QCOMPARE(h.open().loginSwitch()->isChecked(), enabledBefore);
+    }
+
+    // The shortcut is named by the user's layout: on a German one the key a US keyboard calls
+    // Y types Z.
+    void shortcutNamedByTheLayout() {
+        Harness h;
+        h.kit.defaults().setInteger("hotKeyCode", 16);  // the Y key of a US keyboard
+        h.kit.defaults().setInteger("hotKeyMods", Shortcut::command | Shortcut::option);
+        const FakeKeyLayout german;
+        h.keyLayout = &german;
+        QCOMPARE(h.open().recorder()->recordButton()->text(), QStringLiteral("Ctrl+Alt+Z"));
+    }
+
+    // Where the desktop offers no global shortcut, the section says so under its card; while
+    // that is being found out nothing is said.
+    void saysWhenTheDesktopOffersNoShortcut() {
+        Harness h;
+        h.desktop.availability = std::nullopt;
+        GeneralPage& page = h.open();
+        QVERIFY(!page.shortcutUnavailable()->isVisibleTo(&page));
+        h.desktop.setAvailable(false);
+        QVERIFY(page.shortcutUnavailable()->isVisibleTo(&page));
+        QVERIFY(page.shortcutUnavailable()->text().contains("global shortcut"));
+        QCOMPARE(page.shortcutUnavailable()->textFormat(), Qt::PlainText);
+        h.desktop.setAvailable(true);
+        QVERIFY(!page.shortcutUnavailable()->isVisibleTo(&page));
+        h.desktop.setAvailable(false);
+        QVERIFY(h.open().shortcutUnavailable()->isVisibleTo(h.page.get()));
     }
 
     void refreshSpeedAndLastButtons() {

@@ -28,7 +28,7 @@ struct Page {
         window.show();
         window.activateWindow();
         field->setFocus();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowActive(&window));
     }
     QString text() const { return recorder->recordButton()->text(); }
     bool turnOffShown() const { return recorder->turnOffButton()->isVisibleTo(recorder); }
@@ -173,6 +173,66 @@ private slots:
         QCOMPARE(page.text(), QStringLiteral("Ctrl+Alt+U"));
         QVERIFY(!page.resetShown());
         QVERIFY(page.turnOffShown());
+    }
+
+    // Recording takes nothing from the desktop: while it runs no widget holds the keyboard, a
+    // key typed into another window stays there (and never becomes the shortcut), and
+    // recording ends once the page's window, or the button within it, loses the focus.
+    void recordsOnlyKeysTypedAtIt_data() {
+        QTest::addColumn<bool>("otherWindow");
+        QTest::newRow("another window takes the focus") << true;
+        QTest::newRow("another widget of the page takes the focus") << false;
+    }
+    void recordsOnlyKeysTypedAtIt() {
+        QFETCH(bool, otherWindow);
+        Page page;
+        QSignalSpy changed(&page.appSignals, &AppSignals::shortcutChanged);
+        QTest::mouseClick(page.recorder->recordButton(), Qt::LeftButton);
+        QVERIFY(page.recorder->recording());
+        QVERIFY(!QWidget::keyboardGrabber());
+
+        QWidget other;
+        auto* otherField = new QLineEdit(&other);
+        QLineEdit* typedInto = page.field;
+        QWindow* typedAt = page.window.windowHandle();
+        if (otherWindow) {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            otherField->setFocus();
+            typedInto = otherField;
+            typedAt = other.windowHandle();
+        } else {
+            QTest::mouseClick(page.field, Qt::LeftButton);
+        }
+        QVERIFY(!page.recorder->recording());
+        QCOMPARE(page.text(), QStringLiteral("Ctrl+Alt+U"));
+        QCOMPARE(page.desktop.current->trigger, QStringLiteral("CTRL+ALT+u"));
+
+        // Both keys reach the field they were typed into (a line edit takes Ctrl+Alt+W as "w").
+        QTest::keyClick(typedAt, Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+        QTest::keyClick(typedAt, Qt::Key_K);
+        QCOMPARE(typedInto->text(), QStringLiteral("wk"));
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(!page.world.defaults->contains("hotKeyCode"));
+        QCOMPARE(page.text(), QStringLiteral("Ctrl+Alt+U"));
+    }
+
+    // A key event that reaches the button while its window is not the active one was not typed
+    // at it: it is dropped and recording goes on.
+    void ignoresKeysWhileItsWindowIsInactive() {
+        Page page;
+        page.recorder->startRecording();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        page.recorder->startRecording();  // recording again without the window's focus
+        QVERIFY(page.recorder->recording());
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+        QApplication::sendEvent(page.recorder->recordButton(), &press);
+        QVERIFY(page.recorder->recording());
+        QVERIFY(!page.world.defaults->contains("hotKeyCode"));
     }
 
     // Leaving the page (the row hidden) or closing it (the row destroyed) while recording ends

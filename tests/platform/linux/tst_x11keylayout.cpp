@@ -1,0 +1,55 @@
+#include "platform/linux/X11KeyLayout.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <linux/input-event-codes.h>
+
+namespace {
+
+// Sets the X server's layout, as a desktop does when the user switches it.
+bool setLayout(const QString& layout) {
+    return QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layout}) == 0;
+}
+
+}  // namespace
+
+class TestX11KeyLayout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        if (QStandardPaths::findExecutable(QStringLiteral("setxkbmap")).isEmpty()) {
+            QSKIP("setxkbmap (x11-xkb-utils, which Xvfb brings) is missing");
+        }
+    }
+    void cleanupTestCase() { setLayout(QStringLiteral("us")); }
+
+    // Each key by the layout in use at the moment of asking; keys that type no character have
+    // no name here.
+    void namesKeysByTheLayoutInUse_data() {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("us U") << "us" << KEY_U << "u";
+        QTest::newRow("us Y") << "us" << KEY_Y << "y";
+        QTest::newRow("German Y key") << "de" << KEY_Y << "z";
+        QTest::newRow("German Z key") << "de" << KEY_Z << "y";
+        QTest::newRow("German semicolon key") << "de" << KEY_SEMICOLON << QString::fromUtf8("ö");
+        QTest::newRow("French A key") << "fr" << KEY_Q << "a";
+        QTest::newRow("Escape") << "de" << KEY_ESC << "";
+    }
+    void namesKeysByTheLayoutInUse() {
+        QFETCH(QString, layout);
+        QFETCH(int, key);
+        QFETCH(QString, label);
+        const auto names = X11KeyLayout::create();
+        QVERIFY(names);
+        QVERIFY(setLayout(layout));
+        QCOMPARE(names->keyLabel(key), label);
+    }
+};
+
+QTEST_MAIN(TestX11KeyLayout)
+#include "tst_x11keylayout.moc"

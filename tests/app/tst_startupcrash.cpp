@@ -9,6 +9,17 @@
 
 #include <csignal>
 
+#include <sys/stat.h>
+
+namespace {
+
+mode_t modeOf(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+}  // namespace
+
 // The application itself, made to fail while it starts: a crash before any window or service
 // exists must still leave a report for the next start to send.
 class TestStartupCrash : public QObject {
@@ -44,6 +55,10 @@ private slots:
         QCOMPARE(report->build.build, QByteArray::number(BuildSettings::buildNumber));
         QVERIFY(report->hasStack);
         QVERIFY(!report->frames.isEmpty());
+        // A report names this process's modules and addresses: the user's alone.
+        QCOMPARE(modeOf(crashes.path()), mode_t(0700));
+        QCOMPARE(modeOf(home.filePath("state/meterwick")), mode_t(0700));
+        QCOMPARE(modeOf(file.fileName()), mode_t(0600));
     }
 };
 

@@ -112,16 +112,11 @@ bool walkSettingsPages(const GalleryVisit& visit) {
             loginItem.registerFailure = QStringLiteral(
                 "Meterwick can't open at login while its path contains a backslash (\\). Move "
                 "or rename it, then try again.");
-            GeneralPage page(w.store, GeneralPage::Services{&loginItem,
-                                                            &w.workspace,
-                                                            w.appSignals,
-                                                            &w.relauncher,
-                                                            QString(),
-                                                            {},
-                                                            {},
-                                                            &desktop});
+            GeneralPage page(
+                w.store, GeneralPage::Services{
+                             &loginItem, w.appSignals, &w.relauncher, QString(), {}, {}, &desktop});
             page.setLaunchAtLogin(true);
-            ok = picture(page, QSize(540, 1000), dark, out,
+            ok = picture(page, QSize(540, 1000), dark, visit,
                          QStringLiteral("settings-general-unavailable")) &&
                  ok;
         }
@@ -145,7 +140,8 @@ bool walkSettingsPages(const GalleryVisit& visit) {
             Updater updater(w.store.environment(), w.workspace, w.relauncher,
                             Updater::Setup{{}, QStringLiteral("0.1.0"), 1, {}});
             AboutPage page(updater, w.workspace, w.kit.defaults());
-            ok = picture(page, QSize(540, 760), dark, visit, QStringLiteral("settings-about")) && ok;
+            ok =
+                picture(page, QSize(540, 760), dark, visit, QStringLiteral("settings-about")) && ok;
         }
         {
             World w;

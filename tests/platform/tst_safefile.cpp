@@ -3,7 +3,6 @@
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/linux/AutostartLoginItem.h"
-#include "platform/linux/CrashCapture.h"
 #include "platform/web/CookieRecord.h"
 #include "services/SharedContainer.h"
 #include "services/SyncedUsage.h"
@@ -291,12 +290,12 @@ private slots:
         QCOMPARE(contents(path), QByteArray("{\"a\": 3}"));
     }
 
-    // What holds the user's settings, numbers and crashes is theirs alone, whatever the umask.
+    // What holds the user's settings and numbers is theirs alone, whatever the umask (the crash
+    // folder is checked where a real crash makes it).
     void privateFilesAndFolders_data() {
         QTest::addColumn<QString>("what");
         QTest::newRow("settings") << "settings";
         QTest::newRow("usage.json") << "usage";
-        QTest::newRow("crash reports") << "crashes";
     }
     void privateFilesAndFolders() {
         QFETCH(QString, what);
@@ -316,9 +315,6 @@ private slots:
             SharedContainer(folder, QDBusConnection(QStringLiteral("not connected")))
                 .writeUsage(
                     {SyncedUsage{"codex", "Codex", {}, {}, QDateTime::currentDateTimeUtc(), {}}});
-        } else {
-            folder = home.filePath("state/meterwick/crashes");
-            QVERIFY(CrashCapture::install(folder, {}));
         }
         qputenv("XDG_DATA_HOME", savedData);
         ::umask(savedMask);

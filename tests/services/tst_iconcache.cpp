@@ -111,7 +111,7 @@ private slots:
         cached.write(png(64, 64));
         cached.close();
 
-        IconCache cache(*world.defaults, launch.cache(), launch.group());
+        IconCache cache(*world.defaults, world.clock, launch.cache(), launch.group());
         cache.loadCached();
         QCOMPARE(cache.images().keys(), QList<QString>{"claude"});
         QCOMPARE(cache.pending(), 0);

@@ -135,7 +135,7 @@ private slots:
         const QStringList lines = DiagnosticsRows::report(store, {"1", "X\nY"}, kUs).split('\n');
         QCOMPARE(lines.size(), 9);
         QCOMPARE(lines[0], QStringLiteral("Meterwick 1 · Linux X Y"));
-        QCOMPARE(lines[2], QStringLiteral("iCloud: iCloud sync failed: bad Grok: source=fake"));
+        QCOMPARE(lines[2], QStringLiteral("Cloud copy: iCloud sync failed: bad Grok: source=fake"));
         QVERIFY2(lines[5].endsWith("problem=one two three four"), qPrintable(lines[5]));
     }
 

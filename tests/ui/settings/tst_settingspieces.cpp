@@ -6,6 +6,7 @@
 #include "model/ToolInfo.h"
 #include "platform/Defaults.h"
 #include "services/IconCache.h"
+#include "ui/kit/KitStyle.h"
 #include "ui/kit/ToolIcon.h"
 #include "ui/kit/ToolImages.h"
 #include "ui/settings/BrandMark.h"
@@ -23,6 +24,7 @@
 #include <QImage>
 #include <QParallelAnimationGroup>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QtTest>
 
 class TestSettingsPieces : public QObject {
@@ -176,6 +178,8 @@ private slots:
 
     // A blue button reached with Tab shows it, without changing its size.
     void blueButtonShowsFocus() {
+        // The application's own style draws its buttons, the focus mark included.
+        KitStyle::install();
         const bool prominent = true;
         QWidget window;
         auto* layout = new QHBoxLayout(&window);
@@ -189,6 +193,7 @@ private slots:
         const QSize size = button->sizeHint();
         QVERIFY(showsFocusMark(*button));
         QCOMPARE(button->sizeHint(), size);
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
 
     // A tool whose own image is missing shows its colour tile until the cache publishes its

@@ -6,21 +6,8 @@
 #include "ui/onboarding/Onboarding.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEvent>
-
-namespace {
-
-// Lets the window's entrance (the icons' drop, the mark's fill) finish in real time.
-void settle(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-}
-
-}  // namespace
+#include <QTest>
 
 void welcomePasses(double idleSeconds, const std::function<void(QJsonObject)>& print) {
     StoreTestKit kit;
@@ -35,7 +22,7 @@ void welcomePasses(double idleSeconds, const std::function<void(QJsonObject)>& p
     onboarding.showOnboarding(store);
     // The icons land over 0.45 s and start bobbing 0.5 s later, on the store's clock.
     kit.world.clock.advance(1);
-    settle(1500);
+    QTest::qWait(1500);
 
     Paints paints;
     qApp->installEventFilter(&paints);
@@ -50,7 +37,7 @@ void welcomePasses(double idleSeconds, const std::function<void(QJsonObject)>& p
 
     onboarding.window()->close();
     // The animation driver's last turn after the window's last animation.
-    settle(300);
+    QTest::qWait(300);
     // The window's own timers and the animations'; the store's fakes keep their own schedule,
     // counted apart.
     const QObject* window = onboarding.window();

@@ -9,23 +9,10 @@
 #include "ui/panel/Palettes.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
-
-namespace {
-
-// Lets the springs and the step change settle in real time.
-void settle(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-}
-
-}  // namespace
+#include <QTest>
 
 bool walkWelcome(const GalleryVisit& visit) {
     bool ok = true;
@@ -69,7 +56,7 @@ bool walkWelcome(const GalleryVisit& visit) {
             view->next();
         }
         kit.world.clock.advance(1);
-        settle(1500);
+        QTest::qWait(1500);
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
         const QString name =
             QStringLiteral("welcome-%1-%2%3-%4")
@@ -85,7 +72,7 @@ bool walkWelcome(const GalleryVisit& visit) {
             } else if (auto* self = qobject_cast<QScrollArea*>(view->stepContent())) {
                 self->verticalScrollBar()->setValue(self->verticalScrollBar()->maximum());
             }
-            settle(200);
+            QTest::qWait(200);
             ok =
                 visit(*window, QStringLiteral("welcome-3-done-lower-%1").arg(theme) + suffix) && ok;
         }

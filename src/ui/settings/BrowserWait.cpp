@@ -1,11 +1,11 @@
 #include "ui/settings/BrowserWait.h"
 
 #include "ui/kit/BusyIndicator.h"
+#include "ui/kit/FittedLabel.h"
 #include "ui/kit/KitFont.h"
 #include "ui/settings/SettingsButton.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 
 BrowserWait::BrowserWait(QWidget* parent)
@@ -15,12 +15,12 @@ BrowserWait::BrowserWait(QWidget* parent)
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(6);
     line->addWidget(new BusyIndicator(this), 0, Qt::AlignVCenter);
-    auto* text = new QLabel(kText, this);
+    // Ends in "…" where a narrow card has no room for all of it.
+    auto* text = new FittedLabel(kText, this);
     text->setObjectName(QStringLiteral("waitText"));
-    text->setTextFormat(Qt::PlainText);
     text->setFont(KitFont::font(11));
     text->setForegroundRole(QPalette::PlaceholderText);
-    line->addWidget(text, 0, Qt::AlignVCenter);
+    line->addWidget(text, 1, Qt::AlignVCenter);
     cancel_->setObjectName(QStringLiteral("cancelSignIn"));
     cancel_->setToolTip(QStringLiteral("Stop waiting for this sign-in"));
     line->addWidget(cancel_, 0, Qt::AlignVCenter);

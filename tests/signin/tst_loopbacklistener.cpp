@@ -251,8 +251,9 @@ private slots:
                 raw->connectToHost(QStringLiteral("127.0.0.1"), listener.port());
                 slow.push_back(std::move(socket));
             }
+            // A bound, not a measure: a hundred connections take a while on a busy machine.
             return QTest::qWaitFor([&] { return clock.pending() >= 1 + count && open() == held; },
-                                   5000);
+                                   30000);
         };
 
         QVERIFY(!listener.start(kState, 600, recorder.completion()));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "FakeAntigravityGoogle.h"
+#include "ui/settings/BrowserWait.h"
+
 #include <QString>
 
 #include <functional>
@@ -16,3 +19,14 @@ bool walkPanel(const GalleryVisit& visit);
 bool walkSettings(const GalleryVisit& visit);
 bool walkSettingsPages(const GalleryVisit& visit);
 bool walkWelcome(const GalleryVisit& visit);
+
+// The sign-ins of the "signing in" pictures: Cursor's waits for the browser, the Google one
+// could not start.
+inline void showSigningIn(FakeAntigravityGoogle& google, SignInWait& wait) {
+    google.setFailure(QStringLiteral(
+        "Couldn't start Google sign-in: another program is using port 51123 on this computer. "
+        "Close the program that signs in there, or finish its sign-in, then try again."));
+    wait.isWaiting = [](const QString& toolId) {
+        return toolId == QStringLiteral("cursor");
+    };
+}

@@ -104,14 +104,8 @@ bool walkSettings(const GalleryVisit& visit) {
             FakeAntigravityGoogle google;
             SettingsServices services;
             if (c.signingIn) {
-                google.setFailure(QStringLiteral(
-                    "Couldn't start Google sign-in: another program is using port 51123 on this "
-                    "computer. Close the program that signs in there, or finish its sign-in, "
-                    "then try again."));
+                showSigningIn(google, services.signInWait);
                 services.google = &google;
-                services.signInWait.isWaiting = [](const QString& toolId) {
-                    return toolId == QStringLiteral("cursor");
-                };
             }
             SettingsView view(store, services);
             view.setPalette(dark ? Palettes::dark() : Palettes::light());

@@ -37,14 +37,8 @@ bool walkWelcome(const GalleryVisit& visit) {
         FakeAntigravityGoogle google;
         OnboardingServices services{kit.fakes.alerts, loginItem, {}, nullptr, nullptr, {}, {}};
         if (signingIn) {
-            google.setFailure(QStringLiteral(
-                "Couldn't start Google sign-in: another program is using port 51123 on this "
-                "computer. Close the program that signs in there, or finish its sign-in, then "
-                "try again."));
+            showSigningIn(google, services.signInWait);
             services.google = &google;
-            services.signInWait.isWaiting = [](const QString& toolId) {
-                return toolId == QStringLiteral("cursor");
-            };
         }
         Onboarding onboarding(kit.defaults(), services);
         onboarding.showOnboarding(store);

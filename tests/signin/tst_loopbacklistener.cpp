@@ -237,9 +237,12 @@ private slots:
                 return socket->state() == QAbstractSocket::ConnectedState;
             });
         };
-        // Connects them all and waits until the listener holds each (one deadline apiece).
+        // Connects them all and waits until the listener has taken each (one deadline apiece).
+        // A client counts as connected as soon as the kernel queues it, before the listener
+        // takes it, so its open socket alone says nothing.
         const auto connectSlowClients = [&] {
             slow.clear();
+            const quint64 before = clock.scheduled();
             for (int i = 0; i < count; ++i) {
                 auto socket = std::make_unique<QTcpSocket>();
                 QTcpSocket* raw = socket.get();
@@ -252,8 +255,9 @@ private slots:
                 slow.push_back(std::move(socket));
             }
             // A bound, not a measure: a hundred connections take a while on a busy machine.
-            return QTest::qWaitFor([&] { return clock.pending() >= 1 + count && open() == held; },
-                                   30000);
+            return QTest::qWaitFor(
+                [&] { return clock.scheduled() - before == quint64(count) && open() == held; },
+                30000);
         };
 
         QVERIFY(!listener.start(kState, 600, recorder.completion()));

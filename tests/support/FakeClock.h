@@ -13,8 +13,7 @@
 // continuations, network replies already in) run between them.
 class FakeClock final : public Clock {
 public:
-    explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 12, 16), QTime(12, 0),
-                                                   Qt::UTC));
+    explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 12, 16), QTime(12, 0), Qt::UTC));
 
     QDateTime now() const override { return now_; }
     void setNow(const QDateTime& now) { now_ = now; }
@@ -32,6 +31,9 @@ public:
     void runDue() { advance(0); }
     // Number of callbacks waiting (repeating timers count once).
     int pending() const { return static_cast<int>(queue_.size()); }
+    // Callbacks handed to the clock since it was made, whether they still wait or not (a
+    // repeating timer's re-arming counts again).
+    quint64 scheduled() const { return sequence_; }
     // Seconds until the next callback that will run, or absent when none waits.
     std::optional<double> nextDue() const;
 

@@ -2,6 +2,7 @@
 
 #include "model/ToolInfo.h"
 #include "signin/SignInBuildSettings.h"
+#include "signin/WhileAlive.h"
 
 SignInDispatcher::Settings SignInDispatcher::Settings::fromBuild() {
     return Settings{QStringLiteral(MW_CLAUDE_CLIENT_ID), QStringLiteral(MW_OPENAI_CLIENT_ID),
@@ -26,8 +27,9 @@ SignInDispatcher::SignInDispatcher(BrowserSignIn::Context context, InAppLogin in
 }
 
 QCoro::Task<> SignInDispatcher::loadStoredLogins() {
-    co_await claude_.loadStored();
-    co_await chatgpt_.loadStored();
+    if (co_await whileAlive(this, claude_.loadStored())) {
+        co_await chatgpt_.loadStored();
+    }
 }
 
 QCoro::Task<LimitsResult> SignInDispatcher::fetchClaudeLoginLimits() {

@@ -160,7 +160,9 @@ QCoro::Task<ToolReadResult> UsageStore::fetchTool(QString toolId, QSet<QString> 
 }
 
 // The reads below may outlive the refresh that started them (a read cut off by the time-out runs
-// on), so after their first wait they use only their arguments and the readers, never the store.
+// on), so after their first wait they use only their arguments, the readers and the sign-ins,
+// never the store. Those outlive the store but not its reads: once the store has gone (the
+// application quits), a read stops at its next wait.
 
 QCoro::Task<ToolReadResult> UsageStore::refreshClaude(ClaudeSource source) {
     ToolReaders& readers = services_.readers;
@@ -180,8 +182,9 @@ QCoro::Task<ToolReadResult> UsageStore::refreshClaude(ClaudeSource source) {
             break;
     }
 
+    const QPointer<UsageStore> self(this);
     ToolReadResult website = co_await readClaudeWebsite();
-    if (!website.bars.isEmpty()) {
+    if (!website.bars.isEmpty() || !self) {
         co_return website;
     }
     // Silent: the automatic source must never make the keyring ask for a password.
@@ -205,15 +208,22 @@ QCoro::Task<ToolReadResult> UsageStore::readWebsiteTool(QString toolId, ToolSour
     std::optional<QString> plan;
     bool savedNeedsLogin = false;
     bool websiteNext = source != ToolSource::local;
+    const QPointer<UsageStore> self(this);
 
     if (toolId == ToolIds::codex && source != ToolSource::local) {
         co_await signIn.loadStoredLogins();
+        if (!self) {
+            co_return ToolReadResult::empty();
+        }
     }
     if (toolId == ToolIds::codex && source != ToolSource::local && signIn.hasCodexLogin()) {
         const LimitsResult own = co_await signIn.fetchCodexLoginLimits();
         plan = own.plan;
         if (own.ok()) {
             co_return ToolReadResult{own.bars, std::nullopt, SiteLabels::chatgpt, false, plan};
+        }
+        if (!self) {
+            co_return ToolReadResult::empty();
         }
         if (own.error->kind == ReadError::Kind::notLoggedIn) {
             // The service no longer accepts the stored sign-in: drop it and read the website.
@@ -235,6 +245,9 @@ QCoro::Task<ToolReadResult> UsageStore::readWebsiteTool(QString toolId, ToolSour
             }
         } else {
             const LimitsResult web = co_await reader->fetch();
+            if (!self) {
+                co_return ToolReadResult::empty();
+            }
             plan = laterPlan(plan, web.plan);
             if (web.ok()) {
                 co_return ToolReadResult{web.bars, std::nullopt, reader->site(), false, plan};

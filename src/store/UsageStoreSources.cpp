@@ -152,11 +152,19 @@ QCoro::Task<ToolReadResult> UsageStore::readClaudeWebsite() {
     const QString& site = SiteLabels::claude;
 
     std::optional<QString> plan;
+    // The sign-ins and readers live as long as the store, not as long as this read.
+    const QPointer<UsageStore> self(this);
     co_await signIn.loadStoredLogins();
+    if (!self) {
+        co_return ToolReadResult::empty();
+    }
     if (signIn.hasClaudeLogin()) {
         const LimitsResult own = co_await signIn.fetchClaudeLoginLimits();
         if (own.ok()) {
             co_return ToolReadResult{own.bars, std::nullopt, site, false, own.plan};
+        }
+        if (!self) {
+            co_return ToolReadResult::empty();
         }
         if (own.error->kind != ReadError::Kind::notLoggedIn) {
             co_return ToolReadResult{{}, own.error->text, site, false, own.plan};

@@ -215,6 +215,28 @@ private slots:
         QCOMPARE(h->report("claude")->limitsError, std::nullopt);
     }
 
+    // The application quits while the sign-ins are still asked: the reads that were waiting
+    // stop there and call on nothing more (the sign-ins and readers need not outlive them).
+    void readsStopAtTheirNextWaitOnceTheStoreHasGone() {
+        StoreTestKit h(StoreTestKit::scripted());
+        h.start();
+        FakeSignIns& signIn = h.fakes.signIn;
+        signIn.claudeStored = true;
+        signIn.codexStored = true;
+        signIn.claudeFetches.answerAfter(5, answerFrom(QStringLiteral("notLoggedIn")));
+        signIn.codexFetches.answerAfter(5, answerFrom(QStringLiteral("notLoggedIn")));
+        h->refresh();
+        h.settle();
+        QVERIFY(h.fakes.log.contains(QStringLiteral("claudeLogin fetch")));
+        QVERIFY(h.fakes.log.contains(QStringLiteral("codexLogin fetch")));
+
+        h.close();
+        h.clearRecords();
+        h.clock.advance(30);
+        h.settle();
+        QCOMPARE(h.fakes.log, QStringList());
+    }
+
     void skippedToolsAreNotRead_data() {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("notCalled");

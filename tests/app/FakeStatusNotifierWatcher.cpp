@@ -10,6 +10,10 @@
 
 #include <cstdio>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 class FakeStatusNotifierWatcher : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
@@ -57,6 +61,12 @@ private:
 };
 
 int main(int argc, char* argv[]) {
+    // Ends with the test that started it, even one that crashed: a tray left behind would keep
+    // the test's output open and its runner waiting.
+    const pid_t parent = getppid();
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent) {
+        return 1;
+    }
     QCoreApplication app(argc, argv);
     QDBusConnection bus = QDBusConnection::sessionBus();
     FakeStatusNotifierWatcher watcher;

@@ -1,18 +1,18 @@
 #include "ui/panel/PanelLabel.h"
 
-#include <QEvent>
+#include "ui/kit/TextTint.h"
 
 PanelLabel::PanelLabel(double pixels, KitFont::Weight weight, KitColors::Dynamic color,
                        QWidget* parent)
-    : FittedLabel(parent), color_(std::move(color)) {
+    : FittedLabel(parent) {
     setTextFormat(Qt::PlainText);
     setFont(KitFont::font(pixels, weight));
-    applyColor();
+    setColor(std::move(color));
 }
 
 void PanelLabel::setColor(KitColors::Dynamic color) {
-    color_ = std::move(color);
-    applyColor();
+    // The look arrives as a new window colour from the panel; the text colour follows it.
+    TextTint::apply(this, std::move(color));
 }
 
 void PanelLabel::display(const QString& text) {
@@ -20,21 +20,4 @@ void PanelLabel::display(const QString& text) {
         setText(text);
     }
     setVisible(!text.isEmpty());
-}
-
-void PanelLabel::changeEvent(QEvent* event) {
-    FittedLabel::changeEvent(event);
-    // The look arrives as a new window colour from the panel; the text colour follows it.
-    if (event->type() == QEvent::PaletteChange) {
-        applyColor();
-    }
-}
-
-void PanelLabel::applyColor() {
-    const QColor wanted = color_.resolve(palette());
-    if (palette().color(QPalette::WindowText) != wanted) {
-        QPalette p = palette();
-        p.setColor(QPalette::WindowText, wanted);
-        setPalette(p);
-    }
 }

@@ -18,12 +18,4 @@ public:
     void setColor(const QColor& color) { setColor(KitColors::Dynamic{color, color}); }
     // Shows `text` (plain) unless it is already shown; hides the label for an empty one.
     void display(const QString& text);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void applyColor();
-
-    KitColors::Dynamic color_;
 };

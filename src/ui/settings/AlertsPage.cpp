@@ -7,6 +7,7 @@
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
 #include "ui/kit/SymbolView.h"
+#include "ui/kit/TextTint.h"
 #include "ui/settings/GroupedForm.h"
 #include "ui/settings/LevelStepper.h"
 #include "ui/settings/SettingsSwitch.h"
@@ -103,10 +104,7 @@ AlertsPage::AlertsPage(UsageStore& store, Services services, QWidget* parent)
                        "this desktop."),
         denied);
     deniedText->setWordWrap(true);
-    QPalette orange = deniedText->palette();
-    orange.setColor(QPalette::WindowText,
-                    KitColors::readableText(KitColors::systemOrange).resolve(*this));
-    deniedText->setPalette(orange);
+    TextTint::apply(deniedText, KitColors::readableText(KitColors::systemOrange));
     denied->addRow(row(denied, QStringLiteral("exclamationmark.triangle.fill"), deniedText, nullptr,
                        {KitColors::systemOrange, KitColors::systemOrange}));
     denied->setObjectName(QStringLiteral("permissionSection"));

@@ -5,6 +5,7 @@
 #include "store/UsageStore.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
+#include "ui/kit/TextTint.h"
 #include "ui/settings/AntigravitySource.h"
 #include "ui/settings/ViewSetting.h"
 
@@ -35,10 +36,7 @@ AntigravityGoogleRow::AntigravityGoogleRow(AntigravityGoogle* google, UsageStore
     failure_->setTextFormat(Qt::PlainText);
     failure_->setWordWrap(true);
     failure_->setFont(KitFont::font(11));
-    QPalette red = failure_->palette();
-    red.setColor(QPalette::WindowText,
-                 KitColors::readableText(KitColors::statusRed).resolve(*this));
-    failure_->setPalette(red);
+    TextTint::apply(failure_, KitColors::readableText(KitColors::statusRed));
     column->addWidget(failure_);
 
     ViewBinding::bind(picker_, AntigravitySource::setting(store), AntigravitySource::values(),

@@ -5,6 +5,7 @@
 #include "platform/LocaleFormats.h"
 #include "store/UsageStore.h"
 #include "ui/kit/KitColors.h"
+#include "ui/kit/TextTint.h"
 #include "ui/kit/ToolIcon.h"
 #include "ui/settings/GroupedForm.h"
 #include "ui/settings/PrivacyTexts.h"
@@ -78,6 +79,8 @@ DiagnosticsPage::DiagnosticsPage(UsageStore& store, ReportProblemSheet::Sender s
         for (QLabel* label : {labels.source, labels.lastGood}) {
             label->setForegroundRole(QPalette::PlaceholderText);
         }
+        // A problem is said in orange; without one, the line is as quiet as the two above.
+        TextTint::apply(labels.lastProblem, KitColors::readableText(KitColors::systemOrange));
         line->addLayout(texts, 1);
         status->addRow(row);
         rows_.append(labels);
@@ -159,15 +162,8 @@ void DiagnosticsPage::refresh() {
         rows_[i].source->setText(QStringLiteral("Source: ") + rows[i].source);
         rows_[i].lastGood->setText(QStringLiteral("Last good update: ") + rows[i].lastGood);
         rows_[i].lastProblem->setText(QStringLiteral("Last problem: ") + rows[i].lastProblem);
-        QPalette colours = rows_[i].source->palette();
-        if (rows[i].problem()) {
-            colours.setColor(QPalette::WindowText,
-                             KitColors::readableText(KitColors::systemOrange).resolve(*this));
-            rows_[i].lastProblem->setForegroundRole(QPalette::WindowText);
-        } else {
-            rows_[i].lastProblem->setForegroundRole(QPalette::PlaceholderText);
-        }
-        rows_[i].lastProblem->setPalette(colours);
+        rows_[i].lastProblem->setForegroundRole(rows[i].problem() ? QPalette::WindowText
+                                                                  : QPalette::PlaceholderText);
     }
     const auto checked = store_.lastChecked();
     lastCheck_->setText(checked ? LocaleFormats::timeWithSeconds(*checked) : QStringLiteral("—"));

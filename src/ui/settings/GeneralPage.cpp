@@ -6,6 +6,7 @@
 #include "store/UsageStore.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
+#include "ui/kit/TextTint.h"
 #include "ui/settings/GroupedForm.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsTransfer.h"
@@ -84,10 +85,7 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
     QFont caption = loginError_->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.85);
     loginError_->setFont(caption);
-    QPalette orange = loginError_->palette();
-    orange.setColor(QPalette::WindowText,
-                    KitColors::readableText(KitColors::systemOrange).resolve(*this));
-    loginError_->setPalette(orange);
+    TextTint::apply(loginError_, KitColors::readableText(KitColors::systemOrange));
     loginError_->setContentsMargins(0, 0, 0, 6);
     loginError_->hide();
     startup->addRow(startupRow);

@@ -9,11 +9,14 @@
 #include "ui/kit/ReducedMotion.h"
 #include "ui/kit/RingView.h"
 #include "ui/kit/Symbols.h"
+#include "ui/kit/TextTint.h"
 #include "ui/kit/TokenCount.h"
 #include "ui/kit/ToolImages.h"
 #include "ui/panel/Palettes.h"
 
+#include <QApplication>
 #include <QDBusVariant>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -97,6 +100,50 @@ private slots:
         QCOMPARE(KitColors::panelBackground.resolve(light), rgb(0.941, 0.945, 0.953));
         QCOMPARE(KitColors::textPrimary.resolve(dark), rgb(0.949, 0.949, 0.953));
         QCOMPARE(KitColors::textPrimary.resolve(light), rgb(0.059, 0.063, 0.067));
+    }
+
+    // A warning line keeps reading when the look changes under an open window, whether the
+    // window or the whole application gets the new palette.
+    void tintedTextFollowsTheLook_data() {
+        QTest::addColumn<bool>("wholeApplication");
+        QTest::newRow("the window's look") << false;
+        QTest::newRow("the application's look") << true;
+    }
+    void tintedTextFollowsTheLook() {
+        QFETCH(bool, wholeApplication);
+        const QPalette before = QApplication::palette();
+        QPalette dark = before;
+        dark.setColor(QPalette::Window, QColor(30, 30, 32));
+        QPalette light = before;
+        light.setColor(QPalette::Window, QColor(246, 246, 246));
+        const auto setLook = [&](QWidget& window, const QPalette& look) {
+            if (wholeApplication) {
+                QApplication::setPalette(look);
+                // The application hands its new palette to its windows in posted events.
+                QCoreApplication::processEvents();
+            } else {
+                window.setPalette(look);
+            }
+        };
+        const KitColors::Dynamic orange{QColor(255, 170, 60), QColor(160, 80, 0)};
+
+        QWidget window;
+        setLook(window, light);
+        auto* line = new QLabel(QStringLiteral("Last problem: offline"), &window);
+        TextTint::apply(line, orange);
+        QCOMPARE(line->palette().color(QPalette::WindowText), orange.light);
+        setLook(window, dark);
+        QCOMPARE(line->palette().color(QPalette::WindowText), orange.dark);
+        QCOMPARE(line->palette().color(QPalette::PlaceholderText),
+                 window.palette().color(QPalette::PlaceholderText));
+
+        // A second tint replaces the first and follows the look from then on.
+        TextTint::apply(line, KitColors::Dynamic{Qt::red, Qt::darkRed});
+        QCOMPARE(line->palette().color(QPalette::WindowText), QColor(Qt::red));
+        setLook(window, light);
+        QCOMPARE(line->palette().color(QPalette::WindowText), QColor(Qt::darkRed));
+        QCOMPARE(line->findChildren<TextTint*>().size(), 1);
+        QApplication::setPalette(before);
     }
 
     void sessionBar_data() {

@@ -185,7 +185,12 @@ void MenuContent::storeChanged() {
             this,
             [this] {
                 syncQueued_ = false;
-                sync();
+                // The panel may have closed since the change arrived.
+                if (isVisible()) {
+                    sync();
+                } else {
+                    dirty_ = true;
+                }
             },
             Qt::QueuedConnection);
     }

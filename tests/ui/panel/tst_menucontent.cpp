@@ -427,6 +427,9 @@ private slots:
         QVERIFY(h.content->ticking());
         QTest::mouseClick(h.content->rings().tile(kCodex), Qt::LeftButton);
         QTest::mouseClick(h.content->rings().tile(kGrok), Qt::LeftButton);
+        // A change that arrives just before the panel closes is filled in no earlier than the
+        // next opening.
+        StoreTestKit::setLimits(h.store, kGrok, {bar("a", 50)});
         h.content->hide();
         QVERIFY(!h.content->ticking());
         QVERIFY(h.content->rings().fillAnimation().state() != QAbstractAnimation::Running);

@@ -4,8 +4,40 @@
 #include "ui/panel/PanelWindow.h"
 #include "ui/panel/ProviderCard.h"
 
+#include <QMoveEvent>
 #include <QScreen>
 #include <QScrollArea>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+// Moves the window on the X server behind the application's back, as a window manager does.
+void moveBehindItsBack(QWidget& window, QPoint to) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    QVERIFY(x11 != nullptr);
+    const uint32_t values[] = {uint32_t(to.x()), uint32_t(to.y())};
+    xcb_configure_window(x11->connection(), xcb_window_t(window.winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(x11->connection());
+}
+
+// The positions a window is told it has moved to.
+class MoveLog : public QObject {
+public:
+    explicit MoveLog(QWidget& window) { window.installEventFilter(this); }
+    QList<QPoint> seen;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Move) {
+            seen.append(static_cast<QMoveEvent*>(event)->pos());
+        }
+        return false;
+    }
+};
+
+}  // namespace
 
 // Runs at the scale QT_SCALE_FACTOR gives (the suite runs it at 1 and at 2).
 class PanelPlacementTest : public QObject {
@@ -69,6 +101,22 @@ private slots:
         QVERIFY2(card.height() >= wanted,
                  qPrintable(QStringLiteral("%1 < %2").arg(card.height()).arg(wanted)));
         QVERIFY(content.scrollArea().widget()->height() >= content.scrollArea().height());
+
+        // A window manager taking the panel in may leave it at the screen's corner for a moment;
+        // the panel's next change of size puts it back at its place (its top below the tray,
+        // its bottom above it).
+        const QRect before = panel.geometry();
+        MoveLog moves(panel);
+        moveBehindItsBack(panel, QPoint(0, 0));
+        QTRY_VERIFY(moves.seen.contains(QPoint(0, 0)));
+        content.setScrollCap(content.scrollArea().height() - 40);
+        QTRY_VERIFY(panel.height() < before.height());
+        QTRY_COMPARE(panel.x(), before.x());
+        if (below) {
+            QTRY_COMPARE(panel.y(), before.y());
+        } else {
+            QTRY_COMPARE(panel.geometry().bottom(), before.bottom());
+        }
 
         // Closed and opened again: the state is asked for anew.
         panel.hide();

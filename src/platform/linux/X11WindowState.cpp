@@ -92,3 +92,15 @@ bool X11WindowState::skipsTaskbar(QWidget& window) {
     return std::find(atoms.begin(), atoms.end(), atom(x, "_NET_WM_STATE_SKIP_TASKBAR")) !=
            atoms.end();
 }
+
+void X11WindowState::moveTo(QWidget& window, QPoint position) {
+    xcb_connection_t* x = connection();
+    if (!x || !window.internalWinId()) {
+        return;
+    }
+    const QPoint device = position * window.devicePixelRatioF();
+    const uint32_t values[] = {uint32_t(device.x()), uint32_t(device.y())};
+    xcb_configure_window(x, xcb_window_t(window.internalWinId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(x);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+class QPoint;
 class QWidget;
 
 // The window states a popup asks of an X11 window manager that Qt has no flag for. Elsewhere (no
@@ -10,6 +11,10 @@ namespace X11WindowState {
 // _NET_WM_STATE_SKIP_PAGER). Window managers drop a window's states when it is hidden, so call it
 // before every show; a shown window is asked for through the window manager.
 void skipTaskbarAndPager(QWidget& window);
+
+// Tells the X server to put the shown `window` at `position` (logical pixels), whatever Qt
+// believes of where it is.
+void moveTo(QWidget& window, QPoint position);
 
 // Whether the window's _NET_WM_STATE, as the X server holds it now, keeps it out of the taskbar.
 bool skipsTaskbar(QWidget& window);

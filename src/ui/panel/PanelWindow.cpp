@@ -99,6 +99,7 @@ void PanelWindow::place(std::optional<QPoint> anchor) {
     if (QWindow* window = windowHandle()) {
         window->setScreen(screen);
     }
+    placed_ = position;
     move(position);
     if (QWindow* window = windowHandle()) {
         window->setPosition(position);
@@ -133,14 +134,28 @@ void PanelWindow::showAsWindow() {
 
 void PanelWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (isVisible() && keepsBottom_) {
-        move(x(), bottom_ - height());
+    if (isVisible() && !windowMode_) {
+        if (keepsBottom_) {
+            placed_.setY(bottom_ - height());
+        }
+        keepPlace();
     }
+}
+
+void PanelWindow::keepPlace() {
+    // While a window manager takes the panel in, Qt's idea of where the window is can be the
+    // screen's corner for a moment, and the next resize then puts it there (seen with openbox
+    // on a busy machine). So the X server is told the place directly as well.
+    move(placed_);
+    X11WindowState::moveTo(*this, placed_);
 }
 
 bool PanelWindow::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::WindowActivate:
+            if (!wasActive_ && !windowMode_) {
+                keepPlace();
+            }
             wasActive_ = true;
             break;
         case QEvent::WindowDeactivate:

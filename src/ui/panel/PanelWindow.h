@@ -58,6 +58,7 @@ protected:
 private:
     void applyCap();
     void place(std::optional<QPoint> anchor);
+    void keepPlace();
 
     MenuContent* content_ = nullptr;
     QPointer<QScreen> screen_;
@@ -66,4 +67,6 @@ private:
     // Opened above the tray: its bottom edge stays put when the height changes.
     bool keepsBottom_ = false;
     int bottom_ = 0;
+    // Where the open panel belongs.
+    QPoint placed_;
 };

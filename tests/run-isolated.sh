@@ -3,6 +3,7 @@
 # session bus unless asked, and on request a private D-Bus session (--dbus), an unlocked
 # Secret Service keyring on it (--keyring, implies --dbus) or an X server (--xvfb).
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
 want_dbus=0 want_keyring=0 want_xvfb=0
 while [ $# -gt 0 ]; do
@@ -26,8 +27,15 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu --no-first-run --disable-background-networking --disable-component-update --disable-sync --disable-domain-reliability"
 export QT_LOGGING_RULES="${QT_LOGGING_RULES:-qt.webenginecontext.debug=false}"
-# Without a bus of our own, make sure nothing finds or auto-launches one.
+# Without a bus of our own, make sure nothing finds or auto-launches one; the host's system bus
+# (logind, power profiles) is never the test's either.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/meterwick-test"
+export DBUS_SYSTEM_BUS_ADDRESS="unix:path=/nonexistent/meterwick-test-system"
+
+# What the developer's own desktop session tells programs (Wayland or X11, which desktop, its Qt
+# theme) is not the test's: the same run gives the same result in a terminal of any desktop.
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION \
+      QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE
 
 inner=("$@")
 if [ "$want_keyring" = 1 ]; then
@@ -47,7 +55,9 @@ if [ "$want_keyring" = 1 ]; then
 fi
 if [ "$want_dbus" = 1 ]; then
     unset DBUS_SESSION_BUS_ADDRESS
-    inner=(dbus-run-session -- "${inner[@]}")
+    # Our own bus configuration lists no service folder: the host's installed services are never
+    # started on this bus.
+    inner=(dbus-run-session --config-file="$here/test-session-bus.conf" -- "${inner[@]}")
 fi
 if [ "$want_xvfb" = 1 ]; then
     export QT_QPA_PLATFORM=xcb

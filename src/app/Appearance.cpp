@@ -7,10 +7,7 @@
 #include <QWidget>
 
 Appearance::Appearance(const Defaults& defaults, ColorSchemePortal* desktop, QObject* parent)
-    : QObject(parent),
-      defaults_(defaults),
-      desktop_(desktop),
-      platformPalette_(QApplication::palette()) {
+    : QObject(parent), defaults_(defaults), desktop_(desktop) {
     if (desktop_) {
         connect(desktop_, &ColorSchemePortal::schemeChanged, this, &Appearance::applyAppearance);
     }
@@ -43,16 +40,10 @@ QPalette Appearance::palette(AppAppearance look) const {
         case AppAppearance::system:
             break;
     }
+    // With no preference (no portal, or one that has none) the light look: the platform's own
+    // palette is not made for our windows, and its secondary texts and accent don't read.
     const auto scheme = desktop_ ? desktop_->scheme() : ColorSchemePortal::Scheme::noPreference;
-    switch (scheme) {
-        case ColorSchemePortal::Scheme::dark:
-            return Palettes::dark();
-        case ColorSchemePortal::Scheme::light:
-            return Palettes::light();
-        case ColorSchemePortal::Scheme::noPreference:
-            break;
-    }
-    return platformPalette_;
+    return scheme == ColorSchemePortal::Scheme::dark ? Palettes::dark() : Palettes::light();
 }
 
 void Appearance::applyAppearance() {

@@ -16,11 +16,11 @@ class QWidget;
 // "appearanceSeparate" is false; while it is true, "appearanceWindows" is the look of the
 // windows and "appearancePanel" that of the panel. Each holds the raw text of an
 // AppAppearance; an absent or unknown text means System, which follows the desktop's colour
-// scheme where the desktop portal tells it, and the platform's own palette otherwise.
+// scheme where the desktop portal tells it, and is light where the desktop has no preference.
 class Appearance : public QObject {
     Q_OBJECT
 public:
-    // `desktop` may be null (no session bus): System then keeps the platform's palette.
+    // `desktop` may be null (no session bus): System is then light.
     Appearance(const Defaults& defaults, ColorSchemePortal* desktop, QObject* parent = nullptr);
 
     static AppAppearance loadAppearance(const Defaults& defaults, const QString& key);
@@ -42,5 +42,4 @@ signals:
 private:
     const Defaults& defaults_;
     QPointer<ColorSchemePortal> desktop_;
-    QPalette platformPalette_;
 };

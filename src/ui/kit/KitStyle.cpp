@@ -83,6 +83,11 @@ void paintBevel(const QStyleOptionButton& option, QPainter& painter, const QWidg
 
 KitStyle::KitStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
+void KitStyle::setPadding(QWidget* button, int horizontal, int vertical) {
+    button->setProperty("padding", QSize(horizontal, vertical));
+    button->updateGeometry();
+}
+
 void KitStyle::install() {
     QApplication::setStyle(new KitStyle);
     QApplication::setWindowIcon(BrandArt::appIcon());
@@ -179,6 +184,11 @@ int KitStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
 
 QSize KitStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
                                  const QWidget* widget) const {
+    const QSize padding = widget != nullptr ? widget->property("padding").toSize() : QSize();
+    if (type == CT_PushButton && padding.isValid()) {
+        // The words, the padding and a point of edge around both, as small as that.
+        return size + QSize(2 * padding.width() + 2, 2 * padding.height() + 2);
+    }
     QSize wanted = QProxyStyle::sizeFromContents(type, option, size, widget);
     if (type == CT_PushButton) {
         // Room for the rounded tile's edge around the words.

@@ -7,8 +7,10 @@
 // - a push button is a rounded tile: the base colour with a faint edge, or, when its
 //   "prominent" property is true, filled with the accent (the palette's highlight, or the
 //   colour in its "accent" property) with white text; a focused button shows a ring; a text
-//   flat button's "textRole" property names the palette role of its words (a style sheet
-//   draws its buttons' words itself, so a button with one says its colour there);
+//   flat button's "textRole" property names the palette role of its words; a button given a
+//   padding (`setPadding`) is as small as its words and that padding. No style sheet is needed
+//   for any of it: a widget with one keeps the palette it had when the sheet was applied, and
+//   so the look of that moment;
 // - a scroll bar is a slim rounded handle in the text colour, faint, with no arrows, so it
 //   follows the light and dark palettes.
 class KitStyle : public QProxyStyle {
@@ -18,6 +20,8 @@ public:
 
     // Our style and the application's icon for every window.
     static void install();
+    // `horizontal` and `vertical` points between the words of a push button and its edge.
+    static void setPadding(QWidget* button, int horizontal, int vertical);
 
     void polish(QWidget* widget) override;
     void unpolish(QWidget* widget) override;

@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsButton.h"
 
 #include "ui/kit/KitFont.h"
+#include "ui/kit/KitStyle.h"
 
 namespace SettingsButton {
 
@@ -18,13 +19,11 @@ bool isProminent(const QPushButton* button) {
 void setProminent(QPushButton* button, bool prominent) {
     button->setFont(
         KitFont::font(12, prominent ? KitFont::Weight::semibold : KitFont::Weight::regular));
-    // The application's style draws both looks, so that they match every other button.
+    // The application's style draws both looks, so that they match every other button, and
+    // from the palette the button has at each paint, so that a change of look reaches a button
+    // made before it.
     button->setProperty("prominent", prominent);
-    // A style sheet draws its buttons' words itself: white on the accent is said here.
-    button->setStyleSheet(
-        prominent
-            ? QStringLiteral("QPushButton { padding: 3px 10px; color: palette(highlighted-text); }")
-            : QStringLiteral("QPushButton { padding: 3px 10px; }"));
+    KitStyle::setPadding(button, 10, 3);
     button->update();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/settings/UpdatesBox.h"
 
 #include "services/Updater.h"
+#include "ui/kit/KitStyle.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -76,8 +77,7 @@ UpdatesBox::UpdatesBox(Updater& updater, QWidget* parent) : QWidget(parent), upd
     updateNow_->setObjectName(QStringLiteral("updateNow"));
     // The prominent look: the accent colour behind white text.
     updateNow_->setProperty("prominent", true);
-    updateNow_->setStyleSheet(
-        QStringLiteral("QPushButton { padding: 4px 16px; color: palette(highlighted-text); }"));
+    KitStyle::setPadding(updateNow_, 16, 4);
     QFont strong = updateNow_->font();
     strong.setWeight(QFont::DemiBold);
     updateNow_->setFont(strong);

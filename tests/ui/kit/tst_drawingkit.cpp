@@ -1,4 +1,7 @@
 #include "FakeSettingsPortal.h"
+#include "ShownContrast.h"
+#include "TestEnvironment.h"
+#include "app/Appearance.h"
 #include "model/ProviderReport.h"
 #include "ui/kit/BrandArt.h"
 #include "ui/kit/KitColors.h"
@@ -13,13 +16,16 @@
 #include "ui/kit/TokenCount.h"
 #include "ui/kit/ToolImages.h"
 #include "ui/panel/Palettes.h"
+#include "ui/settings/SettingsButton.h"
 
 #include <QApplication>
 #include <QDBusVariant>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QtTest>
 
@@ -51,6 +57,12 @@ LimitBar bar(const QString& id) {
     return LimitBar{id, id, 10, std::nullopt, std::nullopt};
 }
 
+// The palette the platform gave the application, before any test changed it.
+const QPalette& platformPalette() {
+    static const QPalette palette = QApplication::palette();
+    return palette;
+}
+
 int inked(const QImage& image) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
@@ -61,12 +73,37 @@ int inked(const QImage& image) {
     return count;
 }
 
+// The welcome's filled button as it shows once the windows took `look`: made, styled and shown
+// while the application still had the desktop's own palette, given the look after that.
+ShownColours firstStartButton(const QPalette& look) {
+    const QPalette before = QApplication::palette();
+    KitStyle::install();
+    QApplication::setPalette(platformPalette());
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    QPushButton* button = SettingsButton::make(QStringLiteral("Continue"), true, &window);
+    layout->addWidget(button);
+    window.show();
+    QCoreApplication::processEvents();
+    QApplication::setPalette(look);
+    QCoreApplication::processEvents();
+    // Inside the rounded edge: the fill and the words.
+    const ShownColours shown =
+        shownColours(shownImage(*button, button->rect().adjusted(6, 4, -6, -4)));
+    window.hide();
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(before);
+    return shown;
+}
+
 }  // namespace
 
 class DrawingKitTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { (void)platformPalette(); }
+
     void toolColours_data() {
         QTest::addColumn<QString>("id");
         QTest::addColumn<QColor>("ring");
@@ -301,14 +338,23 @@ private slots:
         QCOMPARE(qAlpha(image.pixel(38, 17)) > 0, closedUpperRight);
     }
 
-    // Every text colour reads on every ground it is drawn on, in both looks: 4.5:1 (the
-    // guidelines' level for body text).
+    // Every text colour reads on every ground it is drawn on, in every look: light, dark and
+    // the one the windows take when the desktop states no preference. 4.5:1 (the guidelines'
+    // level for body text). The filled button is measured as drawn: made before the look was
+    // given, as the welcome's first button is when the desktop's answer comes after it.
     void textContrast_data() {
         QTest::addColumn<QColor>("ink");
         QTest::addColumn<QColor>("ground");
-        for (const bool dark : {false, true}) {
-            const QString look = dark ? QStringLiteral("dark ") : QStringLiteral("light ");
-            const QPalette palette = dark ? Palettes::dark() : Palettes::light();
+        TestEnvironment world;
+        const Appearance noPortal(*world.defaults, nullptr);
+        const QList<QPair<QString, QPalette>> looks{
+            {QStringLiteral("light "), Palettes::light()},
+            {QStringLiteral("dark "), Palettes::dark()},
+            {QStringLiteral("no preference "), noPortal.palette(AppAppearance::system)}};
+        for (const auto& entry : looks) {
+            const QString& look = entry.first;
+            const QPalette& palette = entry.second;
+            const bool dark = KitColors::isDark(palette);
             using Named = QList<QPair<QString, QColor>>;
             const Named windowGrounds{{"window", palette.color(QPalette::Window)},
                                       {"base", palette.color(QPalette::Base)},
@@ -348,12 +394,19 @@ private slots:
                 << palette.color(QPalette::ButtonText) << palette.color(QPalette::Button);
             QTest::newRow(qPrintable(look + "on the accent"))
                 << palette.color(QPalette::HighlightedText) << palette.color(QPalette::Highlight);
+            const ShownColours button = firstStartButton(palette);
+            QTest::newRow(qPrintable(look + "first-start button")) << button.ink << button.ground;
         }
         QTest::newRow("white on indigo") << QColor(Qt::white) << KitColors::accentIndigo;
     }
     void textContrast() {
         QFETCH(QColor, ink);
         QFETCH(QColor, ground);
+        // A see-through text shows as its blend with the ground.
+        const double a = ink.alphaF();
+        ink = QColor::fromRgbF(float(ink.redF() * a + ground.redF() * (1 - a)),
+                               float(ink.greenF() * a + ground.greenF() * (1 - a)),
+                               float(ink.blueF() * a + ground.blueF() * (1 - a)));
         const double ratio = KitColors::contrast(ink, ground);
         QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3")
                                               .arg(ink.name(), ground.name())

@@ -1,9 +1,13 @@
 #include "ui/kit/KitStyle.h"
 
 #include "ui/kit/BrandArt.h"
+#include "ui/kit/FocusMark.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -64,17 +68,8 @@ void paintBevel(const QStyleOptionButton& option, QPainter& painter, const QWidg
             painter.drawRoundedRect(tile, kRadius, kRadius);
         }
     }
-    // The focus mark: a ring in the accent inside the edge, and on a filled button a light
-    // ring inside that, so it shows on the accent too.
     if (option.state & QStyle::State_HasFocus) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(palette.color(QPalette::Highlight), 2));
-        painter.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
-        if (prominent(widget)) {
-            painter.setPen(QPen(withAlpha(Qt::white, 0.9), 1.5));
-            painter.drawRoundedRect(tile.adjusted(2.5, 2.5, -2.5, -2.5), kRadius - 2.5,
-                                    kRadius - 2.5);
-        }
+        FocusMark::paint(painter, QRectF(option.rect), kRadius, palette);
     }
     painter.restore();
 }
@@ -111,8 +106,10 @@ void KitStyle::drawControl(ControlElement element, const QStyleOption* option, Q
     if (element == CE_PushButtonBevel && button != nullptr) {
         if (!(button->features & QStyleOptionButton::Flat)) {
             paintBevel(*button, *painter, widget);
+        } else if (button->state & State_HasFocus) {
+            // A flat button is its words alone, and the mark around them while it has the focus.
+            FocusMark::paint(*painter, QRectF(button->rect), kRadius, button->palette);
         }
-        // A flat button is its words alone.
         return;
     }
     if (element == CE_PushButtonLabel && button != nullptr && prominent(widget)) {
@@ -143,6 +140,11 @@ void KitStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control != CC_ScrollBar || bar == nullptr) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);
+        const bool marked =
+            control == CC_ComboBox || control == CC_SpinBox || control == CC_ToolButton;
+        if (marked && (option->state & State_HasFocus)) {
+            FocusMark::paint(*painter, QRectF(option->rect), kRadius, option->palette);
+        }
         return;
     }
     const QRect slider = subControlRect(control, option, SC_ScrollBarSlider, widget);
@@ -166,6 +168,18 @@ void KitStyle::drawComplexControl(ComplexControl control, const QStyleOptionComp
     painter->setBrush(withAlpha(text, alpha));
     painter->drawRoundedRect(handle, radius, radius);
     painter->restore();
+}
+
+void KitStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
+                             QPainter* painter, const QWidget* widget) const {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    // A spin box's or a combo box's own field is marked with its box.
+    const QWidget* box = widget != nullptr ? widget->parentWidget() : nullptr;
+    if (element == PE_PanelLineEdit && (option->state & State_HasFocus) &&
+        qobject_cast<const QAbstractSpinBox*>(box) == nullptr &&
+        qobject_cast<const QComboBox*>(box) == nullptr) {
+        FocusMark::paint(*painter, QRectF(option->rect), kRadius, option->palette);
+    }
 }
 
 int KitStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,

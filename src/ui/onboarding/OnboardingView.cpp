@@ -8,6 +8,7 @@
 #include "store/UsageStore.h"
 #include "ui/kit/ClearScroll.h"
 #include "ui/kit/KitFont.h"
+#include "ui/kit/ScrollFocusMark.h"
 #include "ui/onboarding/MenuBarHint.h"
 #include "ui/onboarding/ReadingGuide.h"
 #include "ui/onboarding/RoundedBox.h"
@@ -60,6 +61,7 @@ QScrollArea* scrolling(QWidget* content, QWidget* parent) {
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ClearScroll::setWidget(area, content);
+    ScrollFocusMark::attach(area);
     return area;
 }
 

@@ -1,6 +1,6 @@
 #include "ui/onboarding/StyleOption.h"
 
-#include "ui/kit/FocusRing.h"
+#include "ui/kit/FocusMark.h"
 #include "ui/kit/KitFont.h"
 #include "ui/kit/Symbols.h"
 #include "ui/menubar/MenuBarRings.h"
@@ -131,6 +131,6 @@ void StyleOption::paintEvent(QPaintEvent* event) {
     RoundedBox::paintEvent(event);
     if (hasFocus()) {
         QPainter painter(this);
-        FocusRing::paint(painter, QRectF(rect()), 10, palette().color(QPalette::Highlight));
+        FocusMark::paint(painter, QRectF(rect()), 10, palette());
     }
 }

@@ -52,6 +52,9 @@ QWidget* row(QWidget* parent, const QString& symbol, QLabel* text, QWidget* cont
     line->addWidget(text, 1);
     if (control) {
         line->addWidget(control);
+        // Named by its row's words for a screen reader (they may change: refreshTexts).
+        text->setBuddy(control);
+        control->setAccessibleName(text->text());
     }
     return content;
 }
@@ -241,5 +244,7 @@ void AlertsPage::refreshTexts() {
     warnLabel_->setText(QStringLiteral("Warn at ") + percent(warn_->value()));
     criticalLabel_->setText(QStringLiteral("Warn at ") + percent(critical_->value()) +
                             QStringLiteral(" — almost at limit"));
+    toggle(QStringLiteral("alertAt80"))->setAccessibleName(warnLabel_->text());
+    toggle(QStringLiteral("alertAt90"))->setAccessibleName(criticalLabel_->text());
     permission_->setVisible(services_.permission && services_.permission->permissionDenied());
 }

@@ -2,6 +2,8 @@
 
 #include "platform/Defaults.h"
 #include "ui/kit/ClearScroll.h"
+#include "ui/kit/FocusMark.h"
+#include "ui/kit/ScrollFocusMark.h"
 #include "ui/settings/AppearanceSwatch.h"
 #include "ui/settings/SettingsColors.h"
 #include "ui/settings/SettingsSwitch.h"
@@ -50,6 +52,11 @@ protected:
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(swatch.adjusted(width / 2, width / 2, -width / 2, -width / 2),
                                 10 - width / 2, 10 - width / 2);
+        // Inside the outline, so that it shows beside the chosen one's.
+        if (hasFocus()) {
+            FocusMark::paint(painter, swatch.adjusted(width, width, -width, -width), 10 - width,
+                             palette());
+        }
         QFont label = font();
         label.setWeight(selected ? QFont::DemiBold : QFont::Normal);
         painter.setFont(label);
@@ -81,6 +88,7 @@ AppearancePage::AppearancePage(Defaults& defaults, std::function<void()> apply, 
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(18);
     ClearScroll::setWidget(scroll, content);
+    ScrollFocusMark::attach(scroll);
 
     auto* header = new QVBoxLayout;
     header->setSpacing(4);
@@ -99,8 +107,11 @@ AppearancePage::AppearancePage(Defaults& defaults, std::function<void()> apply, 
     separate_->setParent(content);
     separate_->setObjectName(kSeparate);
     switchRow->addWidget(separate_);
-    switchRow->addWidget(
-        new QLabel(QStringLiteral("Choose separately for the tray panel and Settings"), content));
+    auto* separateLabel =
+        new QLabel(QStringLiteral("Choose separately for the tray panel and Settings"), content);
+    separateLabel->setBuddy(separate_);
+    separate_->setAccessibleName(separateLabel->text());
+    switchRow->addWidget(separateLabel);
     switchRow->addStretch();
     column->addLayout(switchRow);
     ViewBinding::bind(separate_, BoolSetting(defaults_, kSeparate, false), [this](bool on) {

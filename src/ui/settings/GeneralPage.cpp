@@ -76,6 +76,8 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
     loginLabel->setFont(KitFont::font(13));
     loginLabel->setMinimumHeight(26);
     switchLine->addWidget(loginLabel, 1);
+    loginLabel->setBuddy(login_);
+    login_->setAccessibleName(loginLabel->text());
     switchLine->addWidget(login_);
     startupColumn->addLayout(switchLine);
     startupColumn->addWidget(loginError_);

@@ -1,5 +1,6 @@
 #include "ui/settings/GroupedForm.h"
 #include "ui/kit/ClearScroll.h"
+#include "ui/kit/ScrollFocusMark.h"
 
 #include <QFrame>
 #include <QScrollArea>
@@ -16,6 +17,7 @@ GroupedForm::GroupedForm(QWidget* parent) : QWidget(parent) {
     column_->setSpacing(20);
     column_->addStretch(1);
     ClearScroll::setWidget(scroll, content);
+    ScrollFocusMark::attach(scroll);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);

@@ -72,6 +72,11 @@ QWidget* GroupedSection::addRow(const QString& label, QWidget* control) {
     auto* text = new QLabel(label, row);
     text->setTextFormat(Qt::PlainText);
     text->setFont(KitFont::font(13));
+    // The row's words name its control for a screen reader, which would say only "check box".
+    text->setBuddy(control);
+    if (control->accessibleName().isEmpty()) {
+        control->setAccessibleName(label);
+    }
     line->addWidget(text);
     line->addStretch(1);
     line->addWidget(control);

@@ -14,6 +14,7 @@ public:
     explicit GroupedSection(const QString& header = {}, QWidget* parent = nullptr);
 
     // A row of `label` on the left and `control` on the right, at least 34 high; returns the row.
+    // `label` is the control's name for a screen reader unless it has one.
     QWidget* addRow(const QString& label, QWidget* control);
     // A row holding `content` across the card's width.
     void addRow(QWidget* content);

@@ -2,7 +2,7 @@
 
 #include "store/UsageStore.h"
 #include "ui/kit/FittedLabel.h"
-#include "ui/kit/FocusRing.h"
+#include "ui/kit/FocusMark.h"
 #include "ui/kit/KitFont.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ToolIcon.h"
@@ -37,7 +37,7 @@ protected:
         const QRectF check(width() - 20, (height() - 20) / 2.0, 20, 20);
         Symbols::draw(painter, symbol_, check, colour_);
         if (hasFocus()) {
-            FocusRing::paint(painter, QRectF(rect()), 6, SettingsColors::accent(*this));
+            FocusMark::paint(painter, QRectF(rect()), 6, palette());
         }
     }
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }

@@ -1,5 +1,6 @@
 #include "ui/settings/ReportProblemSheet.h"
 
+#include "ui/kit/ScrollFocusMark.h"
 #include "ui/settings/PrivacyTexts.h"
 
 #include <QComboBox>
@@ -108,6 +109,7 @@ ReportProblemSheet::ReportProblemSheet(Sender sender, QWidget* parent)
         tool_->addItem(QString::fromUtf8(choice.name), QString::fromLatin1(choice.id));
     }
     tool_->setObjectName(QStringLiteral("reportTool"));
+    tool_->setAccessibleName(QStringLiteral("Which tool?"));
     pickerRow->addWidget(tool_, 1);
     column->addLayout(pickerRow);
 
@@ -119,10 +121,14 @@ ReportProblemSheet::ReportProblemSheet(Sender sender, QWidget* parent)
     message_->setObjectName(QStringLiteral("reportMessage"));
     message_->setMinimumHeight(110);
     message_->setTabChangesFocus(true);
+    message_->setAccessibleName(heading->text());
+    ScrollFocusMark::attach(message_);
     column->addWidget(message_);
 
     contact_->setObjectName(QStringLiteral("reportContact"));
     contact_->setPlaceholderText(QStringLiteral("Email (optional, only if you'd like a reply)"));
+    // A screen reader says the words a seeing user reads in the empty field.
+    contact_->setAccessibleName(contact_->placeholderText());
     column->addWidget(contact_);
 
     auto* caption = text(PrivacyTexts::reportCaption, form);

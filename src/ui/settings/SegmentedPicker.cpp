@@ -1,5 +1,6 @@
 #include "ui/settings/SegmentedPicker.h"
 
+#include "ui/kit/FocusMark.h"
 #include "ui/kit/KitFont.h"
 #include "ui/settings/SettingsColors.h"
 
@@ -49,10 +50,8 @@ protected:
         painter.setPen(SettingsColors::primaryText(picker));
         painter.drawText(rect(), Qt::AlignCenter, text());
         if (hasFocus()) {
-            painter.setPen(
-                QPen(SettingsColors::withOpacity(SettingsColors::accent(picker), 0.6), 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius, kRadius);
+            painter.setOpacity(1);
+            FocusMark::paint(painter, QRectF(rect()), kRadius, picker.palette());
         }
     }
 };

@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsSwitch.h"
 
+#include "ui/kit/FocusMark.h"
 #include "ui/settings/SettingsColors.h"
 #include "ui/settings/SettingsSpring.h"
 
@@ -10,6 +11,8 @@ namespace {
 
 constexpr int kWidth = 32;
 constexpr int kHeight = 18;
+// Room around the track for the focus mark, which would hide in the track's own colour.
+constexpr int kMarkRoom = 4;
 
 }  // namespace
 
@@ -31,7 +34,7 @@ SettingsSwitch::SettingsSwitch(QWidget* parent) : QAbstractButton(parent) {
 }
 
 QSize SettingsSwitch::sizeHint() const {
-    return QSize(kWidth, kHeight);
+    return QSize(kWidth + 2 * kMarkRoom, kHeight + 2 * kMarkRoom);
 }
 
 bool SettingsSwitch::hitButton(const QPoint& pos) const {
@@ -64,9 +67,8 @@ void SettingsSwitch::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::white);
     painter.drawEllipse(knob);
     if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(SettingsColors::withOpacity(on, 0.5), 2));
-        painter.drawRoundedRect(track.adjusted(-1, -1, 1, 1), track.height() / 2 + 1,
-                                track.height() / 2 + 1);
+        painter.setOpacity(1);
+        const QRectF around = track.adjusted(-kMarkRoom, -kMarkRoom, kMarkRoom, kMarkRoom);
+        FocusMark::paint(painter, around, around.height() / 2, palette());
     }
 }

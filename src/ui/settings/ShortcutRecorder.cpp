@@ -29,6 +29,7 @@ ShortcutRecorder::ShortcutRecorder(Defaults& defaults, AppSignals& appSignals,
     turnOff_->setObjectName(QStringLiteral("shortcutTurnOff"));
     turnOff_->setAutoRaise(true);
     turnOff_->setToolTip(QStringLiteral("Turn off shortcut"));
+    turnOff_->setAccessibleName(turnOff_->toolTip());
     turnOff_->setIcon(QIcon(QPixmap::fromImage(
         Symbols::image(QStringLiteral("xmark"), 32, palette().color(QPalette::PlaceholderText)))));
     reset_->setObjectName(QStringLiteral("shortcutReset"));

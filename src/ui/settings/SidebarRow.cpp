@@ -1,5 +1,6 @@
 #include "ui/settings/SidebarRow.h"
 
+#include "ui/kit/FocusMark.h"
 #include "ui/kit/KitFont.h"
 #include "ui/kit/Symbols.h"
 #include "ui/settings/SettingsColors.h"
@@ -72,9 +73,7 @@ void SidebarRow::paintEvent(QPaintEvent*) {
         KitFont::font(13, selected_ ? KitFont::Weight::semibold : KitFont::Weight::regular));
     painter.drawText(QRectF(40, 0, row.width() - 50, row.height()),
                      Qt::AlignVCenter | Qt::AlignLeft, text());
-    if (hasFocus() && keyboardFocus_ && !selected_) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(SettingsColors::withOpacity(accent, 0.6), 1.5));
-        painter.drawRoundedRect(row.adjusted(0.75, 0.75, -0.75, -0.75), 7, 7);
+    if (hasFocus() && keyboardFocus_) {
+        FocusMark::paint(painter, row, 7, palette());
     }
 }

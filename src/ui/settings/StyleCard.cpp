@@ -1,6 +1,6 @@
 #include "ui/settings/StyleCard.h"
 
-#include "ui/kit/FocusRing.h"
+#include "ui/kit/FocusMark.h"
 #include "ui/kit/KitFont.h"
 #include "ui/kit/Symbols.h"
 #include "ui/menubar/MenuBarRings.h"
@@ -118,6 +118,7 @@ void StyleCard::paintEvent(QPaintEvent*) {
     painter.drawText(words, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetrics(font).elidedText(text(), Qt::ElideRight, int(words.width())));
     if (hasFocus()) {
-        FocusRing::paint(painter, QRectF(rect()), 10, accent);
+        // Inside the outline, so that it shows beside the chosen one's.
+        FocusMark::paint(painter, QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 8.5, palette());
     }
 }

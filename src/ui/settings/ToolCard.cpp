@@ -4,6 +4,7 @@
 #include "readers/antigravity/AntigravityGoogle.h"
 #include "store/UsageStore.h"
 #include "ui/kit/FittedLabel.h"
+#include "ui/kit/FocusMark.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
 #include "ui/kit/Symbols.h"
@@ -49,6 +50,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        if (hasFocus()) {
+            FocusMark::paint(painter, QRectF(rect()), 6, palette());
+        }
         painter.translate(width() / 2.0, height() / 2.0);
         painter.rotate(180 * turn_);
         Symbols::draw(painter, QStringLiteral("chevron.down"), QRectF(-5.5, -5.5, 11, 11),

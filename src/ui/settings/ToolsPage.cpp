@@ -3,6 +3,7 @@
 #include "store/UsageStore.h"
 #include "ui/kit/ClearScroll.h"
 #include "ui/kit/KitFont.h"
+#include "ui/kit/ScrollFocusMark.h"
 #include "ui/settings/SettingsPages.h"
 #include "ui/settings/ToolCard.h"
 
@@ -80,6 +81,7 @@ ToolsPage::ToolsPage(UsageStore& store, const SettingsServices& services, QWidge
         cards_.insert(tool.id, new ToolCard(tool, store_, services, content));
     }
     ClearScroll::setWidget(scroll, content);
+    ScrollFocusMark::attach(scroll);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);

@@ -10,6 +10,7 @@
 #include "ui/kit/BusyIndicator.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/RingView.h"
+#include "ui/kit/TextTint.h"
 #include "ui/kit/ToolIcon.h"
 #include "ui/onboarding/SessionRing.h"
 #include "ui/onboarding/WelcomeButtons.h"
@@ -163,6 +164,8 @@ ToolSetupRow::ToolSetupRow(const ToolInfo& tool, UsageStore& store, bool detecte
     status_->setTextFormat(Qt::PlainText);
     status_->setWordWrap(true);
     status_->setForegroundRole(QPalette::PlaceholderText);
+    // A failure is said here, where the sign-in was started, in the red that reads in either look.
+    TextTint::apply(status_, KitColors::readableText(KitColors::statusRed));
     texts->addWidget(status_);
     row->addLayout(texts, 1);
 
@@ -235,10 +238,6 @@ void ToolSetupRow::rebuild() {
     }
     const Situation s = situation(tool_.id, *store_, detected_, google_, wait_);
     status_->setText(statusText(s));
-    // A failure is said here, where the sign-in was started, in red.
-    QPalette colors = status_->palette();
-    colors.setColor(QPalette::WindowText, KitColors::statusRed);
-    status_->setPalette(colors);
     status_->setForegroundRole(showsFailure(s) ? QPalette::WindowText : QPalette::PlaceholderText);
     shown_ = trailing(s);
     if (s.sessionBar) {

@@ -1,6 +1,8 @@
 #include "ui/settings/ReportProblemSheet.h"
 
+#include "ui/kit/KitColors.h"
 #include "ui/kit/ScrollFocusMark.h"
+#include "ui/kit/TextTint.h"
 #include "ui/settings/PrivacyTexts.h"
 
 #include <QComboBox>
@@ -139,9 +141,7 @@ ReportProblemSheet::ReportProblemSheet(Sender sender, QWidget* parent)
 
     error_->setObjectName(QStringLiteral("reportError"));
     error_->setFont(captionFont(this));
-    QPalette red = error_->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 59, 48));
-    error_->setPalette(red);
+    TextTint::apply(error_, KitColors::readableText(KitColors::systemRed));
     column->addWidget(error_);
 
     auto* buttons = new QHBoxLayout;

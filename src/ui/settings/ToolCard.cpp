@@ -8,6 +8,7 @@
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
 #include "ui/kit/Symbols.h"
+#include "ui/kit/TextTint.h"
 #include "ui/kit/ToolIcon.h"
 #include "ui/kit/ToolTipText.h"
 #include "ui/settings/AntigravityHeaderButton.h"
@@ -104,6 +105,8 @@ ToolCard::ToolCard(const ToolInfo& tool, UsageStore& store, const SettingsServic
     status_->setObjectName(QStringLiteral("status"));
     status_->setFont(KitFont::font(11));
     status_->setForegroundRole(QPalette::PlaceholderText);
+    // A failure is said in red, in the shade that reads on the card in either look.
+    TextTint::apply(status_, KitColors::readableText(KitColors::statusRed));
     status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(status_);
     row->addLayout(names, 1);
@@ -227,9 +230,6 @@ void ToolCard::sync() {
     if (!signInFailure.isEmpty()) {
         status = signInFailure;
     }
-    QPalette statusColors = status_->palette();
-    statusColors.setColor(QPalette::WindowText, KitColors::statusRed);
-    status_->setPalette(statusColors);
     status_->setForegroundRole(signInFailure.isEmpty() ? QPalette::PlaceholderText
                                                        : QPalette::WindowText);
     status_->setText(status.value_or(QString()));

@@ -1,8 +1,10 @@
 #include "FakeAntigravityGoogle.h"
+#include "ShownContrast.h"
 #include "StoreTestKit.h"
 #include "platform/AppSignals.h"
 #include "ui/onboarding/SessionRing.h"
 #include "ui/onboarding/ToolSetupRow.h"
+#include "ui/panel/Palettes.h"
 #include "ui/settings/BrowserWait.h"
 
 #include <QLabel>
@@ -331,6 +333,37 @@ private slots:
 
         google.setFailure("Couldn't start Google sign-in. Try again.");
         QCOMPARE(row.statusLine(), tool == "gemini" ? google.failure() : line);
+    }
+
+    // A failed Google sign-in is said in the row's line in a red that reads at 4.5:1 in either
+    // look, the look having changed while the row was shown.
+    void failureLineReads_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void failureLineReads() {
+        QFETCH(bool, dark);
+        StoreTestKit kit;
+        UsageStore& store = kit.open(StoreFakes::toolsWithoutLogs(true));
+        QTRY_VERIFY(!store.refreshing());
+        FakeAntigravityGoogle google;
+        ToolSetupRow row(*ToolInfo::find(QStringLiteral("gemini")), store, false, &google, nullptr,
+                         {}, {});
+        row.setPalette(dark ? Palettes::light() : Palettes::dark());
+        row.setAutoFillBackground(true);
+        row.resize(480, 70);
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        google.setFailure(QStringLiteral("Couldn't start Google sign-in. Try again."));
+        row.setPalette(dark ? Palettes::dark() : Palettes::light());
+        QCoreApplication::processEvents();
+        auto* status = row.findChild<QLabel*>(QStringLiteral("status"));
+        QCOMPARE(status->text(), google.failure());
+        const ShownColours shown = shownColours(shownImage(*status));
+        QVERIFY2(shown.contrast() >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3")
+                                                         .arg(shown.ink.name(), shown.ground.name())
+                                                         .arg(shown.contrast(), 0, 'f', 2)));
     }
 
     // A bar's percent outside the model must not draw a full ring, nor crash the rounding; the

@@ -1,3 +1,5 @@
+#include "ShownContrast.h"
+#include "ui/panel/Palettes.h"
 #include "ui/settings/ReportProblemSheet.h"
 
 #include <QComboBox>
@@ -131,6 +133,26 @@ private slots:
         QCOMPARE(s.gate.sent.size(), 2);
         emit s.gate.answered(std::nullopt);
         QTRY_VERIFY(s.sheet.sent());
+    }
+
+    // The failure is said in a red that reads at 4.5:1 on the sheet, in either look.
+    void failureLineReads_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void failureLineReads() {
+        QFETCH(bool, dark);
+        Sheet s;
+        s.sheet.setPalette(dark ? Palettes::dark() : Palettes::light());
+        s.type("It crashed at start.");
+        s.sheet.send();
+        emit s.gate.answered(SendError::failed);
+        QTRY_VERIFY(!s.sheet.sending());
+        const ShownColours shown = shownColours(shownImage(*s.sheet.errorLine()));
+        QVERIFY2(shown.contrast() >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3")
+                                                         .arg(shown.ink.name(), shown.ground.name())
+                                                         .arg(shown.contrast(), 0, 'f', 2)));
     }
 
     // Return in the editor starts a new line; Return elsewhere sends once Send is enabled;

@@ -2,8 +2,10 @@
 // a store of fakes.
 #include "ScopedTimeZone.h"
 #include "SettingsHarness.h"
+#include "ShownContrast.h"
 #include "model/SettingsEnums.h"
 #include "platform/Defaults.h"
+#include "ui/panel/Palettes.h"
 #include "ui/settings/AntigravityGoogleRow.h"
 #include "ui/settings/AntigravityHeaderButton.h"
 #include "ui/settings/BrowserWait.h"
@@ -17,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <cmath>
@@ -410,6 +413,35 @@ private slots:
         } else {
             QVERIFY(card.status()->text() != h.google.failure());
         }
+    }
+
+    // A failed sign-in is said in the card's line in a red that reads on the card at 4.5:1, in
+    // either look, the look having changed while the card was shown.
+    void failureLineReads_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void failureLineReads() {
+        QFETCH(bool, dark);
+        SettingsHarness h;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        window.setPalette(dark ? Palettes::light() : Palettes::dark());
+        window.setAutoFillBackground(true);
+        auto* card = new ToolCard(*ToolInfo::find(QStringLiteral("gemini")), h.store, h.services);
+        layout->addWidget(card);
+        window.resize(520, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        h.google.setFailure(QStringLiteral("Google sign-in was cancelled."));
+        window.setPalette(dark ? Palettes::dark() : Palettes::light());
+        QCoreApplication::processEvents();
+        QCOMPARE(card->status()->text(), QStringLiteral("Google sign-in was cancelled."));
+        const ShownColours shown = shownColours(shownImage(*card->status()));
+        QVERIFY2(shown.contrast() >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3")
+                                                         .arg(shown.ink.name(), shown.ground.name())
+                                                         .arg(shown.contrast(), 0, 'f', 2)));
     }
 
     // The pause switch and the source pickers write their settings and read again.

@@ -15,6 +15,8 @@ constexpr double kDot = 7;
 constexpr double kSpacing = 5;
 constexpr double kPadX = 8;
 constexpr double kPadY = 3;
+// How much of the state's colour tints the capsule.
+constexpr double kTint = 0.12;
 
 QFont pillFont() {
     return KitFont::font(11, KitFont::Weight::medium);
@@ -88,13 +90,19 @@ void StatusPill::paintEvent(QPaintEvent*) {
     const QColor colour = this->colour();
     const QRectF capsule = QRectF(rect());
     painter.setPen(Qt::NoPen);
-    painter.setBrush(SettingsColors::withOpacity(colour, 0.12));
+    painter.setBrush(SettingsColors::withOpacity(colour, kTint));
     painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
     painter.setBrush(colour);
     painter.drawEllipse(QRectF(kPadX, (capsule.height() - kDot) / 2, kDot, kDot));
     painter.setFont(pillFont());
-    painter.setPen(isSecondary(state_.kind) ? SettingsColors::secondary(*this)
-                                            : KitColors::readableText(colour).resolve(*this));
+    // The words read on the capsule's tint over the hardest ground of the look, and so on the
+    // card under it whatever its shade.
+    const QColor ground = KitColors::hardestGround.resolve(*this);
+    const QColor capsuleGround =
+        QColor::fromRgbF(float(colour.redF() * kTint + ground.redF() * (1 - kTint)),
+                         float(colour.greenF() * kTint + ground.greenF() * (1 - kTint)),
+                         float(colour.blueF() * kTint + ground.blueF() * (1 - kTint)));
+    painter.setPen(KitColors::readableOn(colour, capsuleGround));
     const QRectF words(kPadX + kDot + kSpacing, 0, capsule.width() - kPadX - kDot - kSpacing,
                        capsule.height());
     painter.drawText(words, Qt::AlignVCenter | Qt::AlignLeft, text(state_.kind));

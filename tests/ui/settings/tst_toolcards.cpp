@@ -444,6 +444,50 @@ private slots:
                                                          .arg(shown.contrast(), 0, 'f', 2)));
     }
 
+    // The pill's words read at 4.5:1 on its tinted capsule on the card, in either look.
+    void pillWordsRead_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("state");
+        const QStringList states{"connected", "needs attention", "not connected"};
+        for (const bool dark : {false, true}) {
+            for (int i = 0; i < states.size(); ++i) {
+                QTest::newRow(qPrintable((dark ? "dark " : "light ") + states[i])) << dark << i;
+            }
+        }
+    }
+    void pillWordsRead() {
+        QFETCH(bool, dark);
+        QFETCH(int, state);
+        SettingsHarness h;
+        const QString codex = QStringLiteral("codex");
+        if (state == 0) {
+            StoreTestKit::setLimits(h.store, codex, {StoreTestKit::bar("primary", 20)});
+            StoreTestKit::setVia(h.store, codex, QStringLiteral("Codex app"));
+        } else if (state == 1) {
+            StoreTestKit::setLimits(h.store, codex, {}, QStringLiteral("Took too long"));
+        } else {
+            StoreTestKit::setLimits(h.store, codex, {});
+        }
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        window.setPalette(dark ? Palettes::dark() : Palettes::light());
+        window.setAutoFillBackground(true);
+        auto* card = new ToolCard(*ToolInfo::find(codex), h.store, h.services);
+        layout->addWidget(card);
+        window.resize(520, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(int(card->pill()->state().kind),
+                 int(QList<Kind>{Kind::connected, Kind::problem, Kind::notConnected}[state]));
+        // The words, right of the dot.
+        StatusPill& pill = *card->pill();
+        const ShownColours shown =
+            shownColours(shownImage(pill, QRect(20, 0, pill.width() - 20, pill.height())));
+        QVERIFY2(shown.contrast() >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3")
+                                                         .arg(shown.ink.name(), shown.ground.name())
+                                                         .arg(shown.contrast(), 0, 'f', 2)));
+    }
+
     // The pause switch and the source pickers write their settings and read again.
     void optionsWriteAndRefresh() {
         SettingsHarness h;

@@ -9,15 +9,21 @@
 #include <QWidget>
 
 // What a part of a window shows, as the user sees it: `area` (in `widget`'s coordinates, the
-// whole widget when empty) grabbed from its window, so that the grounds of the widget's parents
-// and the effects on them (a fade, a dimmed tile) are in the picture. In device pixels.
+// whole widget when empty) drawn by its window, so that the grounds of the widget's parents and
+// the effects on them (a fade, a dimmed tile) are in the picture. Drawn at three device pixels
+// per point, where the stems of even small text cover whole pixels.
 inline QImage shownImage(QWidget& widget, QRect area = {}) {
     if (area.isEmpty()) {
         area = widget.rect();
     }
     QWidget* window = widget.window();
     const QRect inWindow(widget.mapTo(window, area.topLeft()), area.size());
-    return window->grab(inWindow).toImage().convertToFormat(QImage::Format_RGB32);
+    constexpr int kRatio = 3;
+    QImage image(area.size() * kRatio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(kRatio);
+    image.fill(window->palette().color(QPalette::Window));
+    window->render(&image, QPoint(), QRegion(inWindow));
+    return image;
 }
 
 // The text and the ground of a picture of one text: the ground is its commonest colour and the

@@ -53,6 +53,18 @@ Dynamic readableText(const QColor& ink) {
     return {readableOn(ink, hardestGround.dark), readableOn(ink, hardestGround.light)};
 }
 
+QColor fadedText(const QColor& ink, const QColor& ground, double opacity) {
+    if (opacity >= 1) {
+        return ink;
+    }
+    const double a = std::clamp(opacity, 0.0, 1.0);
+    const QColor seen = QColor::fromRgbF(float(ink.redF() * a + ground.redF() * (1 - a)),
+                                         float(ink.greenF() * a + ground.greenF() * (1 - a)),
+                                         float(ink.blueF() * a + ground.blueF() * (1 - a)));
+    // A little above 4.5, so that the rounding to whole colour steps keeps it there.
+    return readableOn(seen, ground, 4.6);
+}
+
 QColor toolRingColor(const QString& toolId) {
     if (toolId == QLatin1String("claude"))
         return rgbF(1.0, 0.45, 0.18);

@@ -60,6 +60,9 @@ QColor readableOn(const QColor& ink, const QColor& ground, double ratio = 4.5);
 inline const Dynamic hardestGround{QColor(60, 60, 63), QColor(230, 230, 232)};
 // `ink` as text: readable on every ground of either look.
 Dynamic readableText(const QColor& ink);
+// A text faded with what it stands in (numbers that may be out of date): `ink` seen through
+// `opacity` (0…1) on `ground`, but no fainter than reads at 4.5:1 there, since it still informs.
+QColor fadedText(const QColor& ink, const QColor& ground, double opacity);
 
 // The vivid colour of a tool's rings in the tray label; an unknown id gets its accent colour.
 QColor toolRingColor(const QString& toolId);

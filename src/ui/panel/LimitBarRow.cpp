@@ -62,6 +62,13 @@ QString LimitBarRow::caption() const {
     return bar_.resetsAt ? resetText_ : QString();
 }
 
+void LimitBarRow::setFade(double opacity) {
+    if (fade_ != opacity) {
+        fade_ = opacity;
+        update();
+    }
+}
+
 double LimitBarRow::fillWidth(double percent, bool showsLeft, double trackWidth) {
     double shown = showsLeft ? 100.0 - percent : percent;
     if (!std::isfinite(shown)) {
@@ -89,24 +96,30 @@ void LimitBarRow::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const double width = this->width();
     const double top = std::max(lineHeight(labelFont()), lineHeight(amountFont()));
+    const QColor ground = KitColors::cardBackground.resolve(*this);
+    const auto ink = [&](const QColor& colour) {
+        return KitColors::fadedText(colour, ground, fade_);
+    };
 
     // The amount first, so the label yields its room when both are long.
     const QFont amount = amountFont();
     const QString amountString = amountText();
     const double amountWidth = KitFont::monoDigitWidth(amount, amountString);
     const double baseline = top - QFontMetricsF(amount).descent();
-    painter.setPen(bar_.percent >= 90 ? KitColors::readableText(KitColors::statusRed).resolve(*this)
-                                      : KitColors::textPrimary.resolve(*this));
+    painter.setPen(ink(bar_.percent >= 90
+                           ? KitColors::readableText(KitColors::statusRed).resolve(*this)
+                           : KitColors::textPrimary.resolve(*this)));
     KitFont::drawMonoDigits(painter, amount, amountString, QPointF(width - amountWidth, baseline));
 
     const QFont label = labelFont();
     painter.setFont(label);
-    painter.setPen(KitColors::textSecondary.resolve(*this));
+    painter.setPen(ink(KitColors::textSecondary.resolve(*this)));
     const QString labelText = QFontMetricsF(label).elidedText(
         bar_.label, Qt::ElideRight, std::max(0.0, width - amountWidth - 8));
     painter.drawText(QPointF(0, baseline), labelText);
 
     const QRectF track(0, top + kSpacing, width, kBarHeight);
+    painter.setOpacity(fade_);
     QPainterPath trackPath;
     trackPath.addRoundedRect(track, 2, 2);
     painter.fillPath(trackPath, KitColors::cardBorder.resolve(*this));
@@ -115,14 +128,15 @@ void LimitBarRow::paintEvent(QPaintEvent*) {
         QRectF(track.topLeft(), QSizeF(fillWidth(bar_.percent, showsLeft_, width), kBarHeight)), 2,
         2);
     painter.fillPath(fill, fillColor());
+    painter.setOpacity(1);
 
     const QString captionText = caption();
     if (!captionText.isEmpty()) {
         const QFont font = captionFont();
         painter.setFont(font);
-        painter.setPen(bar_.wasReset.value_or(false)
-                           ? KitColors::readableText(KitColors::statusGreen).resolve(*this)
-                           : KitColors::textFaint.resolve(*this));
+        painter.setPen(ink(bar_.wasReset.value_or(false)
+                               ? KitColors::readableText(KitColors::statusGreen).resolve(*this)
+                               : KitColors::textFaint.resolve(*this)));
         const QRectF line(0, track.bottom() + kSpacing, width, lineHeight(font));
         painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
                          QFontMetricsF(font).elidedText(captionText, Qt::ElideRight, width));

@@ -23,6 +23,10 @@ public:
     // a limit at 0 % still shows; a share that is not a number gets the least.
     static double fillWidth(double percent, bool showsLeft, double trackWidth);
     QColor fillColor() const;
+    // Draws the row faded to `opacity` (stale numbers): the bar fully, the words only as far as
+    // they still read.
+    void setFade(double opacity);
+    double fade() const { return fade_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
@@ -35,4 +39,5 @@ private:
     QColor tint_;
     bool showsLeft_ = false;
     QString resetText_;
+    double fade_ = 1;
 };

@@ -127,6 +127,11 @@ void RingTile::setHovered(bool hovered, bool animated) {
     }
 }
 
+QRectF RingTile::ringRect() const {
+    const QRectF card = QRectF(rect().marginsRemoved(CardFrame::kShadowRoom));
+    return QRectF(card.center().x() - kRing / 2, card.top() + kPadY, kRing, kRing);
+}
+
 void RingTile::enterEvent(QEnterEvent* event) {
     QAbstractButton::enterEvent(event);
     row_.enter(report_.id);
@@ -171,18 +176,23 @@ void RingTile::paintEvent(QPaintEvent*) {
         glow.setAlphaF(float(0.25 * std::ceil(hover_ * 8) / 8));
         PanelCard::paintRingGlow(painter, ring, kLine, glow, 6);
     }
-    painter.setOpacity(stale ? 0.45 : 1);
+    // Stale numbers fade the ring, and their words only as far as they still read.
+    const double fade = stale ? 0.45 : 1;
+    const QColor ground = selected ? KitColors::cardBackground.resolve(*this)
+                                   : KitColors::panelBackground.resolve(*this);
+    painter.setOpacity(fade);
     const QRectF inset = ring.adjusted(kLine / 2, kLine / 2, -kLine / 2, -kLine / 2);
     strokeRingTrack(painter, inset, KitColors::cardBorder.resolve(*this), kLine);
     const double shown = shownPercent();
     const double fraction = std::isfinite(shown) ? shown / 100.0 * row_.progress() : 0;
     if (session) {
         strokeRingArc(painter, inset, fraction, color, kLine);
-        painter.setPen(KitColors::textPrimary.resolve(*this));
+        painter.setOpacity(1);
+        painter.setPen(KitColors::fadedText(KitColors::textPrimary.resolve(*this), ground, fade));
         drawFitted(painter, KitFont::font(14, KitFont::Weight::semibold),
                    PanelTexts::countingPercent(shown * row_.progress()), QPointF(0, -5),
                    kRing - 2 * kLine - 4, true);
-        painter.setPen(KitColors::textFaint.resolve(*this));
+        painter.setPen(KitColors::fadedText(KitColors::textFaint.resolve(*this), ground, fade));
         drawFitted(painter, KitFont::font(8.5, KitFont::Weight::medium),
                    session->window() + (values.showsLeft ? QStringLiteral(" left") : QString()),
                    QPointF(0, 10), kRing - 2 * kLine - 4, false);

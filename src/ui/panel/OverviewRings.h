@@ -29,6 +29,8 @@ public:
     // The percent in the ring's centre at full fill (the share left when the panel shows that).
     double shownPercent() const;
     QString nameLine() const;
+    // Where the ring lies in the tile, at rest.
+    QRectF ringRect() const;
     QString detailLine() const;
     double hoverAmount() const { return hover_; }
     QVariantAnimation& hoverAnimation() { return *hoverAnimation_; }

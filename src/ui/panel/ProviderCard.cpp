@@ -12,7 +12,6 @@
 #include "ui/panel/PanelTexts.h"
 #include "ui/panel/ToolGlyph.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -105,19 +104,13 @@ ProviderCard::ProviderCard(std::function<QString(const QDateTime&)> resetText,
     tokenRow->addStretch(1);
     layout->addWidget(tokens_);
 
-    // Stale numbers fade the rows to half in 0.4 s (ease in and out).
+    // Stale numbers fade the rows to half in 0.4 s (ease in and out); their words only as far
+    // as they still read.
     fade_ = Motion::animation(this, 1, 0.5, 400, Motion::easeInOut());
     connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         rowsOpacity_ = value.toDouble();
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(rowsBox_->graphicsEffect());
-        if (rowsOpacity_ >= 1) {
-            rowsBox_->setGraphicsEffect(nullptr);
-        } else {
-            if (!effect) {
-                effect = new QGraphicsOpacityEffect(rowsBox_);
-                rowsBox_->setGraphicsEffect(effect);
-            }
-            effect->setOpacity(rowsOpacity_);
+        for (LimitBarRow* row : std::as_const(rows_)) {
+            row->setFade(rowsOpacity_);
         }
     });
 }
@@ -176,6 +169,7 @@ void ProviderCard::fillRows() {
     const QList<LimitBar>& bars = values_.report.limits;
     while (rows_.size() < bars.size()) {
         auto* row = new LimitBarRow(rowsBox_);
+        row->setFade(rowsOpacity_);
         rowsLayout_->addWidget(row);
         rows_.append(row);
     }

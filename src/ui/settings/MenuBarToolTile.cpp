@@ -10,12 +10,13 @@
 #include "ui/settings/SettingsColors.h"
 #include "ui/settings/SettingsSpring.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr double kDimmed = 0.55;
 
 // The tile's switch: icon, name and status, and the check symbol; its whole row takes clicks.
 class TileButton : public QAbstractButton {
@@ -172,16 +173,6 @@ void MenuBarToolTile::sync() {
     } else {
         icon_->setGreyed(!state_.active());
     }
-    // The whole tile is dimmed while the tool has no numbers.
-    if (!state_.hasNumbers) {
-        if (graphicsEffect() == nullptr) {
-            auto* dim = new QGraphicsOpacityEffect(this);
-            dim->setOpacity(0.55);
-            setGraphicsEffect(dim);
-        }
-    } else if (graphicsEffect() != nullptr) {
-        setGraphicsEffect(nullptr);
-    }
     static_cast<TileButton*>(button_)->setCheck(
         state_.symbol, state_.active()
                            ? SettingsColors::accent(*this)
@@ -220,6 +211,10 @@ void MenuBarToolTile::paintEvent(QPaintEvent*) {
     const QColor border =
         mix(SettingsColors::withOpacity(accent, 0.45), SettingsColors::withOpacity(secondary, 0.2));
     const QRectF tile = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    // A tool without numbers can't be switched: its tile is dimmed (its switch and picker are
+    // disabled and draw themselves so), but not the line that says what to do, which still
+    // has to read.
+    painter.setOpacity(dimmed() ? kDimmed : 1);
     painter.setBrush(fill);
     painter.setPen(QPen(border, 1));
     painter.drawRoundedRect(tile, 10, 10);

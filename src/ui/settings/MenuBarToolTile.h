@@ -37,9 +37,12 @@ public:
     void setMetric(ToolMetric metric);
 
     QAbstractButton* button() const { return button_; }
+    QLabel* statusLine() const { return status_; }
     SegmentedPicker* picker() const { return picker_; }
     bool hover() const { return hover_; }
     const State& shownState() const { return state_; }
+    // Drawn dimmed: the tool has no numbers to switch.
+    bool dimmed() const { return !state_.hasNumbers; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,4 +1,5 @@
 #include "PanelHarness.h"
+#include "ShownContrast.h"
 #include "ShownToolTip.h"
 #include "ui/kit/PanelIconButton.h"
 #include "ui/kit/SymbolButton.h"
@@ -40,6 +41,43 @@ void threeTools(UsageStore& store) {
     StoreTestKit::setLimits(store, kClaude, {bar("five_hour", 41.7), bar("seven_day", 10)});
     StoreTestKit::setLimits(store, kCodex, {bar("primary", 80)});
     StoreTestKit::setLimits(store, kGrok, {bar("a", 12), bar("b", 3), bar("c", 4), bar("d", 5)});
+}
+
+// The contrast of `area` of `widget` as it shows, said with its colours when it fails.
+QString shownReport(QWidget& widget, const QRect& area) {
+    const ShownColours shown = shownColours(shownImage(widget, area));
+    return QStringLiteral("%1 on %2: %3")
+        .arg(shown.ink.name(), shown.ground.name())
+        .arg(shown.contrast(), 0, 'f', 2);
+}
+
+bool reads(QWidget& widget, const QRect& area) {
+    return shownContrast(shownImage(widget, area)) >= 4.5;
+}
+
+// The three lines of a bar row: the label (left), the amount (right) and the caption under the
+// bar. The bar is the band that one colour crosses from edge to edge.
+QList<QRect> rowLines(QWidget& row) {
+    const QImage image = shownImage(row);
+    const double ratio = image.devicePixelRatio();
+    const QColor ground = shownColours(image).ground;
+    int barTop = -1;
+    int barBottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        int inked = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            inked += QColor::fromRgb(image.pixel(x, y)) != ground ? 1 : 0;
+        }
+        if (inked > image.width() * 9 / 10) {
+            barTop = barTop < 0 ? y : barTop;
+            barBottom = y;
+        }
+    }
+    const int width = row.width();
+    const int top = int(barTop / ratio);
+    const int below = int(barBottom / ratio) + 2;
+    return {QRect(0, 0, width * 6 / 10, top), QRect(width * 7 / 10, 0, width * 3 / 10, top),
+            QRect(0, below, width, row.height() - below)};
 }
 
 QString accessibleName(QObject* object) {
@@ -215,6 +253,50 @@ private slots:
         QCOMPARE(rings.progress(), 1.0);
         hover(codex, true);
         QCOMPARE(codex->hoverAmount(), 1.0);
+    }
+
+    // Numbers that may be out of date are faded, in their ring and on their card, but their
+    // words still read at 4.5:1: on the chosen tile and the card, and on a tile not chosen.
+    void staleNumbersRead_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void staleNumbersRead() {
+        QFETCH(bool, dark);
+        PanelHarness h;
+        const QDateTime now = h.kit.world.clock.now();
+        StoreTestKit::setLimits(h.store, kClaude, {bar("five_hour", 41.7, now.addSecs(3600))});
+        StoreTestKit::setLimits(h.store, kCodex, {bar("primary", 63, now.addSecs(40 * 60))},
+                                QStringLiteral("Server error 502"));
+        h.store.setLastSuccess(
+            {{kCodex, now.addSecs(-(2 * 3600 + 15 * 60))}, {kClaude, now.addSecs(-60)}});
+        QVERIFY(h.store.isStale(kCodex));
+        h.content->setPalette(dark ? Palettes::dark() : Palettes::light());
+        h.content->setReducedMotion(true);
+        h.content->resize(330, 600);
+        h.open();
+        const auto tileReads = [&] {
+            RingTile& tile = *h.content->rings().tile(kCodex);
+            const QPoint centre = tile.ringRect().center().toPoint();
+            const QRect percent(centre.x() - 16, centre.y() - 16, 32, 20);
+            const QRect window(centre.x() - 16, centre.y() + 4, 32, 12);
+            QVERIFY2(reads(tile, percent), qPrintable(shownReport(tile, percent)));
+            QVERIFY2(reads(tile, window), qPrintable(shownReport(tile, window)));
+        };
+
+        h.content->select(kCodex);
+        PanelHarness::settle();
+        QTRY_COMPARE(h.content->providerCard().rowsOpacity(), 0.5);
+        tileReads();
+        LimitBarRow& row = *h.content->providerCard().rows().constFirst();
+        for (const QRect& line : rowLines(row)) {
+            QVERIFY2(reads(row, line), qPrintable(shownReport(row, line)));
+        }
+
+        h.content->select(kClaude);
+        PanelHarness::settle();
+        tileReads();
     }
 
     // What a screen reader finds: tiles as buttons with their label, each bar row one element,

@@ -1,8 +1,10 @@
 // The Tray page: its previews, its tool tiles and its display settings, on a store of fakes.
 #include "KeyboardWalk.h"
 #include "SettingsHarness.h"
+#include "ShownContrast.h"
 #include "model/SettingsEnums.h"
 #include "platform/Defaults.h"
+#include "ui/panel/Palettes.h"
 #include "ui/settings/MenuBarPage.h"
 #include "ui/settings/MenuBarToolTile.h"
 #include "ui/settings/SegmentedPicker.h"
@@ -162,7 +164,7 @@ private slots:
         QCOMPARE(tile.button()->isEnabled(), numbers);
         QCOMPARE(tile.picker()->isVisibleTo(&tile), !scroll);
         QCOMPARE(tile.picker()->isEnabled(), numbers && !hidden);
-        QCOMPARE(tile.graphicsEffect() != nullptr, !numbers);
+        QCOMPARE(tile.dimmed(), !numbers);
 
         // A click switches a tool with numbers and is ignored without.
         QTest::mouseClick(tile.button(), Qt::LeftButton);
@@ -224,6 +226,32 @@ private slots:
         QVERIFY(!page.tile(QStringLiteral("claude"))->picker()->isVisibleTo(&page));
         // Five tools: the last row holds one tile.
         QCOMPARE(page.tileOrder(), ToolIds::all());
+    }
+
+    // A tool without numbers has its tile dimmed, but the line that says what to do reads at
+    // 4.5:1, in either look.
+    void dimmedTileSaysWhatToDo_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void dimmedTileSaysWhatToDo() {
+        QFETCH(bool, dark);
+        SettingsHarness h;
+        MenuBarPage page(h.store);
+        page.setPalette(dark ? Palettes::dark() : Palettes::light());
+        page.setAutoFillBackground(true);
+        page.resize(540, 900);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        MenuBarToolTile* tile = page.tile(QStringLiteral("grok"));
+        QVERIFY(!tile->button()->isEnabled());
+        QLabel& line = *tile->statusLine();
+        QCOMPARE(line.text(), QStringLiteral("Not connected — log in from Tools"));
+        const ShownColours shown = shownColours(shownImage(line));
+        QVERIFY2(shown.contrast() >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3")
+                                                         .arg(shown.ink.name(), shown.ground.name())
+                                                         .arg(shown.contrast(), 0, 'f', 2)));
     }
 
     // Tab reaches every style card and every tile that can be switched, each showing that it has

@@ -67,6 +67,12 @@ void checkOverflow(const QWidget& widget, const QWidget* root, QStringList& prob
                         .arg(widget.geometry().right() + 1)
                         .arg(parent->width());
     }
+    if (widget.geometry().bottom() > parent->height() - 1 + kSlack) {
+        problems << QStringLiteral("%1: runs to %2 in a parent %3 px high")
+                        .arg(path(&widget, root))
+                        .arg(widget.geometry().bottom() + 1)
+                        .arg(parent->height());
+    }
 }
 
 bool readsAsMarkup(const QLabel& label) {

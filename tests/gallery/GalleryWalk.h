@@ -3,6 +3,7 @@
 #include "FakeAntigravityGoogle.h"
 #include "ui/settings/BrowserWait.h"
 
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -13,12 +14,17 @@ class QWidget;
 // its picture ("panel-critical-dark"); returns false when it failed.
 using GalleryVisit = std::function<bool(QWidget& shown, const QString& name)>;
 
-// The panel in its states, the settings window on the Tools and Menu Bar pages, the other
-// settings pages and the welcome steps; each light and dark. True when every visit succeeded.
+// The panel in its states, the settings window on the Tools and Menu Bar pages (and on every
+// page on the small screen), the other settings pages and the welcome steps; each light and
+// dark. True when every visit succeeded.
 bool walkPanel(const GalleryVisit& visit);
 bool walkSettings(const GalleryVisit& visit);
 bool walkSettingsPages(const GalleryVisit& visit);
 bool walkWelcome(const GalleryVisit& visit);
+
+// The free area of a 1366 × 768 screen at 1.5 device pixels per point, under a 28-point top
+// panel: where the windows must still fit.
+inline const QRect kSmallScreen(0, 28, 911, 484);
 
 // The sign-ins of the "signing in" pictures: Cursor's waits for the browser, the Google one
 // could not start.

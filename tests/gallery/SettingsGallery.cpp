@@ -1,10 +1,12 @@
 #include "GalleryWalk.h"
 
 #include "FakeAntigravityGoogle.h"
+#include "GalleryServices.h"
 #include "StoreTestKit.h"
 #include "model/ToolInfo.h"
 #include "ui/panel/Palettes.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/settings/SettingsWindow.h"
 #include "ui/settings/ToolCard.h"
 #include "ui/settings/ToolsPage.h"
 
@@ -47,6 +49,8 @@ struct Case {
     int scroll = 0;
     // Cursor's sign-in waits for the browser; Antigravity's Google sign-in has failed.
     bool signingIn = false;
+    // In the settings window fitted to the small screen.
+    bool small = false;
 };
 
 QList<Case> cases() {
@@ -78,6 +82,20 @@ QList<Case> cases() {
     };
 }
 
+// Every page in the window on the small screen, at its top.
+QList<Case> smallScreenCases() {
+    QList<Case> small;
+    for (SettingsView::Page page : SettingsView::allPages()) {
+        small.append({QStringLiteral("small-") + SettingsView::title(page).toLower(),
+                      page,
+                      {},
+                      0,
+                      false,
+                      true});
+    }
+    return small;
+}
+
 void settle() {
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
@@ -88,7 +106,7 @@ void settle() {
 
 bool walkSettings(const GalleryVisit& visit) {
     bool ok = true;
-    for (const Case& c : cases()) {
+    for (const Case& c : cases() + smallScreenCases()) {
         for (const bool dark : {false, true}) {
             StoreTestKit kit;
             UsageStore& store = kit.open(StoreFakes::toolsWithoutLogs(true));
@@ -102,17 +120,23 @@ bool walkSettings(const GalleryVisit& visit) {
             }
             QApplication::setPalette(dark ? Palettes::dark() : Palettes::light());
             FakeAntigravityGoogle google;
-            SettingsServices services;
+            GalleryServices fakes(store);
+            SettingsServices services = fakes.services;
             if (c.signingIn) {
                 showSigningIn(google, services.signInWait);
                 services.google = &google;
             }
-            SettingsView view(store, services);
-            view.setPalette(dark ? Palettes::dark() : Palettes::light());
-            view.setAutoFillBackground(true);
-            view.resize(720, 520);
+            SettingsWindow window(store, services);
+            if (c.small) {
+                window.fitTo(kSmallScreen);
+            } else {
+                window.setFixedSize(SettingsWindow::kWidth, SettingsWindow::kHeight);
+            }
+            SettingsView& view = *window.view();
+            window.setPalette(dark ? Palettes::dark() : Palettes::light());
+            window.setAutoFillBackground(true);
             view.choose(c.page);
-            view.show();
+            window.show();
             settle();
             if (c.setUp) {
                 c.setUp(view, store);
@@ -131,8 +155,8 @@ bool walkSettings(const GalleryVisit& visit) {
             }
             const QString name = QStringLiteral("settings-") + c.name +
                                  (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
-            ok = visit(view, name) && ok;
-            view.hide();
+            ok = visit(window, name) && ok;
+            window.hide();
         }
     }
     QApplication::setPalette(Palettes::light());

@@ -72,8 +72,8 @@ bool walkWelcome(const GalleryVisit& visit) {
         }
     };
     // A roomy screen, and 1366 × 768 at 1.5× with a top panel, where the steps scroll.
-    const QList<std::pair<QString, QRect>> screens{
-        {QString(), QRect(0, 0, 1280, 772)}, {QStringLiteral("-small"), QRect(0, 28, 911, 484)}};
+    const QList<std::pair<QString, QRect>> screens{{QString(), QRect(0, 0, 1280, 772)},
+                                                   {QStringLiteral("-small"), kSmallScreen}};
     for (const auto& [screenName, screen] : screens) {
         for (int step = 0; step < OnboardingView::kSteps; ++step) {
             for (const bool dark : {false, true}) {

@@ -3,6 +3,8 @@
 #include "model/ServiceAddresses.h"
 #include "model/ToolInfo.h"
 #include "platform/Workspace.h"
+#include "ui/kit/ClearScroll.h"
+#include "ui/kit/ScrollFocusMark.h"
 #include "ui/kit/ToolIcon.h"
 #include "ui/settings/BrandMark.h"
 #include "ui/settings/PrivacyPolicy.h"
@@ -16,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -141,16 +144,22 @@ QWidget* promise(Symbol icon, const QString& text, QWidget* parent) {
 AboutPage::AboutPage(Updater& updater, Workspace& workspace, const Defaults& defaults,
                      QWidget* parent)
     : QWidget(parent), workspace_(workspace), defaults_(defaults) {
-    auto* column = new QVBoxLayout(this);
+    // Centred in the page, and scrolling where the window is too short for it.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(14);
     column->addStretch(1);
 
-    auto* mark = new BrandMark(72, this);
+    auto* mark = new BrandMark(72, content);
     mark->setObjectName(QStringLiteral("brandMark"));
-    column->addWidget(new MarkPlace(mark, this), 0, Qt::AlignHCenter);
+    column->addWidget(new MarkPlace(mark, content), 0, Qt::AlignHCenter);
 
-    auto* name = new QLabel(QStringLiteral("Meterwick"), this);
+    auto* name = new QLabel(QStringLiteral("Meterwick"), content);
     QFont title = name->font();
     title.setPointSizeF(title.pointSizeF() * 2.1);
     title.setBold(true);
@@ -161,7 +170,7 @@ AboutPage::AboutPage(Updater& updater, Workspace& workspace, const Defaults& def
     tools->setSpacing(6);
     tools->addStretch();
     for (const ToolInfo& tool : ToolInfo::all()) {
-        auto* icon = new ToolIcon(tool, 28, this);
+        auto* icon = new ToolIcon(tool, 28, content);
         icon->setObjectName(QStringLiteral("toolIcon-") + tool.id);
         icon->setToolTip(tool.name);
         tools->addWidget(icon);
@@ -169,12 +178,12 @@ AboutPage::AboutPage(Updater& updater, Workspace& workspace, const Defaults& def
     tools->addStretch();
     column->addLayout(tools);
 
-    auto* version = new QLabel(QStringLiteral("Version ") + appVersion(), this);
+    auto* version = new QLabel(QStringLiteral("Version ") + appVersion(), content);
     version->setObjectName(QStringLiteral("version"));
     version->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(version, 0, Qt::AlignHCenter);
 
-    auto* promises = new PromiseBox(this);
+    auto* promises = new PromiseBox(content);
     promises->setObjectName(QStringLiteral("privacyBox"));
     auto* promiseColumn = new QVBoxLayout(promises);
     promiseColumn->setContentsMargins(16, 16, 16, 16);
@@ -189,7 +198,7 @@ AboutPage::AboutPage(Updater& updater, Workspace& workspace, const Defaults& def
         Symbol::computer, QStringLiteral("Website logins stay on this computer."), promises));
     column->addWidget(promises);
 
-    auto* policy = new QPushButton(QStringLiteral("Privacy Policy"), this);
+    auto* policy = new QPushButton(QStringLiteral("Privacy Policy"), content);
     policy->setIcon(
         symbolImage(Symbol::hand, 14, palette().color(QPalette::Link), devicePixelRatioF()));
     policy->setObjectName(QStringLiteral("privacyPolicy"));
@@ -199,10 +208,15 @@ AboutPage::AboutPage(Updater& updater, Workspace& workspace, const Defaults& def
     connect(policy, &QPushButton::clicked, this, &AboutPage::openPrivacyPolicy);
     column->addWidget(policy, 0, Qt::AlignHCenter);
 
-    column->addWidget(new UpdatesBox(updater, this), 0, Qt::AlignHCenter);
+    column->addWidget(new UpdatesBox(updater, content), 0, Qt::AlignHCenter);
     column->addStretch(1);
     // Over its neighbours, whose places its shadow and turn reach into.
     mark->raise();
+    ClearScroll::setWidget(scroll, content);
+    ScrollFocusMark::attach(scroll);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
 }
 
 QString AboutPage::appVersion() {

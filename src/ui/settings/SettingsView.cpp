@@ -100,7 +100,9 @@ QString SettingsView::symbol(Page page) {
 
 SettingsView::SettingsView(UsageStore& store, SettingsServices services, QWidget* parent)
     : QWidget(parent), store_(store), services_(std::move(services)) {
-    setMinimumSize(720, 520);
+    // 720 wide; as tall as the window the screen leaves room for, the pages scrolling beside the
+    // sidebar.
+    setMinimumWidth(720);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

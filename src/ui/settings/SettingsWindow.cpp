@@ -7,28 +7,44 @@
 #include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <QWidget>
+
+#include <algorithm>
+
+SettingsWindow::SettingsWindow(UsageStore& store, const SettingsServices& services)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                           Qt::WindowMinimizeButtonHint) {
+    setObjectName(QStringLiteral("settingsWindow"));
+    setWindowTitle(QStringLiteral("Meterwick Settings"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    view_ = new SettingsView(store, services, this);
+    view_->setObjectName(QStringLiteral("settingsView"));
+    layout->addWidget(view_);
+    // The content reads the store: it must not outlive it.
+    connect(&store, &QObject::destroyed, this, &QObject::deleteLater);
+}
+
+int SettingsWindow::fittedHeight(const QRect& available) const {
+    return std::clamp(available.height() - kFrameRoom - kEdgeRoom,
+                      view_->minimumSizeHint().height(), kHeight);
+}
+
+void SettingsWindow::fitTo(const QRect& available) {
+    setFixedSize(kWidth, fittedHeight(available));
+    // The window with its title bar and edge in the middle of the free area. Before the first
+    // showing the desktop's frame is unknown, and the position is the window's own.
+    QRect frame(QPoint(), QSize(width(), kFrameRoom + height() + kEdgeRoom));
+    frame.moveCenter(available.center());
+    move(frame.left(), std::max(frame.top(), available.top()) + kFrameRoom);
+}
 
 QWidget* showSettings(UsageStore& store, const SettingsServices& services) {
-    static QPointer<QWidget> window;
+    static QPointer<SettingsWindow> window;
     if (!window) {
-        window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                                          Qt::WindowMinimizeButtonHint);
-        window->setWindowTitle(QStringLiteral("Meterwick Settings"));
-        window->setAttribute(Qt::WA_QuitOnClose, false);
-        window->setFixedSize(720, 520);
-        auto* layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* view = new SettingsView(store, services, window);
-        view->setObjectName(QStringLiteral("settingsView"));
-        layout->addWidget(view);
-        // The content reads the store: it must not outlive it.
-        QObject::connect(&store, &QObject::destroyed, window, &QObject::deleteLater);
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            QRect frame(QPoint(), window->size());
-            frame.moveCenter(screen->availableGeometry().center());
-            window->move(frame.topLeft());
-        }
+        window = new SettingsWindow(store, services);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        window->fitTo(screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800));
     }
     window->show();
     window->showNormal();

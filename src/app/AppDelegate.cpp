@@ -276,6 +276,9 @@ SettingsServices AppDelegate::settingsServices() {
         signIn->startBrowserLogin(toolId, std::move(done));
     };
     settings.signInWait = signInWait(*signIn);
+    settings.opensInAppWindow = [signIn](const QString& toolId) {
+        return signIn->opensInAppWindow(toolId);
+    };
     settings.openAntigravity = [antigravity] {
         antigravity->openAntigravity();
     };

@@ -69,6 +69,17 @@ void SignInDispatcher::openInApp(const QString& toolId, std::function<void()> co
     }
 }
 
+bool SignInDispatcher::opensInAppWindow(const QString& toolId) const {
+    if (toolId == ToolIds::claude) {
+        return !claude_.isConfigured();
+    }
+    if (toolId == ToolIds::codex) {
+        return !chatgpt_.isConfigured();
+    }
+    // Cursor's login page opens in the browser; the others have only the window.
+    return toolId != ToolIds::cursor;
+}
+
 bool SignInDispatcher::isSignInWaiting(const QString& toolId) const {
     if (toolId == ToolIds::claude) {
         return claude_.isWaiting();

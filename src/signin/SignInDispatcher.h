@@ -53,6 +53,7 @@ public:
     void startBrowserLogin(const QString& toolId, std::function<void()> completion) override;
     bool isSignInWaiting(const QString& toolId) const override;
     void cancelSignIn(const QString& toolId) override;
+    bool opensInAppWindow(const QString& toolId) const override;
 
     ClaudeSignIn& claude() { return claude_; }
     ChatGPTSignIn& chatgpt() { return chatgpt_; }

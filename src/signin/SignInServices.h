@@ -44,4 +44,10 @@ public:
     }
     // Ends that wait without a word; the next start begins afresh.
     virtual void cancelSignIn(const QString& toolId) { (void)toolId; }
+    // Whether a start opens the website's own login window in the application rather than the
+    // browser (a build without the tool's browser client).
+    virtual bool opensInAppWindow(const QString& toolId) const {
+        (void)toolId;
+        return false;
+    }
 };

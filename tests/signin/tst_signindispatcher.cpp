@@ -24,6 +24,10 @@ private slots:
         QFETCH(bool, browser);
         QFETCH(bool, inApp);
         SignInWorld w;
+        if (tool == QLatin1String("claude") || tool == QLatin1String("codex") ||
+            tool == QLatin1String("cursor")) {
+            QCOMPARE(w.signIns.opensInAppWindow(tool), !browser);
+        }
         w.start(tool);
         QCOMPARE(w.workspace.opened.size(), browser ? 1 : 0);
         QCOMPARE(w.inApp, inApp ? QStringList{tool} : QStringList{});
@@ -51,6 +55,7 @@ private slots:
         settings.claudeClientId.clear();
         settings.openaiClientId.clear();
         SignInWorld w(settings);
+        QVERIFY(w.signIns.opensInAppWindow(tool));
         w.start(tool);
         QVERIFY(w.workspace.opened.isEmpty());
         QCOMPARE(w.inApp, QStringList{tool});

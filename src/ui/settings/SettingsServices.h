@@ -24,6 +24,10 @@ struct SettingsServices {
     std::function<void(const QString& toolId, std::function<void()> completion)> startBrowserLogin;
     // Whether that sign-in waits for the browser, and ending the wait.
     SignInWait signInWait;
+    // Whether the tool's Log In already opens the website's login window in the application
+    // (a build without its browser client): its card then offers no second way there. Absent:
+    // no tool's does.
+    std::function<bool(const QString& toolId)> opensInAppWindow;
     // Antigravity, the desktop application: open it (or its download page), and start it in the
     // background when "keepAntigravityRunning" asks for it.
     std::function<void()> openAntigravity;

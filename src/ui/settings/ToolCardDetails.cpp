@@ -209,7 +209,8 @@ void ToolCardDetails::addOptionRows(const ConnectionState& state, bool paused) {
         add(row);
     }
 
-    if (!state.isConnected() &&
+    const bool logInIsInApp = services_.opensInAppWindow && services_.opensInAppWindow(id);
+    if (!state.isConnected() && !logInIsInApp &&
         (id == ToolIds::claude || id == ToolIds::codex || id == ToolIds::cursor)) {
         QPushButton* inApp =
             SettingsButton::make(QStringLiteral("Use In-App Window Instead"), false);

@@ -741,6 +741,38 @@ private slots:
         QVERIFY(h.kit.fakes.log.contains(QStringLiteral("cursor.com showLogin")));
         QVERIFY(h.kit.fakes.log.contains(QStringLiteral("chatgpt.com showLogin")));
     }
+
+    // Where Log In already opens the website's window in the application (a build without the
+    // browser clients of Claude and ChatGPT), the details neither say that it opens the browser
+    // nor offer the window again; Cursor's, which does open the browser, still do.
+    void noSecondInAppWindowWhereLogInIsOne_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("claude") << "claude" << false;
+        QTest::newRow("codex") << "codex" << false;
+        QTest::newRow("cursor") << "cursor" << true;
+    }
+    void noSecondInAppWindowWhereLogInIsOne() {
+        QFETCH(QString, tool);
+        QFETCH(bool, offered);
+        SettingsHarness h;
+        StoreTestKit::setNeedsLogin(h.store, tool);
+        h.services.opensInAppWindow = [](const QString& id) {
+            return id == QLatin1String("claude") || id == QLatin1String("codex");
+        };
+        ToolCard card(*ToolInfo::find(tool), h.store, h.services);
+        card.toggleExpanded();
+        QVERIFY(card.detailsShown());
+        QStringList words;
+        for (QPushButton* b : card.details()->findChildren<QPushButton*>()) {
+            words.append(b->text());
+        }
+        for (QLabel* label : card.details()->findChildren<QLabel*>()) {
+            words.append(label->text());
+        }
+        QCOMPARE(words.contains(QStringLiteral("Use In-App Window Instead")), offered);
+        QCOMPARE(words.contains(QStringLiteral("Log In opens your default browser")), offered);
+    }
 };
 
 QTEST_MAIN(TestToolCards)

@@ -130,13 +130,12 @@ ToolCard::ToolCard(const ToolInfo& tool, UsageStore& store, const SettingsServic
         button_->setObjectName(QStringLiteral("action"));
         connect(button_, &QPushButton::clicked, this, &ToolCard::pressAction);
         row->addWidget(button_);
-        wait_ = new BrowserWait(header_);
+        wait_ = new BrowserWait(this);
         connect(wait_, &BrowserWait::cancelled, this, [this] {
             if (services_.signInWait.cancel) {
                 services_.signInWait.cancel(tool_.id);
             }
         });
-        row->addWidget(wait_);
     }
     auto* chevron = new Chevron(header_);
     chevron_ = chevron;
@@ -144,6 +143,19 @@ ToolCard::ToolCard(const ToolInfo& tool, UsageStore& store, const SettingsServic
     connect(chevron_, &QAbstractButton::clicked, this, &ToolCard::toggleExpanded);
     row->addWidget(chevron_);
     column->addWidget(header_);
+
+    // While a sign-in waits for the browser its line and Cancel take a row of their own under the
+    // header, in line with the name: beside the pill and the chevron the words had no room.
+    waitRow_ = new QWidget(this);
+    waitRow_->setObjectName(QStringLiteral("waitRow"));
+    auto* waitLine = new QHBoxLayout(waitRow_);
+    waitLine->setContentsMargins(16 + 30 + 12, 0, 16, 12);
+    BrowserWait* wait = antigravity_ != nullptr ? antigravity_->wait() : wait_;
+    waitLine->addWidget(wait);
+    waitLine->addStretch(1);
+    wait->installEventFilter(this);
+    waitRow_->setVisible(wait->isVisibleTo(waitRow_));
+    column->addWidget(waitRow_);
 
     divider_ = new SettingsDivider(Qt::Horizontal, this);
     column->addWidget(divider_);
@@ -187,10 +199,8 @@ QPushButton* ToolCard::actionButton() const {
 }
 
 BrowserWait* ToolCard::browserWait() const {
-    if (antigravity_ != nullptr) {
-        return antigravity_->wait()->isVisibleTo(antigravity_) ? antigravity_->wait() : nullptr;
-    }
-    return wait_->isVisibleTo(this) ? wait_ : nullptr;
+    BrowserWait* wait = antigravity_ != nullptr ? antigravity_->wait() : wait_;
+    return wait->isVisibleTo(waitRow_) ? wait : nullptr;
 }
 
 void ToolCard::toggleExpanded() {
@@ -297,6 +307,11 @@ void ToolCard::pressAction() {
 }
 
 bool ToolCard::eventFilter(QObject* watched, QEvent* event) {
+    // The wait's row comes and goes with the wait.
+    if (waitRow_ != nullptr && watched->parent() == waitRow_ &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)) {
+        waitRow_->setVisible(event->type() == QEvent::ShowToParent);
+    }
     if (watched == header_ && event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton &&

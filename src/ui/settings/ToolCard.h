@@ -64,6 +64,7 @@ private:
     StatusPill* pill_;
     QPushButton* button_ = nullptr;
     BrowserWait* wait_ = nullptr;
+    QWidget* waitRow_ = nullptr;
     AntigravityHeaderButton* antigravity_ = nullptr;
     QAbstractButton* chevron_;
     QWidget* divider_;

@@ -5,12 +5,14 @@
 #include "ShownContrast.h"
 #include "model/SettingsEnums.h"
 #include "platform/Defaults.h"
+#include "ui/kit/FittedLabel.h"
 #include "ui/panel/Palettes.h"
 #include "ui/settings/AntigravityGoogleRow.h"
 #include "ui/settings/AntigravityHeaderButton.h"
 #include "ui/settings/BrowserWait.h"
 #include "ui/settings/LimitRowBar.h"
 #include "ui/settings/SettingsSwitch.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/settings/StatusPill.h"
 #include "ui/settings/ToolCard.h"
 #include "ui/settings/ToolCardDetails.h"
@@ -486,6 +488,36 @@ private slots:
         QVERIFY2(shown.contrast() >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3")
                                                          .arg(shown.ink.name(), shown.ground.name())
                                                          .arg(shown.contrast(), 0, 'f', 2)));
+    }
+
+    // At the window's size, "Waiting for the browser…" shows whole on the Tools page, also on a
+    // card whose pill says it needs attention.
+    void waitingLineHasRoom_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("cursor's login poll") << "cursor";
+        QTest::newRow("antigravity's Google sign-in") << "gemini";
+    }
+    void waitingLineHasRoom() {
+        QFETCH(QString, tool);
+        SettingsHarness h;
+        h.loginsWait = true;
+        StoreTestKit::setLimits(h.store, QStringLiteral("cursor"), {},
+                                QStringLiteral("You're offline"));
+        SettingsView view(h.store, h.services);
+        view.resize(720, 520);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ToolCard* card = qobject_cast<ToolsPage*>(view.detail())->card(tool);
+        if (tool == QLatin1String("gemini")) {
+            h.google.signIn();
+        } else {
+            QTest::mouseClick(card->actionButton(), Qt::LeftButton);
+        }
+        QTRY_VERIFY(card->browserWait() != nullptr);
+        QCoreApplication::processEvents();
+        auto* text = card->browserWait()->findChild<FittedLabel*>(QStringLiteral("waitText"));
+        QCOMPARE(text->shownText(), QStringLiteral("Waiting for the browser…"));
+        QVERIFY(card->browserWait()->cancelButton()->isVisible());
     }
 
     // The pause switch and the source pickers write their settings and read again.

@@ -21,8 +21,8 @@ std::function<void(const QString&)>& alertSink() {
     return sink;
 }
 
-const QString kFilter =
-    QStringLiteral("Settings files (*.meterwick-settings *.plist);;All files (*)");
+// Ours by name; any other file can still be picked (the import reads what is inside).
+const QString kFilter = QStringLiteral("Settings files (*.meterwick-settings);;All files (*)");
 
 }  // namespace
 

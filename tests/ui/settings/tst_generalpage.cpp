@@ -11,9 +11,11 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -189,6 +191,33 @@ private slots:
         QTRY_COMPARE(h.alerts, QStringList{"That file isn't a Meterwick settings file."});
         QCOMPARE(h.relauncher.requests.size(), 1);
         QCOMPARE(h.kit.defaults().integer("refreshSpeed"), 300);
+    }
+
+    // Both file dialogs offer our settings files by their own extension, and every file, and
+    // speak of no other system's file types.
+    void fileDialogsOfferSettingsFiles_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("export") << "exportSettings";
+        QTest::newRow("import") << "importSettings";
+    }
+    void fileDialogsOfferSettingsFiles() {
+        QFETCH(QString, button);
+        Harness h;
+        h.open();
+        QStringList offered;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                offered = dialog->nameFilters();
+                dialog->reject();
+            }
+        });
+        look.start(10);
+        QTest::mouseClick(h.find<QPushButton>(button), Qt::LeftButton);
+        look.stop();
+        QCOMPARE(offered, (QStringList{QStringLiteral("Settings files (*.meterwick-settings)"),
+                                       QStringLiteral("All files (*)")}));
+        QVERIFY(h.alerts.isEmpty());
     }
 
     // What is not a regular file is refused without being opened, and a file too large to be

@@ -1,7 +1,9 @@
 #include "FakeAntigravityGoogle.h"
+#include "FocusMarkCheck.h"
 #include "ShownContrast.h"
 #include "StoreTestKit.h"
 #include "platform/AppSignals.h"
+#include "ui/kit/KitStyle.h"
 #include "ui/onboarding/SessionRing.h"
 #include "ui/onboarding/ToolSetupRow.h"
 #include "ui/panel/Palettes.h"
@@ -9,6 +11,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTest>
 
 #include <limits>
@@ -200,6 +203,37 @@ private slots:
         SessionRing ring;
         ring.setPercent(percent);
         QCOMPARE(ring.text(), text);
+    }
+
+    // Both ways of logging in Claude, the filled button and the link beside it, show a clear
+    // mark while they have the focus, in either look.
+    void claudeChoiceShowsFocus_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void claudeChoiceShowsFocus() {
+        QFETCH(bool, dark);
+        KitStyle::install();
+        StoreTestKit kit;
+        UsageStore& store = kit.open();
+        QTRY_VERIFY(!store.refreshing());
+        store.setClaudeSource(ClaudeSource::website);
+        QTRY_VERIFY(!store.refreshing());
+        ToolSetupRow row(*ToolInfo::find("claude"), store, true, nullptr, nullptr, {});
+        row.setPalette(dark ? Palettes::dark() : Palettes::light());
+        row.setAutoFillBackground(true);
+        row.resize(480, 90);
+        row.show();
+        row.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&row));
+        for (const char* name : {"useClaudeCodeLogin", "websiteLogIn"}) {
+            auto* button = row.findChild<QPushButton*>(name);
+            const double strength = focusMarkStrength(*button);
+            QVERIFY2(strength >= kClearFocusMark,
+                     qPrintable(QStringLiteral("%1: %2").arg(name).arg(strength)));
+        }
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     }
 
     // The row as the connection step shows it, reading the store as it changes.

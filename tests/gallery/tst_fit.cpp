@@ -48,10 +48,11 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.size(), QSize(SettingsWindow::kWidth, height));
-        // The frame the platform draws, and room for a title bar where it draws less.
+        // Where the frame begins, room under it for a title bar, the window and its edge.
         const QRect drawn = window.frameGeometry();
-        const int titleRoom = SettingsWindow::kFrameRoom - (window.geometry().top() - drawn.top());
-        const QRect frame = drawn.adjusted(0, -std::max(0, titleRoom), 0, 0);
+        const QRect frame(drawn.topLeft(),
+                          QSize(drawn.width(), SettingsWindow::kFrameRoom + window.height() +
+                                                   SettingsWindow::kEdgeRoom));
         QVERIFY2(available.contains(frame), qPrintable(QStringLiteral("%1,%2 %3×%4")
                                                            .arg(frame.x())
                                                            .arg(frame.y())

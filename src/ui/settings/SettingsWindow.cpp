@@ -32,11 +32,12 @@ int SettingsWindow::fittedHeight(const QRect& available) const {
 
 void SettingsWindow::fitTo(const QRect& available) {
     setFixedSize(kWidth, fittedHeight(available));
-    // The window with its title bar and edge in the middle of the free area. Before the first
-    // showing the desktop's frame is unknown, and the position is the window's own.
+    // The window with room for its title bar and edge in the middle of the free area. A
+    // window's position is that of its frame: the desktop puts the title bar there and the
+    // window under it.
     QRect frame(QPoint(), QSize(width(), kFrameRoom + height() + kEdgeRoom));
     frame.moveCenter(available.center());
-    move(frame.left(), std::max(frame.top(), available.top()) + kFrameRoom);
+    move(frame.left(), std::max(frame.top(), available.top()));
 }
 
 QWidget* showSettings(UsageStore& store, const SettingsServices& services) {

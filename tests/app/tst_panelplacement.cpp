@@ -22,6 +22,20 @@ void moveBehindItsBack(QWidget& window, QPoint to) {
     xcb_flush(x11->connection());
 }
 
+// Where the X server has the window now (device pixels), whatever Qt believes. The reply also
+// means every request sent before it has been carried out.
+QPoint serverPosition(QWidget& window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, xcb_window_t(window.winId()), root, 0, 0),
+        nullptr);
+    const QPoint position = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-1, -1);
+    free(reply);
+    return position;
+}
+
 // The positions a window is told it has moved to.
 class MoveLog : public QObject {
 public:
@@ -107,8 +121,26 @@ private slots:
         // its bottom above it).
         const QRect before = panel.geometry();
         MoveLog moves(panel);
-        moveBehindItsBack(panel, QPoint(0, 0));
-        QTRY_VERIFY(moves.seen.contains(QPoint(0, 0)));
+        // The panel puts itself back whenever its content changes size, and the refresh its
+        // opening started may end at any moment. Qt asks the server where a window is when it
+        // hears of a move, so a move undone before then never reaches it: move it again until
+        // Qt has been told the window is at the corner.
+        const auto toldOfTheCorner = [&] {
+            for (int attempt = 0; attempt < 10; ++attempt) {
+                moveBehindItsBack(panel, QPoint(0, 0));
+                const bool told = QTest::qWaitFor(
+                    [&] {
+                        return moves.seen.contains(QPoint(0, 0)) ||
+                               serverPosition(panel) != QPoint(0, 0);
+                    },
+                    10000);
+                if (told && moves.seen.contains(QPoint(0, 0))) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(toldOfTheCorner());
         content.setScrollCap(content.scrollArea().height() - 40);
         QTRY_VERIFY(panel.height() < before.height());
         QTRY_COMPARE(panel.x(), before.x());

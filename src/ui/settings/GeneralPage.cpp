@@ -88,6 +88,12 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
     TextTint::apply(loginError_, KitColors::readableText(KitColors::systemOrange));
     loginError_->setContentsMargins(0, 0, 0, 6);
     loginError_->hide();
+    // A change that failed elsewhere (the welcome) shows here too, until one works.
+    if (const std::optional<QString> failure =
+            services_.loginItem ? services_.loginItem->unresolvedFailure() : std::nullopt) {
+        loginError_->setText(*failure);
+        loginError_->show();
+    }
     startup->addRow(startupRow);
     connect(login_, &QAbstractButton::clicked, this, &GeneralPage::setLaunchAtLogin);
 
@@ -166,6 +172,7 @@ void GeneralPage::setLaunchAtLogin(bool on) {
     };
     const std::optional<QString> failure = change(on);
     if (!failure) {
+        services_.loginItem->setLastFailure(std::nullopt);
         loginError_->clear();
         loginError_->hide();
         return;
@@ -183,4 +190,5 @@ void GeneralPage::setLaunchAtLogin(bool on) {
         }
         login_->setChecked(services_.loginItem->isEnabled());
     }
+    services_.loginItem->setLastFailure(LoginItem::Failure{on, loginError_->text()});
 }

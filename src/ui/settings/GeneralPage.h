@@ -48,7 +48,8 @@ public:
 
     // What the switch does on a change to `on`: register or unregister; on failure show its
     // text and put the switch back to the real state, undoing what was half made. The text
-    // stays until a later change succeeds.
+    // stays until a later change succeeds, here or in the welcome; one that failed there shows
+    // from the start.
     void setLaunchAtLogin(bool on);
 
 private:

@@ -108,6 +108,34 @@ private slots:
         QCOMPARE(h.open().loginSwitch()->isChecked(), enabledBefore);
     }
 
+    // A change that failed in the welcome shows under the switch whenever the page is built,
+    // until a change works or the login item is as the user wanted it.
+    void failureFromTheWelcomeStays() {
+        const QString text = QStringLiteral("Meterwick can't open at login: it needs the folder");
+        Harness h;
+        h.loginItem.setLastFailure(LoginItem::Failure{true, text});
+        for (int build = 0; build < 2; ++build) {
+            GeneralPage& page = h.open();
+            QVERIFY(page.loginError()->isVisible());
+            QCOMPARE(page.loginError()->text(), text);
+            QVERIFY(!page.loginSwitch()->isChecked());
+        }
+        h.loginItem.enabled = true;  // made to work elsewhere
+        QVERIFY(!h.open().loginError()->isVisible());
+        h.loginItem.enabled = false;
+
+        GeneralPage& page = h.open();
+        h.loginItem.registerFailure = QStringLiteral("Still failing");
+        QTest::mouseClick(page.loginSwitch(), Qt::LeftButton);
+        QCOMPARE(page.loginError()->text(), QStringLiteral("Still failing"));
+        QCOMPARE(h.open().loginError()->text(), QStringLiteral("Still failing"));
+        h.loginItem.registerFailure.reset();
+        QTest::mouseClick(h.page->loginSwitch(), Qt::LeftButton);
+        QVERIFY(!h.page->loginError()->isVisible());
+        h.loginItem.enabled = false;  // switched off elsewhere: nothing failed
+        QVERIFY(!h.open().loginError()->isVisible());
+    }
+
     // The shortcut is named by the user's layout: on a German one the key a US keyboard calls
     // Y types Z.
     void shortcutNamedByTheLayout() {

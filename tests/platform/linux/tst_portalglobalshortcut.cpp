@@ -19,6 +19,15 @@ QDBusMessage control(const QString& member) {
                                        QStringLiteral("org.meterwick.test.FakePortal"), member));
 }
 
+// The answer the fake portal gives every later BindShortcuts: 0 grants it.
+void answerBinds(uint answer) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        PortalGlobalShortcut::kService, PortalGlobalShortcut::kPath,
+        QStringLiteral("org.meterwick.test.FakePortal"), QStringLiteral("AnswerBinds"));
+    call << answer;
+    QDBusConnection::sessionBus().call(call);
+}
+
 QVariantMap state() {
     const QDBusMessage reply = control(QStringLiteral("State"));
     return reply.arguments().isEmpty() ? QVariantMap()
@@ -76,6 +85,32 @@ private slots:
         control(QStringLiteral("Press"));  // for the session that is gone
         QTest::qWait(200);
         QCOMPARE(activated.size(), 2);
+    }
+
+    // A binding the desktop refuses (the user dismissed its dialog) is said, with a warning in
+    // the log a user sees; the next one granted clears it.
+    void refusedBind_data() {
+        QTest::addColumn<uint>("answer");
+        QTest::newRow("the user said no") << 1u;
+        QTest::newRow("the desktop said no") << 2u;
+    }
+    void refusedBind() {
+        QFETCH(uint, answer);
+        PortalGlobalShortcut shortcut(QDBusConnection::sessionBus());
+        QSignalSpy refusals(&shortcut, &GlobalShortcut::refusalChanged);
+        answerBinds(answer);
+        QTest::ignoreMessage(QtWarningMsg,
+                             "The desktop didn't allow the shortcut CTRL+ALT+u to be used.");
+        shortcut.bind(kCtrlAltU);
+        QTRY_VERIFY(shortcut.settled());
+        QCOMPARE(shortcut.refusal(), GlobalShortcut::Refusal::notAllowed);
+        QCOMPARE(refusals.size(), 1);
+
+        answerBinds(0);
+        shortcut.bind(kCtrlShiftK);
+        QTRY_VERIFY(shortcut.settled());
+        QCOMPARE(shortcut.refusal(), GlobalShortcut::Refusal::none);
+        QCOMPARE(state().value("trigger").toString(), QStringLiteral("CTRL+SHIFT+k"));
     }
 
     // Without a portal the application runs on without a shortcut.

@@ -147,6 +147,46 @@ private slots:
         QCOMPARE(h.open().recorder()->recordButton()->text(), QStringLiteral("Ctrl+Alt+Z"));
     }
 
+    // A shortcut the desktop refuses is said under the recorder, named as the recorder names
+    // it, while the refusal lasts; a turned-off shortcut has nothing to be refused.
+    void saysWhenTheShortcutIsRefused_data() {
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("held by another program") << int(GlobalShortcut::Refusal::taken) << false
+                                                 << "Another program already uses Ctrl+Alt+Y.";
+        QTest::newRow("held, named by the layout") << int(GlobalShortcut::Refusal::taken) << true
+                                                   << "Another program already uses Ctrl+Alt+Z.";
+        QTest::newRow("not allowed") << int(GlobalShortcut::Refusal::notAllowed) << false
+                                     << "The desktop didn't allow this shortcut.";
+    }
+    void saysWhenTheShortcutIsRefused() {
+        QFETCH(int, refusal);
+        QFETCH(bool, german);
+        QFETCH(QString, text);
+        Harness h;
+        const FakeKeyLayout layout;
+        h.keyLayout = german ? &layout : nullptr;
+        GeneralPage& page = h.open();
+        QVERIFY(!page.shortcutRefused()->isVisibleTo(&page));
+        h.desktop.answer = GlobalShortcut::Refusal(refusal);
+        // The hot key binds what the recorder saved.
+        const Shortcut saved{16, Shortcut::command | Shortcut::option};
+        Shortcut::save(h.kit.defaults(), h.appSignals, saved);
+        h.desktop.bind(saved.chord());
+        QVERIFY(page.shortcutRefused()->isVisibleTo(&page));
+        QCOMPARE(page.shortcutRefused()->text(), text);
+        QCOMPARE(page.shortcutRefused()->textFormat(), Qt::PlainText);
+        QVERIFY(h.open().shortcutRefused()->isVisibleTo(h.page.get()));
+
+        Shortcut::save(h.kit.defaults(), h.appSignals, std::nullopt);
+        QVERIFY(!h.page->shortcutRefused()->isVisibleTo(h.page.get()));
+        h.desktop.answer = GlobalShortcut::Refusal::none;
+        Shortcut::save(h.kit.defaults(), h.appSignals, Shortcut{});
+        h.desktop.bind(Shortcut{}.chord());
+        QVERIFY(!h.page->shortcutRefused()->isVisibleTo(h.page.get()));
+    }
+
     // Where the desktop offers no global shortcut, the section says so under its card; while
     // that is being found out nothing is said.
     void saysWhenTheDesktopOffersNoShortcut() {

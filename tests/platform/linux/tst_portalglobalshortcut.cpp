@@ -1,4 +1,9 @@
+#include "FakeKeyLayout.h"
+#include "TestEnvironment.h"
+#include "platform/AppSignals.h"
 #include "platform/linux/PortalGlobalShortcut.h"
+#include "services/HotKey.h"
+#include "services/Shortcut.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -85,6 +90,39 @@ private slots:
         control(QStringLiteral("Press"));  // for the session that is gone
         QTest::qWait(200);
         QCOMPARE(activated.size(), 2);
+    }
+
+    // The trigger names the key as the user's layout does, as the recorder shows it: on a
+    // German layout the key that shows as Z is bound as "z", not by its US name.
+    void triggerNamedByTheLayout_data() {
+        QTest::addColumn<quint32>("keyCode");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("German Z") << 16u << "Ctrl+Alt+Z"
+                                  << "CTRL+ALT+z";
+        QTest::newRow("German Y") << 6u << "Ctrl+Alt+Y"
+                                  << "CTRL+ALT+y";
+        QTest::newRow("a letter of the layout's own")
+            << 41u << QString::fromUtf8("Ctrl+Alt+Ö") << "CTRL+ALT+odiaeresis";
+        QTest::newRow("layout silent: US name") << 32u << "Ctrl+Alt+U"
+                                                << "CTRL+ALT+u";
+        QTest::newRow("named key ignores the layout") << 96u << "Ctrl+Alt+F5"
+                                                      << "CTRL+ALT+F5";
+    }
+    void triggerNamedByTheLayout() {
+        QFETCH(quint32, keyCode);
+        QFETCH(QString, shown);
+        QFETCH(QString, trigger);
+        TestEnvironment world;
+        AppSignals appSignals;
+        const FakeKeyLayout german;
+        const Shortcut saved{keyCode, Shortcut::command | Shortcut::option};
+        Shortcut::save(*world.defaults, appSignals, saved);
+        PortalGlobalShortcut portal(QDBusConnection::sessionBus());
+        HotKey hotKey([] {}, world.defaults.get(), &portal, &appSignals, &german);
+        QTRY_VERIFY(portal.settled() && !portal.session().isEmpty());
+        QCOMPARE(saved.display(&german), shown);
+        QCOMPARE(state().value("trigger").toString(), trigger);
     }
 
     // A binding the desktop refuses (the user dismissed its dialog) is said, with a warning in

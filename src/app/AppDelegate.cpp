@@ -213,6 +213,11 @@ void AppDelegate::applicationDidFinishLaunching() {
         },
         &env_.defaults, globalShortcut_.get(), &services_.appSignals(), keyLayout_.get());
 
+    // A new Google sign-in brings Antigravity's numbers: read them, wherever the sign-in was
+    // started (a settings card, the welcome), even once its window has closed.
+    connect(&services_.appSignals(), &AppSignals::antigravityGoogleChanged, store_.get(),
+            &UsageStore::refresh);
+
     // 15, 16. The two signals from other programs.
     desktopSignals_ = std::make_unique<DesktopSignals>(bus);
     connect(desktopSignals_.get(), &DesktopSignals::refreshRequested, this,

@@ -187,6 +187,7 @@ void OnboardingView::finish() {
             loginFailure_ = *failure;
             launchAtLogin_ = services_.loginItem.isEnabled();
             showStep(kSteps - 1, step_ != kSteps - 1);
+            showLoginFailure();
             return;
         }
         services_.loginItem.setLastFailure(std::nullopt);
@@ -194,6 +195,25 @@ void OnboardingView::finish() {
     if (onDone_) {
         onDone_();
     }
+}
+
+void OnboardingView::showLoginFailure() {
+    // The switch sits low on the last step: scrolled to once the step is laid out.
+    QPointer<QWidget> content = stack_->content();
+    QMetaObject::invokeMethod(
+        this,
+        [this, content] {
+            auto* failure =
+                content ? content->findChild<QLabel*>(QStringLiteral("loginFailure")) : nullptr;
+            if (!failure) {
+                return;
+            }
+            if (auto* area = content->findChild<QScrollArea*>()) {
+                area->ensureWidgetVisible(failure);
+            }
+            body_->ensureWidgetVisible(failure);
+        },
+        Qt::QueuedConnection);
 }
 
 void OnboardingView::selectStyle(MenuBarStyle style) {

@@ -72,6 +72,7 @@ public:
 
 private:
     void showStep(int step, bool animated);
+    void showLoginFailure();
     QWidget* makeStep(int step);
     QWidget* makeWelcome();
     QWidget* makeConnect();

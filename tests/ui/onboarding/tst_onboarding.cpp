@@ -221,7 +221,10 @@ private slots:
     }
     void failedRegistrationIsShown() {
         QFETCH(bool, skip);
-        const QString text = QStringLiteral("Meterwick can't open at login: it needs the folder");
+        const QString text = QStringLiteral(
+            "Meterwick can't open at login: it needs the folder /home/ada/.config/autostart, but "
+            "a file named /home/ada/.config/autostart is in the way. Move or rename that file, "
+            "then try again.");
         Harness h;
         h.loginItem.registerFailure = text;
         OnboardingView& view = h.open();
@@ -239,6 +242,11 @@ private slots:
         QTRY_VERIFY(h.find<QLabel>("loginFailure") &&
                     h.find<QLabel>("loginFailure")->isVisibleTo(&view));
         QLabel* failure = h.find<QLabel>("loginFailure");
+        // Scrolled into view: the switch sits low on the step.
+        auto* area = view.stepContent()->findChild<QScrollArea*>();
+        QVERIFY(area);
+        QTRY_VERIFY(area->viewport()->rect().contains(
+            QRect(failure->mapTo(area->viewport(), QPoint()), failure->size())));
         QCOMPARE(failure->text(), text);
         QCOMPARE(failure->textFormat(), Qt::PlainText);
         QVERIFY(!h.find<QAbstractButton>("launchAtLogin")->isChecked());

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // Whether the application starts when the user logs in. The Linux backend is
 // AutostartLoginItem; tests use a fake. Calls are quick file operations, fine on the main thread.

@@ -13,6 +13,7 @@
 #include "platform/linux/DesktopSignals.h"
 #include "platform/linux/SessionGlobalShortcut.h"
 #include "platform/linux/TrayIcon.h"
+#include "platform/linux/WaylandKeyLayout.h"
 #include "platform/linux/X11KeyLayout.h"
 #include "services/CrashReporter.h"
 #include "services/HotKey.h"
@@ -201,13 +202,21 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 14. The hot key.
     globalShortcut_ = std::make_unique<SessionGlobalShortcut>(bus);
     keyLayout_ = X11KeyLayout::create();
+    if (!keyLayout_) {
+        keyLayout_ = WaylandKeyLayout::connect();
+    }
     hotKey_ = std::make_unique<HotKey>(
         [self] {
             if (self) {
                 QMetaObject::invokeMethod(self, &AppDelegate::toggle, Qt::QueuedConnection);
             }
         },
-        &env_.defaults, globalShortcut_.get(), &services_.appSignals());
+        &env_.defaults, globalShortcut_.get(), &services_.appSignals(), keyLayout_.get());
+
+    // A new Google sign-in brings Antigravity's numbers: read them, wherever the sign-in was
+    // started (a settings card, the welcome), even once its window has closed.
+    connect(&services_.appSignals(), &AppSignals::antigravityGoogleChanged, store_.get(),
+            &UsageStore::refresh);
 
     // 15, 16. The two signals from other programs.
     desktopSignals_ = std::make_unique<DesktopSignals>(bus);

@@ -88,7 +88,8 @@ private:
     std::unique_ptr<PanelWindow> panel_;
     std::unique_ptr<StatusItem> statusItem_;
     std::unique_ptr<GlobalShortcut> globalShortcut_;
-    std::unique_ptr<KeyLayout> keyLayout_;  // absent without an X11 connection
+    // The X server's layout, else the Wayland compositor's keymap; absent without either.
+    std::unique_ptr<KeyLayout> keyLayout_;
     std::unique_ptr<HotKey> hotKey_;
     std::unique_ptr<ScrollGesture> scroll_;
     std::unique_ptr<ScrollBurst> scrollBurst_;

@@ -22,9 +22,13 @@
 inline const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 
 // The application as start-up leaves it, in a private world; `configure` changes the settings
-// it starts with.
+// it starts with; `antigravity` puts Antigravity's traces in the home folder first.
 struct App {
-    explicit App(bool onboarded = true, const std::function<void(Defaults&)>& configure = {}) {
+    explicit App(bool onboarded = true, const std::function<void(Defaults&)>& configure = {},
+                 bool antigravity = false) {
+        if (antigravity) {
+            world.writeHomeFile(QStringLiteral(".gemini/antigravity/daemon/x"), "x");
+        }
         if (onboarded) {
             world.defaults->setBoolean(QStringLiteral("onboardingDone"), true);
         }

@@ -5,8 +5,10 @@
 #include "services/IconCache.h"
 #include "ui/menubar/StatusItem.h"
 #include "ui/onboarding/Onboarding.h"
+#include "ui/onboarding/OnboardingView.h"
 #include "ui/panel/MenuContent.h"
 #include "ui/panel/PanelWindow.h"
+#include "ui/settings/SettingsWindow.h"
 
 #include <QAbstractAnimation>
 #include <QDBusPendingReply>
@@ -375,6 +377,42 @@ private slots:
         app.delegate->hotKey()->press();
         QTRY_VERIFY(panel.isVisible());
         QCOMPARE(app.delegate->store().panelOpens(), 2);
+    }
+
+    // A new Google sign-in reads Antigravity's numbers once, wherever it was started: with the
+    // settings open and Antigravity's card closed, from the welcome, or with no window left.
+    void googleSignInIsReadWherever_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("settings, Antigravity's card closed") << "settings";
+        QTest::newRow("the welcome's tools step") << "welcome";
+        QTest::newRow("no window") << "none";
+    }
+    void googleSignInIsReadWherever() {
+        QFETCH(QString, window);
+        App app(window != "welcome", {}, true);
+        UsageStore& store = app.delegate->store();
+        QPointer<QWidget> settings;
+        if (window == "settings") {
+            SettingsServices services;
+            services.google = &app.services->antigravityGoogle();
+            services.appSignals = &app.services->appSignals();
+            settings = showSettings(store, services);
+            QTRY_VERIFY(settings->isVisible());
+        } else if (window == "welcome") {
+            QTRY_VERIFY(app.delegate->onboarding()->view());
+            app.delegate->onboarding()->view()->next();
+        }
+        QTRY_VERIFY(app.readerCalls.contains("antigravity") && !store.refreshing());
+        const auto reads = [&app] {
+            return app.readerCalls.count("antigravity");
+        };
+        const qsizetype before = reads();
+
+        emit app.services->antigravityGoogle().antigravityGoogleChanged();
+        QTRY_COMPARE(reads(), before + 1);
+        QTRY_VERIFY(!store.refreshing());
+        QCOMPARE(reads(), before + 1);
+        delete settings;
     }
 
     // The first start opens the welcome; finishing it is remembered. The alert switches get

@@ -49,11 +49,14 @@ public:
     int step() const { return step_; }
     bool launchAtLogin() const { return launchAtLogin_; }
     bool keepGemini() const { return keepGemini_; }
+    // Why the login item couldn't be registered when finishing; empty when nothing failed.
+    const QString& loginFailure() const { return loginFailure_; }
 
     void next();
     void back();
-    // Completing or skipping: registers the login item when wanted and not there yet (a failure
-    // is dropped), then hands over to `onDone`.
+    // Completing or skipping: registers the login item when wanted and not there yet, then
+    // hands over to `onDone`. A failed registration keeps the window open on the last step,
+    // with the failure under the switch and the switch as the login item is.
     void finish();
     void selectStyle(MenuBarStyle style);
     void setKeepAntigravityRunning(bool keep);
@@ -69,6 +72,7 @@ public:
 
 private:
     void showStep(int step, bool animated);
+    void showLoginFailure();
     QWidget* makeStep(int step);
     QWidget* makeWelcome();
     QWidget* makeConnect();
@@ -82,6 +86,7 @@ private:
     int step_ = 0;
     bool launchAtLogin_ = true;
     bool keepGemini_ = false;
+    QString loginFailure_;
 
     QScrollArea* body_ = nullptr;
     StepStack* stack_ = nullptr;

@@ -56,12 +56,15 @@ QPoint PanelWindow::placement(QSize size, QRect available, std::optional<QPoint>
     return position;
 }
 
-void PanelWindow::preferPlaceableWindows() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+QList<QByteArray> PanelWindow::preferPlaceableWindows(QList<QByteArray> arguments) {
+    const bool chosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+                        arguments.contains("-platform") || arguments.contains("--platform");
+    if (!chosen && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         !qEnvironmentVariableIsEmpty("DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        arguments << "-platform"
+                  << "xcb";
     }
+    return arguments;
 }
 
 void PanelWindow::applyCap() {

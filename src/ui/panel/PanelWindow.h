@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -42,8 +44,10 @@ public:
     static QPoint placement(QSize size, QRect available, std::optional<QPoint> anchor);
 
     // Wayland lets no client place its own window: where an X server is at hand too, and the
-    // user chose no platform, ask Qt for X11. Call before the application object exists.
-    static void preferPlaceableWindows();
+    // user chose no platform, Qt is asked for X11. The choice is "-platform xcb" added to the
+    // program's `arguments` for the application object, never the environment, which every
+    // program we start (the browser, xdg-open, Antigravity) would inherit.
+    static QList<QByteArray> preferPlaceableWindows(QList<QByteArray> arguments);
 
 signals:
     // The panel closed because the user went elsewhere.

@@ -120,16 +120,29 @@ private slots:
         QCOMPARE(activated.size(), 1);
     }
 
-    // A chord another program holds is refused quietly: nothing is grabbed, nothing fires.
+    // A chord another program holds is refused: nothing is grabbed, nothing fires, refusal()
+    // says so and a warning goes to the log a user sees, once for the chord.
     void refusedGrab() {
         OtherClient holder;
         holder.grab(KEY_J, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
         auto shortcut = X11GlobalShortcut::create();
         QSignalSpy activated(shortcut.get(), &GlobalShortcut::activated);
-        shortcut->bind(KeyChord{KEY_J, Qt::ControlModifier | Qt::AltModifier, "CTRL+ALT+j"});
+        QSignalSpy refusals(shortcut.get(), &GlobalShortcut::refusalChanged);
+        const KeyChord held{KEY_J, Qt::ControlModifier | Qt::AltModifier, "CTRL+ALT+j"};
+        QTest::ignoreMessage(QtWarningMsg,
+                             "The shortcut CTRL+ALT+j can't be used: another program already "
+                             "uses it.");
+        shortcut->bind(held);
         QVERIFY(!shortcut->grabbed());
+        QCOMPARE(shortcut->refusal(), GlobalShortcut::Refusal::taken);
+        shortcut->bind(std::nullopt);
+        QCOMPARE(shortcut->refusal(), GlobalShortcut::Refusal::none);
+        shortcut->bind(held);  // logged already
+        QCOMPARE(shortcut->refusal(), GlobalShortcut::Refusal::taken);
+        QCOMPARE(refusals.size(), 3);
         // Our own chord still works after a refusal.
         shortcut->bind(kCtrlAltU);
+        QCOMPARE(shortcut->refusal(), GlobalShortcut::Refusal::none);
         OtherClient other;
         other.type(kCtrlAlt, KEY_U);
         QTRY_COMPARE(activated.size(), 1);

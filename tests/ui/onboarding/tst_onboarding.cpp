@@ -179,8 +179,6 @@ private slots:
             << false << false << false << std::optional<QString>() << 0;
         QTest::newRow("already registered")
             << false << true << true << std::optional<QString>() << 0;
-        QTest::newRow("registration fails silently")
-            << false << true << false << std::optional<QString>("Permission denied") << 1;
     }
     void finishOrder() {
         QFETCH(bool, skip);
@@ -211,6 +209,56 @@ private slots:
                                               "requestAuthorization done=yes window=no"}));
         QCOMPARE(h.kit.defaults().string("menuBarStyle"), style);
         QCOMPARE(h.kit.defaults().boolean("keepAntigravityRunning"), std::optional<bool>());
+    }
+
+    // A registration that fails is said on the last step, under the switch, which shows the
+    // login item as it is; the window stays until the user finishes again, which tries no more.
+    // The General page says it too, until a change works.
+    void failedRegistrationIsShown_data() {
+        QTest::addColumn<bool>("skip");
+        QTest::newRow("skipped on the first step") << true;
+        QTest::newRow("finished on the last step") << false;
+    }
+    void failedRegistrationIsShown() {
+        QFETCH(bool, skip);
+        const QString text = QStringLiteral(
+            "Meterwick can't open at login: it needs the folder /home/ada/.config/autostart, but "
+            "a file named /home/ada/.config/autostart is in the way. Move or rename that file, "
+            "then try again.");
+        Harness h;
+        h.loginItem.registerFailure = text;
+        OnboardingView& view = h.open();
+        if (!skip) {
+            for (int i = 0; i < 3; ++i) {
+                view.primaryButton()->click();
+            }
+        }
+        (skip ? view.skipButton() : view.primaryButton())->click();
+        QCOMPARE(h.loginItem.registerCalls, 1);
+        QVERIFY(h.onboarding->window() && h.onboarding->window()->isVisible());
+        QVERIFY(!h.kit.defaults().boolean("onboardingDone"));
+        QVERIFY(h.alerts.calls.isEmpty());
+        QCOMPARE(view.step(), 3);
+        QTRY_VERIFY(h.find<QLabel>("loginFailure") &&
+                    h.find<QLabel>("loginFailure")->isVisibleTo(&view));
+        QLabel* failure = h.find<QLabel>("loginFailure");
+        // Scrolled into view: the switch sits low on the step.
+        auto* area = view.stepContent()->findChild<QScrollArea*>();
+        QVERIFY(area);
+        QTRY_VERIFY(area->viewport()->rect().contains(
+            QRect(failure->mapTo(area->viewport(), QPoint()), failure->size())));
+        QCOMPARE(failure->text(), text);
+        QCOMPARE(failure->textFormat(), Qt::PlainText);
+        QVERIFY(!h.find<QAbstractButton>("launchAtLogin")->isChecked());
+        QVERIFY(!view.launchAtLogin());
+        QCOMPARE(h.loginItem.unresolvedFailure(), std::optional<QString>(text));
+
+        view.primaryButton()->click();
+        QVERIFY(!h.onboarding->window());
+        QCOMPARE(h.loginItem.registerCalls, 1);
+        QCOMPARE(h.kit.defaults().boolean("onboardingDone"), std::optional<bool>(true));
+        QCOMPARE(h.alerts.calls.size(), 2);
+        QCOMPARE(h.loginItem.unresolvedFailure(), std::optional<QString>(text));
     }
 
     // The notification "permission" on this desktop is whether a notification server answers.

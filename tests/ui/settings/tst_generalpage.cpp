@@ -108,6 +108,34 @@ private slots:
         QCOMPARE(h.open().loginSwitch()->isChecked(), enabledBefore);
     }
 
+    // A change that failed in the welcome shows under the switch whenever the page is built,
+    // until a change works or the login item is as the user wanted it.
+    void failureFromTheWelcomeStays() {
+        const QString text = QStringLiteral("Meterwick can't open at login: it needs the folder");
+        Harness h;
+        h.loginItem.setLastFailure(LoginItem::Failure{true, text});
+        for (int build = 0; build < 2; ++build) {
+            GeneralPage& page = h.open();
+            QVERIFY(page.loginError()->isVisible());
+            QCOMPARE(page.loginError()->text(), text);
+            QVERIFY(!page.loginSwitch()->isChecked());
+        }
+        h.loginItem.enabled = true;  // made to work elsewhere
+        QVERIFY(!h.open().loginError()->isVisible());
+        h.loginItem.enabled = false;
+
+        GeneralPage& page = h.open();
+        h.loginItem.registerFailure = QStringLiteral("Still failing");
+        QTest::mouseClick(page.loginSwitch(), Qt::LeftButton);
+        QCOMPARE(page.loginError()->text(), QStringLiteral("Still failing"));
+        QCOMPARE(h.open().loginError()->text(), QStringLiteral("Still failing"));
+        h.loginItem.registerFailure.reset();
+        QTest::mouseClick(h.page->loginSwitch(), Qt::LeftButton);
+        QVERIFY(!h.page->loginError()->isVisible());
+        h.loginItem.enabled = false;  // switched off elsewhere: nothing failed
+        QVERIFY(!h.open().loginError()->isVisible());
+    }
+
     // The shortcut is named by the user's layout: on a German one the key a US keyboard calls
     // Y types Z.
     void shortcutNamedByTheLayout() {
@@ -117,6 +145,46 @@ private slots:
         const FakeKeyLayout german;
         h.keyLayout = &german;
         QCOMPARE(h.open().recorder()->recordButton()->text(), QStringLiteral("Ctrl+Alt+Z"));
+    }
+
+    // A shortcut the desktop refuses is said under the recorder, named as the recorder names
+    // it, while the refusal lasts; a turned-off shortcut has nothing to be refused.
+    void saysWhenTheShortcutIsRefused_data() {
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("held by another program") << int(GlobalShortcut::Refusal::taken) << false
+                                                 << "Another program already uses Ctrl+Alt+Y.";
+        QTest::newRow("held, named by the layout") << int(GlobalShortcut::Refusal::taken) << true
+                                                   << "Another program already uses Ctrl+Alt+Z.";
+        QTest::newRow("not allowed") << int(GlobalShortcut::Refusal::notAllowed) << false
+                                     << "The desktop didn't allow this shortcut.";
+    }
+    void saysWhenTheShortcutIsRefused() {
+        QFETCH(int, refusal);
+        QFETCH(bool, german);
+        QFETCH(QString, text);
+        Harness h;
+        const FakeKeyLayout layout;
+        h.keyLayout = german ? &layout : nullptr;
+        GeneralPage& page = h.open();
+        QVERIFY(!page.shortcutRefused()->isVisibleTo(&page));
+        h.desktop.answer = GlobalShortcut::Refusal(refusal);
+        // The hot key binds what the recorder saved.
+        const Shortcut saved{16, Shortcut::command | Shortcut::option};
+        Shortcut::save(h.kit.defaults(), h.appSignals, saved);
+        h.desktop.bind(saved.chord());
+        QVERIFY(page.shortcutRefused()->isVisibleTo(&page));
+        QCOMPARE(page.shortcutRefused()->text(), text);
+        QCOMPARE(page.shortcutRefused()->textFormat(), Qt::PlainText);
+        QVERIFY(h.open().shortcutRefused()->isVisibleTo(h.page.get()));
+
+        Shortcut::save(h.kit.defaults(), h.appSignals, std::nullopt);
+        QVERIFY(!h.page->shortcutRefused()->isVisibleTo(h.page.get()));
+        h.desktop.answer = GlobalShortcut::Refusal::none;
+        Shortcut::save(h.kit.defaults(), h.appSignals, Shortcut{});
+        h.desktop.bind(Shortcut{}.chord());
+        QVERIFY(!h.page->shortcutRefused()->isVisibleTo(h.page.get()));
     }
 
     // Where the desktop offers no global shortcut, the section says so under its card; while

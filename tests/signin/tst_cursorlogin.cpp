@@ -137,8 +137,9 @@ private slots:
             QCOMPARE(test.alert.shown.first().toolId, "cursor");
             QVERIFY(test.cookies.isEmpty());
             QCOMPARE(test.completions, 0);
-            // The sign-in has ended: no further polls.
-            QVERIFY(!test.polling(200));
+            // The sign-in has ended: no further polls (the next one would have been set on the
+            // clock as the answer was handled).
+            QVERIFY(!test.polling(0));
             return;
         }
         QCOMPARE(test.cookies.size(), 1);
@@ -271,7 +272,8 @@ private slots:
         test.workspace.browserOpens = false;
         test.start();
         QCOMPARE(test.alert.shown.size(), 1);
-        QVERIFY(!test.polling(200));
+        // A poll would have been set on the clock as the sign-in started.
+        QVERIFY(!test.polling(0));
     }
 
     // The desktop's opener started, then found no browser: the poll stops and says why.

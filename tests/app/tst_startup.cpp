@@ -11,6 +11,7 @@
 #include "ui/settings/SettingsWindow.h"
 
 #include <QAbstractAnimation>
+#include <QAbstractEventDispatcher>
 #include <QDBusPendingReply>
 #include <QMenu>
 #include <QNetworkProxy>
@@ -164,10 +165,19 @@ private slots:
             const QWidget& panel_;
         } timers(panel);
         qApp->installEventFilter(&timers);
-        QTest::qWait(1500);
         app.world.clock.advance(120);
         qApp->removeEventFilter(&timers);
         QCOMPARE(timers.count, 0);
+        // Nor does one wait to fire later, however long its interval.
+        QStringList waiting;
+        QList<QObject*> objects = panel.findChildren<QObject*>();
+        objects.append(&panel);
+        for (QObject* object : objects) {
+            if (!QAbstractEventDispatcher::instance()->registeredTimers(object).isEmpty()) {
+                waiting.append(QString::fromLatin1(object->metaObject()->className()));
+            }
+        }
+        QCOMPARE(waiting, QStringList());
         QVERIFY(!panel.content()->ticking());
     }
 
@@ -223,10 +233,12 @@ private slots:
         QVERIFY(!(panel.windowFlags() & Qt::FramelessWindowHint));
         QCOMPARE(app.delegate->store().panelOpens(), 1);
         // It stays when another window takes the focus; closed, it opens as the popup again.
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
         QWidget other;
         other.show();
         other.activateWindow();
-        QTest::qWait(200);
+        // The panel hears of it as the focus moves.
+        QVERIFY(QTest::qWaitForWindowActive(&other));
         QVERIFY(panel.isVisible());
         panel.close();
         QTRY_VERIFY(!panel.isVisible());
@@ -244,8 +256,9 @@ private slots:
         startWatcher();
         QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
         QVERIFY(registeredItems().contains(app.item().serviceName()));
+        // The grace ends on the clock, inside advance(): an opening would be counted there.
         app.world.clock.advance(AppDelegate::kTrayGraceSeconds);
-        QTest::qWait(50);
+        QCOMPARE(app.delegate->store().panelOpens(), 0);
         QVERIFY(!app.delegate->panel().isVisible());
 
         stopWatcher();
@@ -444,9 +457,12 @@ private slots:
         Onboarding* onboarding = app.delegate->onboarding();
         QTRY_VERIFY(onboarding->window() && onboarding->window()->isVisible());
         QTRY_VERIFY(!app.readerCalls.isEmpty() && !app.delegate->store().refreshing());
+        // A download or request that was started is still under way (counted by the icon cache,
+        // or its reply unfinished) until its answer is in, and the answer comes only after the
+        // proxy or the cloud service has recorded it: with none under way and none recorded,
+        // none was started.
         QCOMPARE(app.delegate->iconCache()->pending(), 0);
-        // Time for any connection that had been started to arrive.
-        QTest::qWait(300);
+        QCOMPARE(app.world.requestsUnderWay(), 0);
         QCOMPARE(proxy.requests(), QStringList());
         QCOMPARE(cloud.server.requests().size(), 0);
 

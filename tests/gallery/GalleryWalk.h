@@ -20,6 +20,10 @@ bool walkSettings(const GalleryVisit& visit);
 bool walkSettingsPages(const GalleryVisit& visit);
 bool walkWelcome(const GalleryVisit& visit);
 
+// Brings the window's motion to rest without waiting it out: the springs and fades that end by
+// themselves are at their ends, the brand marks filled. False when that did not happen.
+bool settleMotion(QWidget& window);
+
 // The sign-ins of the "signing in" pictures: Cursor's waits for the browser, the Google one
 // could not start.
 inline void showSigningIn(FakeAntigravityGoogle& google, SignInWait& wait) {

@@ -12,7 +12,6 @@
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTest>
 
 bool walkWelcome(const GalleryVisit& visit) {
     bool ok = true;
@@ -63,7 +62,7 @@ bool walkWelcome(const GalleryVisit& visit) {
             view->finish();
         }
         kit.world.clock.advance(1);
-        QTest::qWait(1500);
+        ok = settleMotion(*window) && ok;
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
         const QString name =
             QStringLiteral("welcome-%1-%2%3-%4")
@@ -79,7 +78,7 @@ bool walkWelcome(const GalleryVisit& visit) {
             } else if (auto* self = qobject_cast<QScrollArea*>(view->stepContent())) {
                 self->verticalScrollBar()->setValue(self->verticalScrollBar()->maximum());
             }
-            QTest::qWait(200);
+            ok = settleMotion(*window) && ok;
             ok =
                 visit(*window, QStringLiteral("welcome-3-done-lower-%1").arg(theme) + suffix) && ok;
         }

@@ -7,6 +7,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
@@ -31,6 +32,18 @@ void answerBinds(uint answer) {
         QStringLiteral("org.meterwick.test.FakePortal"), QStringLiteral("AnswerBinds"));
     call << answer;
     QDBusConnection::sessionBus().call(call);
+}
+
+// An answered call on the shortcut's connection: what the portal sent before answering (its
+// signals) has reached the shortcut by then, as the bus delivers one sender's messages in order
+// and Qt hands them on in order.
+bool roundTrip() {
+    QDBusPendingCallWatcher call(
+        QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+            PortalGlobalShortcut::kService, PortalGlobalShortcut::kPath,
+            QStringLiteral("org.meterwick.test.FakePortal"), QStringLiteral("State"))));
+    QSignalSpy answered(&call, &QDBusPendingCallWatcher::finished);
+    return answered.wait(10000) && !call.isError();
 }
 
 QVariantMap state() {
@@ -88,7 +101,7 @@ private slots:
         QTRY_VERIFY(shortcut.settled());
         QTRY_VERIFY(state().value("open").toStringList().isEmpty());
         control(QStringLiteral("Press"));  // for the session that is gone
-        QTest::qWait(200);
+        QVERIFY(roundTrip());
         QCOMPARE(activated.size(), 2);
     }
 

@@ -107,28 +107,44 @@ private slots:
     }
 
     // A damaged or hand-edited setting is left out of the export instead of making the whole
-    // file one the import refuses; the other settings still travel.
+    // file one the import refuses; the other settings still travel. The alert levels are
+    // judged as a pair, a level the file leaves out counting as its default.
     void exportLeavesOutWhatTheImportRefuses_data() {
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QJsonObject>("stored");  // null: not set
         QTest::addColumn<QStringList>("leftOut");
+        const QStringList levels{"alertWarnLevel", "alertCriticalLevel"};
         QTest::newRow("refresh of 150 s")
-            << "refreshSpeed" << QJsonValue(150) << QStringList{"refreshSpeed"};
+            << QJsonObject{{"refreshSpeed", 150}} << QStringList{"refreshSpeed"};
         QTest::newRow("unknown style")
-            << "menuBarStyle" << QJsonValue("Sparkles") << QStringList{"menuBarStyle"};
+            << QJsonObject{{"menuBarStyle", "Sparkles"}} << QStringList{"menuBarStyle"};
         QTest::newRow("shortcut without a modifier")
-            << "hotKeyMods" << QJsonValue(0x200) << QStringList{"hotKeyMods"};
+            << QJsonObject{{"hotKeyMods", 0x200}} << QStringList{"hotKeyMods"};
         QTest::newRow("warning level above the critical one")
-            << "alertWarnLevel" << QJsonValue(90)
-            << QStringList{"alertWarnLevel", "alertCriticalLevel"};
+            << QJsonObject{{"alertWarnLevel", 90}} << levels;
+        QTest::newRow("critical alone, at the default warning")
+            << QJsonObject{{"alertWarnLevel", QJsonValue::Null}, {"alertCriticalLevel", 80}}
+            << levels;
+        QTest::newRow("warning alone, at the default critical")
+            << QJsonObject{{"alertWarnLevel", 90}, {"alertCriticalLevel", QJsonValue::Null}}
+            << levels;
+        QTest::newRow("warning out of range, critical below the default warning")
+            << QJsonObject{{"alertWarnLevel", 20}, {"alertCriticalLevel", 67}} << levels;
+        QTest::newRow("critical alone, above the default warning")
+            << QJsonObject{{"alertWarnLevel", QJsonValue::Null}, {"alertCriticalLevel", 85}}
+            << QStringList{"alertWarnLevel"};
     }
     void exportLeavesOutWhatTheImportRefuses() {
-        QFETCH(QString, key);
-        QFETCH(QJsonValue, value);
+        QFETCH(QJsonObject, stored);
         QFETCH(QStringList, leftOut);
         Defaults source;
         fillDefaults(source);
-        source.setRaw(key, value);
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            if (it->isNull()) {
+                source.remove(it.key());
+            } else {
+                source.setRaw(it.key(), *it);
+            }
+        }
         const SettingsBackup::Import import =
             SettingsBackup::read(*SettingsBackup::exportFile(source));
         QCOMPARE(import.outcome, Outcome::accepted);

@@ -321,8 +321,11 @@ QString refusalDetail(const Import& import) {
 }
 
 QString withExtension(const QString& path) {
+    // Any other ending, a date such as "17.12.2026" too, would leave the file out of the
+    // import dialog's list. The comparison is exact, as the dialog's filter may be.
     static const QString extension = QStringLiteral(".meterwick-settings");
-    if (!QFileInfo(path).suffix().isEmpty()) {
+    const QString name = QFileInfo(path).fileName();
+    if (name.endsWith(extension) || name.endsWith(QLatin1String(".plist"))) {
         return path;
     }
     return path + extension;

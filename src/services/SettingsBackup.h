@@ -46,8 +46,8 @@ QString refusal(const Import& import);
 // The line under the alert naming the value that cannot be used; empty when there is none.
 QString refusalDetail(const Import& import);
 
-// The path an export is written to: `path`, with ".meterwick-settings" added when its file
-// name has no extension.
+// The path an export is written to: `path`, with ".meterwick-settings" added unless its file
+// name already ends in it or in ".plist", the two endings the import dialog lists.
 QString withExtension(const QString& path);
 
 // Stores an accepted import in one write; nothing for a refused one.

@@ -380,7 +380,7 @@ private slots:
         QCOMPARE(defaults.raw(key), std::optional<QJsonValue>(stored));
     }
 
-    // An export saved without an extension gets ours, so the import dialog lists it.
+    // An export saved under a name the import dialog would not list gets our extension.
     void exportsGetTheirExtension_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
@@ -392,6 +392,10 @@ private slots:
                                        << "/home/u/B.plist";
         QTest::newRow("dot in the folder") << "/home/u.v2/Backup"
                                            << "/home/u.v2/Backup.meterwick-settings";
+        QTest::newRow("dotted name") << "/home/u/Meterwick 17.12.2026"
+                                     << "/home/u/Meterwick 17.12.2026.meterwick-settings";
+        QTest::newRow("another extension") << "/home/u/Backup.txt"
+                                           << "/home/u/Backup.txt.meterwick-settings";
     }
     void exportsGetTheirExtension() {
         QFETCH(QString, chosen);

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/ReplyEnd.h"
 
+#include <QHttp2Configuration>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -57,6 +58,13 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
     // before unpacking past the cap (by default only past 10 MiB), where counting what we
     // read would be too late for memory.
     request.setDecompressedSafetyCheckThreshold(options.maxBodyBytes);
+    // HTTP/2 lets the server send as much as the windows we grant, and Qt grants them as it
+    // receives, not as we read: with its default windows (tens of MiB) a fast server fills the
+    // memory before our cut-off is heard. Small windows make its network thread pause for us.
+    QHttp2Configuration http2 = request.http2Configuration();
+    http2.setSessionReceiveWindowSize(kHttp2WindowBytes);
+    http2.setStreamReceiveWindowSize(kHttp2WindowBytes);
+    request.setHttp2Configuration(http2);
     QNetworkReply* reply = options.body.isEmpty() && options.verb == "GET"
                                ? network.get(request)
                                : network.sendCustomRequest(request, options.verb, options.body);

@@ -442,17 +442,12 @@ std::optional<HttpResponse> fetchFrom(const StreamingServer& server) {
     return response;
 }
 
-void addRow(const char* name, Protocol protocol, Form form, qint64 offer,
-            HttpResponse::Outcome outcome) {
-    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(
-        QLatin1String(name),
-        protocol == Protocol::http1 ? QLatin1String("HTTP/1.1") : QLatin1String("HTTP/2"))))
-        << form << protocol << offer << int(outcome);
-}
-
 void addBothProtocols(const char* name, Form form, qint64 offer, HttpResponse::Outcome outcome) {
-    addRow(name, Protocol::http1, form, offer, outcome);
-    addRow(name, Protocol::http2, form, offer, outcome);
+    for (const Protocol protocol : {Protocol::http1, Protocol::http2}) {
+        const QLatin1String version(protocol == Protocol::http1 ? "HTTP/1.1" : "HTTP/2");
+        QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), version)))
+            << form << protocol << offer << int(outcome);
+    }
 }
 
 }  // namespace
@@ -471,10 +466,10 @@ private slots:
         QTest::addColumn<qint64>("offer");
         QTest::addColumn<int>("outcome");
         using Outcome = HttpResponse::Outcome;
-        addRow("endless answer", Protocol::http1, Form::chunked, 512 * kMiB, Outcome::tooLarge);
-        addRow("declared length over the cap", Protocol::http1, Form::declaredLength, 512 * kMiB,
-               Outcome::tooLarge);
-        addRow("exactly the cap", Protocol::http1, Form::declaredLength, kCap, Outcome::answered);
+        addBothProtocols("endless answer", Form::chunked, 512 * kMiB, Outcome::tooLarge);
+        addBothProtocols("declared length over the cap", Form::declaredLength, 512 * kMiB,
+                         Outcome::tooLarge);
+        addBothProtocols("exactly the cap", Form::declaredLength, kCap, Outcome::answered);
         addBothProtocols("gzip at 20 to 1, 4 MiB decoded", Form::gzipModest, 4 * kMiB,
                          Outcome::tooLarge);
         addBothProtocols("gzip at 1000 to 1, 20 MiB decoded", Form::gzipDense, 20 * kMiB,

@@ -1,18 +1,22 @@
+#include "FakeClock.h"
 #include "model/ServiceAddresses.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/web/CookieRecord.h"
+#include "services/IconCache.h"
 #include "services/SharedContainer.h"
 #include "services/SyncedUsage.h"
 #include "ui/settings/PrivacyPolicy.h"
 #include "ui/settings/SettingsTransfer.h"
 
+#include <QBuffer>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QNetworkCookie>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -194,6 +198,25 @@ Writer writerFor(const QString& name, const QString& folder, WriterWorld& world)
             }};
 }
 
+// A PNG of 64 × 64 pixels: what the icon cache takes for an icon.
+QByteArray pictureBytes() {
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void writeFile(const QString& path, const QByteArray& content, mode_t mode = 0600) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
 mode_t modeOf(const QString& path) {
     struct stat st;
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
@@ -252,6 +275,43 @@ private slots:
         if (writer == QLatin1String("settings")) {
             QCOMPARE(Defaults(w.file).integer("refreshSpeed"), 300);
         }
+    }
+
+    // The icon cache copies icon files: from the folder earlier versions used, once, and from
+    // its own folder into the one shared with the widgets. A link planted in place of an icon
+    // is never read: what it leads to (a private picture) is copied nowhere.
+    void theIconCacheCopiesNoLink_data() {
+        QTest::addColumn<QString>("copy");
+        QTest::newRow("move from the former folder") << "move";
+        QTest::newRow("cached icon into the shared folder") << "mirror";
+    }
+    void theIconCacheCopiesNoLink() {
+        QFETCH(QString, copy);
+        QTemporaryDir folder;
+        QTemporaryDir elsewhere;
+        const QByteArray picture = pictureBytes();
+        writeFile(elsewhere.filePath("private.png"), picture);
+        const QString source = folder.filePath(copy == "move" ? "former" : "cache");
+        const QString group = folder.filePath("group");
+        QVERIFY(QDir().mkpath(source));
+        QVERIFY(QFile::link(elsewhere.filePath("private.png"), source + "/claude.png"));
+        writeFile(source + "/codex.png", picture, 0644);
+
+        QStringList copies;
+        if (copy == "move") {
+            IconCache::moveIcons(source, folder.filePath("icons"));
+            copies = QDir(folder.filePath("icons")).entryList(QDir::Files | QDir::System);
+            QVERIFY(!QFileInfo::exists(source + "/claude.png"));
+        } else {
+            Defaults defaults;
+            FakeClock clock;
+            IconCache cache(defaults, clock, source, group);
+            cache.loadCached();
+            QCOMPARE(cache.images().keys(), QStringList{"codex"});
+            copies = QDir(group + "/icons").entryList(QDir::Files | QDir::System);
+        }
+        QCOMPARE(copies, QStringList{"codex.png"});
+        QCOMPARE(contents(elsewhere.filePath("private.png")), picture);
     }
 
     // A link planted at the name is replaced by the new file; what it pointed to is untouched.

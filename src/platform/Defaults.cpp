@@ -314,7 +314,8 @@ void Defaults::write() {
     }
     // Settings may hold addresses and choices the user keeps to themselves. A write that
     // cannot finish keeps the previous file and leaves the change unwritten for the next try.
+    // A settings file the user linked to a file of their own (a dotfiles manager) stays linked.
     dirty_ = !SafeFile::makeFolder(QFileInfo(path_).absolutePath(), SafeFile::Access::owner) ||
              SafeFile::replace(path_, QJsonDocument(values_).toJson(QJsonDocument::Indented),
-                               SafeFile::Access::owner);
+                               SafeFile::Access::owner, SafeFile::Links::writeOwnTarget);
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -82,6 +83,28 @@ int createBeside(const QByteArray& target, mode_t mode, QByteArray& name) {
     return -1;
 }
 
+// Where a write to `path` lands: with `writeOwnTarget`, the file a link at `path` leads to
+// when that is a regular file of the user's own (so a linked file stays linked); otherwise
+// `path` itself, whatever stands there.
+QByteArray destination(const QString& path, Links links) {
+    const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    struct stat st;
+    if (links != Links::writeOwnTarget || ::lstat(name.constData(), &st) != 0 ||
+        !S_ISLNK(st.st_mode)) {
+        return name;
+    }
+    char* resolved = ::realpath(name.constData(), nullptr);
+    if (!resolved) {
+        return name;
+    }
+    const QByteArray target(resolved);
+    std::free(resolved);
+    if (::stat(target.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        return name;
+    }
+    return target;
+}
+
 void syncFolderOf(const QByteArray& target) {
     const QByteArray folder = target.left(std::max<qsizetype>(target.lastIndexOf('/'), 1));
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -93,8 +116,9 @@ void syncFolderOf(const QByteArray& target) {
 
 }  // namespace
 
-std::optional<QString> replace(const QString& path, const QByteArray& content, Access access) {
-    const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+std::optional<QString> replace(const QString& path, const QByteArray& content, Access access,
+                               Links links) {
+    const QByteArray target = destination(path, links);
     QByteArray temporary;
     const int fd = createBeside(target, access == Access::owner ? 0600 : 0666, temporary);
     if (fd < 0) {

@@ -198,6 +198,10 @@ Writer writerFor(const QString& name, const QString& folder, WriterWorld& world)
             }};
 }
 
+// The names of the writers of writerFor().
+const QStringList kWriters{"settings",        "usage",        "cookie record",
+                           "autostart entry", "privacy copy", "settings export"};
+
 // A PNG of 64 × 64 pixels: what the icon cache takes for an icon.
 QByteArray pictureBytes() {
     QImage image(64, 64, QImage::Format_ARGB32);
@@ -275,6 +279,74 @@ private slots:
         if (writer == QLatin1String("settings")) {
             QCOMPARE(Defaults(w.file).integer("refreshSpeed"), 300);
         }
+    }
+
+    // A link at the name of a file we write: the caches and exports replace the link and never
+    // write through it, whatever it leads to. The settings file, which a user may keep
+    // elsewhere and link (a dotfiles manager), stays a link when it leads to a regular file of
+    // the user's own, and that file is written.
+    void aLinkIsFollowedOnlyToTheUsersOwnSettings_data() {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("leadsTo");  // "own file", "another's file" or "nothing"
+        QTest::addColumn<bool>("followed");
+        for (const QString& writer : kWriters) {
+            QTest::newRow(qPrintable(writer + ", to an own file"))
+                << writer << "own file" << (writer == QLatin1String("settings"));
+        }
+        QTest::newRow("settings, to another's file") << "settings"
+                                                     << "another's file" << false;
+        QTest::newRow("settings, to nothing") << "settings"
+                                              << "nothing" << false;
+    }
+    void aLinkIsFollowedOnlyToTheUsersOwnSettings() {
+        QFETCH(QString, writer);
+        QFETCH(QString, leadsTo);
+        QFETCH(bool, followed);
+        QTemporaryDir folder;
+        QTemporaryDir elsewhere;
+        const QString theirs = elsewhere.filePath(leadsTo == "nothing" ? "missing" : "theirs");
+        const QByteArray before =
+            writer == QLatin1String("settings") ? "{\"mine\": true}" : "precious";
+        if (leadsTo != "nothing") {
+            writeFile(theirs, before);
+        }
+        if (leadsTo == "another's file") {
+            if (::geteuid() != 0) {
+                QSKIP("giving a file to another user needs root");
+            }
+            QCOMPARE(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+        }
+        WriterWorld world;
+        const Writer w = writerFor(writer, folder.path(), world);
+        QVERIFY(QDir().mkpath(QFileInfo(w.file).path()));
+        QVERIFY(QFile::link(theirs, w.file));
+
+        const std::optional<QString> reported = w.write(1);
+        if (!world.savedCache.isNull()) {
+            qputenv("XDG_CACHE_HOME", world.savedCache);
+        }
+
+        QVERIFY(!reported);
+        QCOMPARE(QFileInfo(w.file).isSymLink(), followed);
+        if (followed) {
+            QCOMPARE(QFileInfo(w.file).symLinkTarget(), theirs);
+            QCOMPARE(Defaults(theirs).integer("refreshSpeed"), 300);
+        } else {
+            QVERIFY(QFileInfo(w.file).isFile());
+            QVERIFY(contents(w.file) != before);
+            if (leadsTo == "nothing") {
+                QVERIFY(!QFileInfo::exists(theirs));
+            } else {
+                QCOMPARE(contents(theirs), before);
+            }
+        }
+        // Nothing was left beside either of them.
+        QCOMPARE(QDir(QFileInfo(w.file).path())
+                     .entryList(QDir::Files | QDir::Hidden | QDir::System)
+                     .filter(".new-"),
+                 QStringList());
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 leadsTo == "nothing" ? QStringList() : QStringList{"theirs"});
     }
 
     // The icon cache copies icon files: from the folder earlier versions used, once, and from

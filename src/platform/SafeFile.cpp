@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,20 +68,79 @@ bool writeAll(int fd, const QByteArray& content) {
     return true;
 }
 
-// A new file of that mode beside `target`, under a name no one else uses.
-int createBeside(const QByteArray& target, mode_t mode, QByteArray& name) {
+// The name of our temporaries beside `target` begins so: ".<name>.new-".
+QByteArray temporaryPrefix(const QByteArray& target) {
     const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = target.left(slash + 1);
-    const QByteArray base = target.mid(slash + 1);
+    return target.left(slash + 1) + '.' + target.mid(slash + 1) + ".new-";
+}
+
+// A new file of that mode beside `target`, under a name no one else uses, locked for as long
+// as it is open: the lock tells it from a temporary whose writer died (see removeLeftovers).
+int createBeside(const QByteArray& target, mode_t mode, QByteArray& name) {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        name = folder + '.' + base + ".new-" +
+        name = temporaryPrefix(target) +
                QByteArray::number(QRandomGenerator::global()->generate64(), 36);
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) {
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return -1;
+        }
+        // Between the creation and the lock another process may take the new file for a
+        // leftover and remove it: then the name is no longer this file, and another is made.
+        struct stat opened;
+        struct stat named;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+            ::lstat(name.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+            opened.st_ino == named.st_ino) {
             return fd;
         }
+        ::close(fd);
     }
+    errno = EEXIST;
     return -1;
+}
+
+// Removes the temporaries a writer of `target` left when it was killed (a crash, the
+// out-of-memory killer, a power cut): complete copies of what the file held, which would pile
+// up. Only regular files of ours that no living writer holds locked are removed.
+void removeLeftovers(const QByteArray& target) {
+    const QByteArray prefix = temporaryPrefix(target);
+    const qsizetype slash = prefix.lastIndexOf('/');
+    const QByteArray namePrefix = prefix.mid(slash + 1);
+    const QByteArray folder = prefix.left(slash + 1);
+    const QDir dir(QFile::decodeName(folder));
+    const QStringList names =
+        dir.entryList({QFile::decodeName(namePrefix) + QLatin1Char('*')},
+                      QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : names) {
+        const QByteArray name = folder + QFile::encodeName(entry);
+        const int fd =
+            ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(name.constData());
+        }
+        ::close(fd);
+    }
+}
+
+// Whether `target`'s folder was cleared of leftovers in this run; the first write to a file
+// does it.
+bool firstWriteTo(const QByteArray& target) {
+    static QMutex mutex;
+    static QSet<QByteArray> written;
+    const QMutexLocker lock(&mutex);
+    if (written.contains(target)) {
+        return false;
+    }
+    written.insert(target);
+    return true;
 }
 
 // Where a write to `path` lands: with `writeOwnTarget`, the file a link at `path` leads to
@@ -119,6 +179,9 @@ void syncFolderOf(const QByteArray& target) {
 std::optional<QString> replace(const QString& path, const QByteArray& content, Access access,
                                Links links) {
     const QByteArray target = destination(path, links);
+    if (firstWriteTo(target)) {
+        removeLeftovers(target);
+    }
     QByteArray temporary;
     const int fd = createBeside(target, access == Access::owner ? 0600 : 0666, temporary);
     if (fd < 0) {

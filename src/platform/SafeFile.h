@@ -11,9 +11,10 @@
 // (".<name>.new-<random>"), which is synced to the disk and then renamed over the old name.
 // Any failure on the way (a full disk, a quota, a read-only folder) removes the new file and
 // leaves the previous one whole; a reader or a crash sees either the old content or the new,
-// never an empty or torn file. The rename replaces whatever stands at the name, so a link
-// planted there is replaced, not written through, unless the caller asks for a linked file to
-// stay linked.
+// never an empty or torn file. A process killed mid-write leaves its new file behind: the
+// first write to a name in a later run removes such leftovers. The rename replaces whatever
+// stands at the name, so a link planted there is replaced, not written through, unless the
+// caller asks for a linked file to stay linked.
 namespace SafeFile {
 
 enum class Access {

@@ -25,6 +25,7 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -384,6 +385,45 @@ private slots:
         }
         QCOMPARE(copies, QStringList{"codex.png"});
         QCOMPARE(contents(elsewhere.filePath("private.png")), picture);
+    }
+
+    // A writer killed mid-write leaves its temporary behind, a whole copy of the file: the next
+    // write of that file removes it. A temporary a living writer holds stays, and so do files
+    // that only look alike.
+    void theTemporariesAKillLeavesAreRemoved_data() {
+        QTest::addColumn<QString>("writer");
+        for (const QString& writer : kWriters) {
+            QTest::newRow(qPrintable(writer)) << writer;
+        }
+    }
+    void theTemporariesAKillLeavesAreRemoved() {
+        QFETCH(QString, writer);
+        QTemporaryDir folder;
+        WriterWorld world;
+        const Writer w = writerFor(writer, folder.path(), world);
+        const QDir beside(QFileInfo(w.file).path());
+        QVERIFY(beside.mkpath("."));
+        const QString name = QFileInfo(w.file).fileName();
+        writeFile(beside.filePath("." + name + ".new-k1lled"), "a whole copy");
+        writeFile(beside.filePath("." + name + ".new-0ther"), "another whole copy");
+        writeFile(beside.filePath("." + name + ".new"), "alike");
+        writeFile(beside.filePath(".other.json.new-k1lled"), "another file's");
+        QFile living(beside.filePath("." + name + ".new-l1ving"));
+        QVERIFY(living.open(QIODevice::WriteOnly));
+        QCOMPARE(::flock(living.handle(), LOCK_EX), 0);
+        QStringList alike{"." + name + ".new", "." + name + ".new-l1ving",
+                          ".other.json.new-k1lled"};
+
+        const std::optional<QString> reported = w.write(1);
+        living.close();
+        if (!world.savedCache.isNull()) {
+            qputenv("XDG_CACHE_HOME", world.savedCache);
+        }
+
+        QVERIFY(!reported);
+        QStringList expected = alike << name;
+        expected.sort();
+        QCOMPARE(beside.entryList(QDir::Files | QDir::Hidden | QDir::System), expected);
     }
 
     // A link planted at the name is replaced by the new file; what it pointed to is untouched.

@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "FullFolder.h"
 #include "model/ServiceAddresses.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
@@ -21,95 +22,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <functional>
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-enum class Disk {
-    // A real file system with no room left: a small tmpfs, which only root may mount.
-    fullFileSystem,
-    // Anywhere: a limit on the size of the files this process writes makes the file system
-    // refuse every byte, as a full one does.
-    sizeLimit,
-};
-
-// A folder whose writes stop finishing once `fill()` is called.
-class FullFolder {
-public:
-    explicit FullFolder(Disk disk) : disk_(disk) {
-        if (disk != Disk::fullFileSystem) {
-            return;
-        }
-        if (::geteuid() != 0) {
-            skipReason_ = "mounting a small file system needs root";
-        } else if (::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0,
-                           "size=256k,mode=0755") != 0) {
-            skipReason_ = "no tmpfs could be mounted here";
-        } else {
-            mounted_ = true;
-        }
-    }
-    ~FullFolder() {
-        release();
-        if (mounted_) {
-            ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
-        }
-    }
-    FullFolder(const FullFolder&) = delete;
-    FullFolder& operator=(const FullFolder&) = delete;
-
-    const char* skipReason() const { return skipReason_; }
-    QString path() const { return dir_.path(); }
-
-    void fill() {
-        if (disk_ == Disk::sizeLimit) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            ::getrlimit(RLIMIT_FSIZE, &saved_);
-            const rlimit none{0, saved_.rlim_max};
-            limited_ = ::setrlimit(RLIMIT_FSIZE, &none) == 0;
-            return;
-        }
-        const QByteArray filler = QFile::encodeName(dir_.filePath("filler"));
-        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        const QByteArray block(4096, '\0');
-        while (fd >= 0 && ::write(fd, block.constData(), size_t(block.size())) > 0) {
-        }
-        ::close(fd);
-    }
-    // Lifts the size limit; a full file system stays full.
-    void release() {
-        if (limited_) {
-            ::setrlimit(RLIMIT_FSIZE, &saved_);
-            limited_ = false;
-        }
-    }
-
-    // The names in the folder, hidden ones too, without the filler.
-    QStringList names() const {
-        QStringList list = QDir(dir_.path())
-                               .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System |
-                                          QDir::NoDotAndDotDot);
-        list.removeAll(QStringLiteral("filler"));
-        list.sort();
-        return list;
-    }
-
-private:
-    Disk disk_;
-    QTemporaryDir dir_;
-    bool mounted_ = false;
-    bool limited_ = false;
-    rlimit saved_{};
-    const char* skipReason_ = nullptr;
-};
 
 QByteArray contents(const QString& path) {
     QFile file(path);

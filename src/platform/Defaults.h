@@ -76,9 +76,12 @@ public:
     void setDateMap(const QString& key, const QMap<QString, QDateTime>& value);
     void setRaw(const QString& key, const QJsonValue& value);
     void remove(const QString& key);
-    // Stores each present value and removes each key whose value is absent, as one change: the
-    // file gets all of them in one write, so a crash leaves either all of them or none.
-    void setMany(const QMap<QString, std::optional<QJsonValue>>& changes);
+    // Stores each present value and removes each key whose value is absent, as one change
+    // written at once, with any change still waiting: the file gets all of them in one write,
+    // so a crash leaves either all of them or none. When that write fails nothing changes,
+    // here or in the file (a change that was waiting still waits), and the reason is returned.
+    [[nodiscard]] std::optional<QString> setMany(
+        const QMap<QString, std::optional<QJsonValue>>& changes);
 
     // Reads the file again (another process may have written it); unwritten changes are lost.
     void reload();
@@ -91,6 +94,7 @@ private:
     void store(const QString& key, const QJsonValue& value);
     void changed();
     void write();
+    std::optional<QString> writeFile(const QJsonObject& values) const;
     void keepDamagedFile() const;
 
     QString path_;

@@ -331,12 +331,11 @@ QString withExtension(const QString& path) {
     return path + extension;
 }
 
-void apply(Defaults& defaults, const Import& import) {
+std::optional<QString> apply(Defaults& defaults, const Import& import) {
     if (import.outcome != Import::Outcome::accepted) {
-        return;
+        return std::nullopt;
     }
-    defaults.setMany(import.changes);
-    defaults.flush();
+    return defaults.setMany(import.changes);
 }
 
 }  // namespace SettingsBackup

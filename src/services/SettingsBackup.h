@@ -50,7 +50,8 @@ QString refusalDetail(const Import& import);
 // name already ends in it or in ".plist", the two endings the import dialog lists.
 QString withExtension(const QString& path);
 
-// Stores an accepted import in one write; nothing for a refused one.
-void apply(Defaults& defaults, const Import& import);
+// Stores an accepted import in one write, at once; nothing for a refused one. When the write
+// fails (a full disk) nothing changes and the reason is returned.
+std::optional<QString> apply(Defaults& defaults, const Import& import);
 
 }  // namespace SettingsBackup

@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "FullFolder.h"
 #include "platform/Defaults.h"
 #include "platform/PropertyList.h"
 #include "services/SettingsBackup.h"
@@ -52,6 +53,11 @@ void fillDefaults(Defaults& defaults) {
     defaults.setInteger("hotKeyCode", 40);
     defaults.setInteger("hotKeyMods", 0x1200);
     defaults.setBoolean("hotKeyDisabled", false);
+}
+
+QByteArray fileContents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QJsonObject everything(const Defaults& defaults) {
@@ -401,6 +407,49 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QString, written);
         QCOMPARE(SettingsBackup::withExtension(chosen), written);
+    }
+
+    // An import that cannot be written (a full disk) says why and changes nothing: not the
+    // running settings, not the file, and no later write stores it. A change that was waiting
+    // for its write still waits.
+    void aFullDiskImportChangesNothing_data() {
+        QTest::addColumn<bool>("waiting");
+        QTest::newRow("nothing waiting") << false;
+        QTest::newRow("a change waiting") << true;
+    }
+    void aFullDiskImportChangesNothing() {
+        QFETCH(bool, waiting);
+        FullFolder folder(Disk::sizeLimit);
+        const QString path = folder.filePath("suite.json");
+        Defaults defaults(path);
+        fillDefaults(defaults);
+        if (waiting) {
+            defaults.setWriteDelay(std::chrono::hours(1));
+            defaults.setBoolean("alertSound", true);
+        }
+        const QJsonObject before = everything(defaults);
+        const QByteArray fileBefore = fileContents(path);
+        const SettingsBackup::Import import = SettingsBackup::read(
+            settingsFile("Meterwick", {{"refreshSpeed", "<integer>900</integer>"},
+                                       {"menuBarStyle", "<string>% only</string>"}}));
+        QCOMPARE(import.outcome, Outcome::accepted);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not write .*suite.json"));
+        folder.fill();
+        const std::optional<QString> error = SettingsBackup::apply(defaults, import);
+        folder.release();
+
+        QVERIFY(error);
+        QVERIFY(!error->isEmpty());
+        QCOMPARE(everything(defaults), before);
+        QCOMPARE(fileContents(path), fileBefore);
+        defaults.setBoolean("alertOnReset", false);
+        defaults.flush();
+        const Defaults written(path);
+        QCOMPARE(written.integer("refreshSpeed"), 300);
+        QCOMPARE(written.string("menuBarStyle"), QStringLiteral("Rings + %"));
+        QCOMPARE(written.boolean("alertOnReset"), false);
+        QCOMPARE(written.boolean("alertSound"), waiting);
     }
 
     // A process killed while it imports leaves the whole earlier set or the whole new one.

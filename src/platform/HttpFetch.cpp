@@ -21,24 +21,29 @@ QByteArray HttpResponse::header(const QByteArray& name) const {
 
 namespace {
 
-// Whether the reply's error is only Qt's word for the answer's HTTP error status (404 gives
-// ContentNotFoundError), which comes with a whole answer, rather than a failure of the
-// exchange itself.
-bool errorReflectsStatus(const QNetworkReply& reply) {
+// Whether the reply's error only restates the answer itself, which then is whole: its HTTP
+// error status (404 gives ContentNotFoundError), or a redirect it names that is not followed.
+// Any other error once the status is in means the body broke off or could not be decoded.
+bool errorIsTheAnswers(const QNetworkReply& reply) {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const int error = reply.error();
+    if (status >= 300 && status < 400) {
+        return error == QNetworkReply::TooManyRedirectsError ||
+               error == QNetworkReply::InsecureRedirectError;
+    }
     return status >= 400 && ((error > 200 && error < 300) || (error > 400 && error < 500) ||
                              error == QNetworkReply::ProtocolInvalidOperationError ||
                              error == QNetworkReply::ProxyAuthenticationRequiredError);
 }
 
 // The body length the answer declared, where it is the length of what we read: not when Qt
-// decoded a compressed body, nor for answers that carry none.
+// decoded a compressed body, nor for answers that carry none or whose body Qt drops (a
+// redirect).
 std::optional<qint64> declaredLength(const QNetworkReply& reply, const QByteArray& verb,
                                      int status) {
     const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
     if (!reply.hasRawHeader("Content-Length") || !(encoding.isEmpty() || encoding == "identity") ||
-        verb == "HEAD" || status == 204 || status == 304) {
+        verb == "HEAD" || status == 204 || (status >= 300 && status < 400)) {
         return std::nullopt;
     }
     bool ok = false;
@@ -111,7 +116,7 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
                      });
 
     bool replyLives = co_await ReplyEnd(reply);
-    while (replyLives && !reply->isFinished() && errorReflectsStatus(*reply)) {
+    while (replyLives && !reply->isFinished() && errorIsTheAnswers(*reply)) {
         replyLives = co_await ReplyEnd(reply);
     }
 
@@ -138,7 +143,7 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
     }
     // An answer that broke off or could not be decoded is no answer, whatever its status
     // said: part of a body is not the body.
-    if (reply->error() != QNetworkReply::NoError && !errorReflectsStatus(*reply)) {
+    if (reply->error() != QNetworkReply::NoError && !errorIsTheAnswers(*reply)) {
         response.errorText =
             reply->error() == QNetworkReply::UnknownContentError
                 ? QStringLiteral("the answer could not be decoded")

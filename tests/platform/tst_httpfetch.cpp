@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "FakeHttpServer.h"
 #include "platform/HttpFetch.h"
 
 #include <QNetworkAccessManager>
@@ -496,6 +497,42 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(server.done(), 60000);
         // The cap, what the kernel's socket buffers hold and a margin.
         QVERIFY2(server.sent() < 40 * kMiB, qPrintable(QString::number(server.sent())));
+    }
+
+    // Errors Qt reports for a whole answer leave it an answer: an error status with its body,
+    // and a redirect to another origin, which is not followed (Qt keeps no body of it).
+    void anAnswerWithAnErrorOfItsOwnStaysAnAnswer_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("location");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray body = "{\"error\":1}";
+        QTest::newRow("404") << 404 << QByteArray() << body;
+        QTest::newRow("429") << 429 << QByteArray() << body;
+        QTest::newRow("503") << 503 << QByteArray() << body;
+        QTest::newRow("redirect to another origin")
+            << 302 << QByteArray("http://127.0.0.2:9/x") << QByteArray();
+    }
+    void anAnswerWithAnErrorOfItsOwnStaysAnAnswer() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, location);
+        QFETCH(QByteArray, body);
+        FakeHttpServer server;
+        FakeHttpServer::Response answer = FakeHttpServer::Response::json("{\"error\":1}", status);
+        if (!location.isEmpty()) {
+            answer.headers.append({"Location", location});
+        }
+        server.on("GET", "/usage", answer);
+        QNetworkAccessManager network;
+        FakeClock clock;
+        QObject context;
+        std::optional<HttpResponse> response;
+        QCoro::connect(
+            httpFetch(network, QNetworkRequest(server.baseUrl().resolved(QUrl("/usage"))), clock),
+            &context, [&response](HttpResponse r) { response = std::move(r); });
+        QTRY_VERIFY(response.has_value());
+        QCOMPARE(int(response->outcome), int(HttpResponse::Outcome::answered));
+        QCOMPARE(response->status, status);
+        QCOMPARE(response->body, body);
     }
 
     // An answer that ends before the length it declared is no answer: what came is not what

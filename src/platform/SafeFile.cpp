@@ -75,7 +75,8 @@ QByteArray temporaryPrefix(const QByteArray& target) {
 }
 
 // A new file of that mode beside `target`, under a name no one else uses, locked for as long
-// as it is open: the lock tells it from a temporary whose writer died (see removeLeftovers).
+// as it is open: the lock tells it from a temporary whose writer died (see removeLeftovers). On
+// a file system without locks it goes unlocked, and there no leftover is ever removed.
 int createBeside(const QByteArray& target, mode_t mode, QByteArray& name) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         name = temporaryPrefix(target) +
@@ -88,12 +89,13 @@ int createBeside(const QByteArray& target, mode_t mode, QByteArray& name) {
             return -1;
         }
         // Between the creation and the lock another process may take the new file for a
-        // leftover and remove it: then the name is no longer this file, and another is made.
+        // leftover and remove it: then that process holds the lock, or the name is no longer
+        // this file, and another is made.
+        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
         struct stat opened;
         struct stat named;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
-            ::lstat(name.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
-            opened.st_ino == named.st_ino) {
+        if (!taken && ::fstat(fd, &opened) == 0 && ::lstat(name.constData(), &named) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
             return fd;
         }
         ::close(fd);
@@ -108,14 +110,15 @@ int createBeside(const QByteArray& target, mode_t mode, QByteArray& name) {
 void removeLeftovers(const QByteArray& target) {
     const QByteArray prefix = temporaryPrefix(target);
     const qsizetype slash = prefix.lastIndexOf('/');
-    const QByteArray namePrefix = prefix.mid(slash + 1);
     const QByteArray folder = prefix.left(slash + 1);
-    const QDir dir(QFile::decodeName(folder));
-    const QStringList names =
-        dir.entryList({QFile::decodeName(namePrefix) + QLatin1Char('*')},
-                      QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& entry : names) {
+    // Compared as they are, not as a name filter: a file name may hold "*" or "[".
+    const QStringList entries =
+        QDir(QFile::decodeName(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
         const QByteArray name = folder + QFile::encodeName(entry);
+        if (!name.startsWith(prefix) || name.size() == prefix.size()) {
+            continue;
+        }
         const int fd =
             ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
@@ -130,8 +133,7 @@ void removeLeftovers(const QByteArray& target) {
     }
 }
 
-// Whether `target`'s folder was cleared of leftovers in this run; the first write to a file
-// does it.
+// True once per run for each target: its first write clears the leftovers beside it.
 bool firstWriteTo(const QByteArray& target) {
     static QMutex mutex;
     static QSet<QByteArray> written;

@@ -106,13 +106,14 @@ Writer writerFor(const QString& name, const QString& folder, WriterWorld& world)
                     return url ? std::nullopt : std::optional<QString>(QStringLiteral("none"));
                 }};
     }
-    // The settings export.
+    // The settings export, under a name the user chose (which may hold what a file name
+    // pattern reads as wildcards).
     world.defaults = std::make_unique<Defaults>();
-    return {folder + "/Backup.meterwick-settings", [&world, folder](int version) {
+    return {folder + "/Backup [1].meterwick-settings", [&world, folder](int version) {
                 world.defaults->setInteger("refreshSpeed", version == 1 ? 300 : 900);
                 std::optional<QString> alert;
                 SettingsTransfer::catchAlerts([&alert](const QString& text) { alert = text; });
-                SettingsTransfer::answerNextFileDialog(folder + "/Backup.meterwick-settings");
+                SettingsTransfer::answerNextFileDialog(folder + "/Backup [1].meterwick-settings");
                 SettingsTransfer(*world.defaults, nullptr, {}).exportSettings();
                 SettingsTransfer::catchAlerts({});
                 return alert;

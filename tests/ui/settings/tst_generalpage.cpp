@@ -2,8 +2,10 @@
 #include "FakeKeyLayout.h"
 #include "FakeLoginItem.h"
 #include "FakeRelauncher.h"
+#include "FullFolder.h"
 #include "StoreTestKit.h"
 #include "platform/AppSignals.h"
+#include "platform/Defaults.h"
 #include "ui/settings/GeneralPage.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsTransfer.h"
@@ -257,6 +259,37 @@ private slots:
         QTRY_COMPARE(h.alerts, QStringList{"That file isn't a Meterwick settings file."});
         QCOMPARE(h.relauncher.requests.size(), 1);
         QCOMPARE(h.kit.defaults().integer("refreshSpeed"), 300);
+    }
+
+    // An import that cannot be stored (a full disk) restarts nothing: the alert says why and
+    // the running settings stay.
+    void importOnAFullDiskKeepsTheRunningSettings() {
+        Harness h;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Meterwick Settings.meterwick-settings");
+        h.kit.defaults().setInteger("refreshSpeed", 300);
+        GeneralPage& page = h.open();
+        SettingsTransfer::answerNextFileDialog(path);
+        page.transfer().exportSettings();
+        QVERIFY(QFile::exists(path));
+        h.kit.defaults().setInteger("refreshSpeed", 60);
+        h.kit.defaults().flush();
+
+        FullFolder disk(Disk::sizeLimit);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not write .*"));
+        disk.fill();
+        SettingsTransfer::answerNextFileDialog(path);
+        page.transfer().importSettings();
+        QTRY_COMPARE(h.alerts.size(), 1);
+        disk.release();
+
+        QVERIFY2(h.alerts[0].startsWith("Couldn't import the settings.\n"),
+                 qPrintable(h.alerts[0]));
+        QVERIFY(h.alerts[0].size() > QStringLiteral("Couldn't import the settings.\n").size());
+        QVERIFY(h.relauncher.requests.isEmpty());
+        QCOMPARE(h.kit.defaults().integer("refreshSpeed"), 60);
+        h.kit.defaults().flush();
+        QCOMPARE(Defaults(h.kit.defaults().filePath()).integer("refreshSpeed"), 60);
     }
 
     // What is not a regular file is refused without being opened, and a file too large to be

@@ -1,6 +1,7 @@
 #include "platform/linux/TrayIcon.h"
 
 #include "platform/linux/DBusMenu.h"
+#include "platform/linux/SessionGlobalShortcut.h"
 #include "platform/linux/StatusNotifierItem.h"
 
 #include <QCursor>
@@ -25,8 +26,9 @@ TrayIcon::TrayIcon(QDBusConnection bus, QObject* parent) : QObject(parent), bus_
         }
         connect(dbusMenu_.get(), &DBusMenu::triggered, this, &TrayIcon::menuTriggered);
         auto click = [this](QPoint position) {
-            emit activated(position.isNull() ? std::nullopt
-                                             : std::optional<QPoint>(fromDevicePixels(position)));
+            emit activated(position.isNull()
+                               ? std::nullopt
+                               : std::optional<QPoint>(fromHostPixels(position, trustedPointer())));
         };
         connect(statusNotifierItem_.get(), &StatusNotifierItem::activated, this, click);
         connect(statusNotifierItem_.get(), &StatusNotifierItem::secondaryActivated, this, click);
@@ -65,6 +67,25 @@ QPoint TrayIcon::fromDevicePixels(QPoint device) {
     return device / ratio;
 }
 
+QPoint TrayIcon::fromHostPixels(QPoint raw, std::optional<QPoint> pointer) {
+    const QPoint device = fromDevicePixels(raw);
+    if (!pointer) {
+        return device;
+    }
+    const QPoint logical = raw;
+    return (logical - *pointer).manhattanLength() < (device - *pointer).manhattanLength() ? logical
+                                                                                          : device;
+}
+
+std::optional<QPoint> TrayIcon::trustedPointer() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        SessionGlobalShortcut::waylandSession(qEnvironmentVariable("XDG_SESSION_TYPE"),
+                                              qEnvironmentVariable("WAYLAND_DISPLAY"))) {
+        return std::nullopt;
+    }
+    return QCursor::pos();
+}
+
 void TrayIcon::setMenu(const TrayMenu& menu) {
     if (menu == menu_) {
         return;
@@ -93,13 +114,14 @@ void TrayIcon::setMenu(const TrayMenu& menu) {
     }
 }
 
-void TrayIcon::showContextMenu(QPoint device) {
+void TrayIcon::showContextMenu(QPoint raw) {
+    const std::optional<QPoint> position =
+        raw.isNull() ? std::nullopt : std::optional<QPoint>(fromHostPixels(raw, trustedPointer()));
     if (menu_.isEmpty()) {
-        emit activated(device.isNull() ? std::nullopt
-                                       : std::optional<QPoint>(fromDevicePixels(device)));
+        emit activated(position);
         return;
     }
-    contextMenu_->popup(device.isNull() ? QCursor::pos() : fromDevicePixels(device));
+    contextMenu_->popup(position.value_or(QCursor::pos()));
 }
 
 QString TrayIcon::noTrayMessage() {

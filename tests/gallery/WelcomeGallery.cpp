@@ -35,7 +35,7 @@ bool walkWelcome(const GalleryVisit& visit) {
                                 {StoreTestKit::bar(QStringLiteral("five_hour"), 41.7)});
         FakeLoginItem loginItem;
         FakeAntigravityGoogle google;
-        OnboardingServices services{kit.fakes.alerts, loginItem, {}, nullptr, nullptr, {}, {}};
+        OnboardingServices services{kit.fakes.alerts, loginItem, {}, nullptr, nullptr, {}, {}, {}};
         if (signingIn) {
             showSigningIn(google, services.signInWait);
             services.google = &google;

@@ -41,12 +41,6 @@ TrayIcon::TrayIcon(QDBusConnection bus, QObject* parent) : QObject(parent), bus_
                 &TrayIcon::choose);
     }
     choose();
-    const bool watcherRunning =
-        bus_.isConnected() && bus_.interface() &&
-        bus_.interface()->isServiceRegistered(StatusNotifierItem::kWatcherService).value();
-    if (kind_ == Kind::none && !watcherRunning) {
-        qInfo().noquote() << noTrayMessage();
-    }
 }
 
 TrayIcon::~TrayIcon() = default;
@@ -124,10 +118,19 @@ void TrayIcon::showContextMenu(QPoint raw) {
     contextMenu_->popup(position.value_or(QCursor::pos()));
 }
 
-QString TrayIcon::noTrayMessage() {
+bool TrayIcon::watcherRunning() const {
+    return bus_.isConnected() && bus_.interface() &&
+           bus_.interface()->isServiceRegistered(StatusNotifierItem::kWatcherService).value();
+}
+
+QString TrayIcon::noTrayMessage(const QString& shortcut) {
     return QStringLiteral(
-        "Meterwick: no tray found (no StatusNotifierWatcher, no XEmbed tray); open the panel with "
-        "dbus-send --session --type=signal / com.dalvorne.quorbit.openPanel");
+               "Meterwick: no tray found (no StatusNotifierWatcher, no XEmbed tray); "
+               "open the panel with ") +
+           (shortcut.isEmpty() ? QString() : shortcut + QStringLiteral(", ")) +
+           QStringLiteral(
+               "by starting Meterwick again, or with dbus-send --session "
+               "--type=signal / com.dalvorne.quorbit.openPanel");
 }
 
 void TrayIcon::choose() {
@@ -137,10 +140,7 @@ void TrayIcon::choose() {
     } else {
         // While a watcher runs, our own item is about to be taken (or offered again); Qt's tray
         // would only register a second item there.
-        const bool watcherRunning =
-            bus_.isConnected() && bus_.interface() &&
-            bus_.interface()->isServiceRegistered(StatusNotifierItem::kWatcherService).value();
-        if (!watcherRunning && QSystemTrayIcon::isSystemTrayAvailable()) {
+        if (!watcherRunning() && QSystemTrayIcon::isSystemTrayAvailable()) {
             kind = Kind::systemTray;
         }
     }

@@ -48,8 +48,12 @@ public:
     void setMenu(const TrayMenu& menu);
     const TrayMenu& menu() const { return menu_; }
 
-    // The line printed when the desktop has no tray at all.
-    static QString noTrayMessage();
+    // Whether a StatusNotifierWatcher runs on the bus (our item may not be taken yet).
+    bool watcherRunning() const;
+
+    // The line for the log when the desktop has no tray at all: how the panel opens instead,
+    // with `shortcut` ("Ctrl+Alt+U") when there is one.
+    static QString noTrayMessage(const QString& shortcut);
 
     // A point in the device pixels of the screens (as tray hosts give them) in the logical
     // pixels widgets are placed in: the screen that holds it scales it about its own corner.

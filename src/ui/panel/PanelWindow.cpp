@@ -23,6 +23,9 @@ constexpr Qt::WindowFlags kPopupFlags =
 PanelWindow::PanelWindow(QWidget* parent) : QWidget(parent, kPopupFlags) {
     setWindowTitle(QStringLiteral("Meterwick"));
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Each opening starts with the focus on the panel itself, no control marked: the first Tab
+    // goes to the first control.
+    setFocusPolicy(Qt::ClickFocus);
     auto* layout = new QVBoxLayout(this);
     // Room for the 1-pixel edge drawn around the content.
     layout->setContentsMargins(1, 1, 1, 1);
@@ -152,6 +155,7 @@ void PanelWindow::showNear(std::optional<QPoint> anchor) {
     // and asked of the window manager once it is mapped.
     X11WindowState::skipTaskbarAndPager(*this);
     wasActive_ = false;
+    setFocus(Qt::OtherFocusReason);
     show();
     X11WindowState::skipTaskbarAndPager(*this);
     raise();
@@ -166,6 +170,7 @@ void PanelWindow::showAsWindow(const QString& howToReopen) {
     applyCap();
     adjustSize();
     wasActive_ = false;
+    setFocus(Qt::OtherFocusReason);
     show();
     raise();
     activateWindow();

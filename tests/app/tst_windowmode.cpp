@@ -58,7 +58,8 @@ private slots:
         app.world.clock.advance(AppDelegate::kTrayGraceSeconds);
         QTRY_VERIFY(panel.isVisible());
         QVERIFY(panel.isWindowMode());
-        QTRY_VERIFY(RealWindowManager::framed(panel.winId()));
+        // Once the window manager has taken it in (framed and placed it), where it stands.
+        QTRY_VERIFY(RealWindowManager::managedAsShown(panel.winId()));
         QTRY_VERIFY(RealWindowManager::frame(panel.winId()).height() > panel.height());
         const QRect frame = RealWindowManager::frame(panel.winId());
         const QRect area = RealWindowManager::workArea();
@@ -71,20 +72,24 @@ private slots:
     }
 
     // Every popup after the window mode is a popup again: no taskbar or pager entry, at its
-    // place, whether the user closed the window or a tray turned up late and took over.
+    // place, however the window went (its close button, the shortcut that toggles the panel, the
+    // click on a tray that turned up late and took over).
     void popupsAfterTheWindow_data() {
+        QTest::addColumn<bool>("closeButton");
         QTest::addColumn<bool>("lateTray");
-        QTest::newRow("the window closed, then the shortcut") << false;
-        QTest::newRow("a tray that comes late, then its clicks") << true;
+        QTest::newRow("closed with its button, then the shortcut") << true << false;
+        QTest::newRow("the shortcut, twice") << false << false;
+        QTest::newRow("a tray that comes late, then its clicks") << false << true;
     }
     void popupsAfterTheWindow() {
+        QFETCH(bool, closeButton);
         QFETCH(bool, lateTray);
         App app;
         PanelWindow& panel = app.delegate->panel();
         app.world.clock.advance(AppDelegate::kTrayGraceSeconds);
         QTRY_VERIFY(panel.isVisible() && panel.isWindowMode());
-        QTRY_VERIFY(RealWindowManager::framed(panel.winId()));
-        QTRY_VERIFY(RealWindowManager::frame(panel.winId()).height() > panel.height());
+        const WId windowId = panel.winId();
+        QTRY_VERIFY(RealWindowManager::managedAsShown(windowId));
 
         const QRect available = panel.screen()->availableGeometry();
         const QPoint click(available.right() - 40, available.top() + 5);
@@ -98,17 +103,22 @@ private slots:
         if (lateTray) {
             tray_.start();
             QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
-            // The first click closes the window the tray found open.
-            open();
-        } else {
+        }
+        if (closeButton) {
             panel.close();
+        } else {
+            // What opens the panel closes the window that is open.
+            open();
         }
         QTRY_VERIFY(!panel.isVisible());
+        QTRY_VERIFY(!RealWindowManager::managedAsShown(windowId));
 
         for (int opening = 1; opening <= 2; ++opening) {
             open();
             QTRY_VERIFY2(panel.isVisible(), qPrintable(QString::number(opening)));
             QVERIFY(!panel.isWindowMode());
+            // Once the window manager has taken it in, where it put it and the states it holds.
+            QTRY_VERIFY(RealWindowManager::managedAsShown(panel.winId()));
             const QPoint place = PanelWindow::placement(
                 panel.size(), available, lateTray ? std::optional<QPoint>(click) : std::nullopt);
             QTRY_VERIFY2(RealWindowManager::geometry(panel.winId()).topLeft() == place,
@@ -117,14 +127,20 @@ private slots:
                                         .arg(describe(RealWindowManager::geometry(panel.winId())))
                                         .arg(place.x())
                                         .arg(place.y())));
-            const QStringList states = RealWindowManager::states(panel.winId());
-            QVERIFY2(states.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")) &&
-                         states.contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER")),
-                     qPrintable(QStringLiteral("opening %1: %2")
-                                    .arg(opening)
-                                    .arg(states.join(QLatin1Char(' ')))));
+            const auto skips = [&] {
+                const QStringList states = RealWindowManager::states(panel.winId());
+                return states.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")) &&
+                       states.contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER"));
+            };
+            QTRY_VERIFY2(
+                skips(),
+                qPrintable(
+                    QStringLiteral("opening %1: %2")
+                        .arg(opening)
+                        .arg(RealWindowManager::states(panel.winId()).join(QLatin1Char(' ')))));
             panel.hide();
             QTRY_VERIFY(!panel.isVisible());
+            QTRY_VERIFY(!RealWindowManager::managedAsShown(panel.winId()));
             // A tray click this soon after the panel closed is taken for the click that closed it.
             app.world.clock.advance(1);
         }

@@ -93,9 +93,13 @@ public:
         return client.adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]),
                                int(extents[3]));
     }
-    // Whether the window manager has framed `window` (it sets the extents when it takes it in).
-    static bool framed(WId window) {
-        return property(xcb_window_t(window), "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL).size() == 4;
+    // Whether the window manager holds `window` as shown (ICCCM's normal state). Once it has let
+    // a hidden window go, a new showing starts afresh; one shown before that may be taken for
+    // the window being let go.
+    static bool managedAsShown(WId window) {
+        const std::vector<uint32_t> state =
+            property(xcb_window_t(window), "WM_STATE", atom("WM_STATE"));
+        return !state.empty() && state[0] == 1;
     }
     // The desktop's work area (_NET_WORKAREA of the first desktop), in device pixels.
     static QRect workArea() {
@@ -113,16 +117,21 @@ private:
     static xcb_window_t root() {
         return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
     }
-    static std::vector<uint32_t> property(xcb_window_t window, const char* name, xcb_atom_t type) {
+    static xcb_atom_t atom(const char* name) {
         xcb_connection_t* x = connection();
-        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
             xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, uint16_t(strlen(name)), name), nullptr),
             &std::free);
-        if (!atom) {
+        return reply ? reply->atom : XCB_ATOM_NONE;
+    }
+    static std::vector<uint32_t> property(xcb_window_t window, const char* name, xcb_atom_t type) {
+        xcb_connection_t* x = connection();
+        const xcb_atom_t named = atom(name);
+        if (named == XCB_ATOM_NONE) {
             return {};
         }
         const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-            xcb_get_property_reply(x, xcb_get_property(x, 0, window, atom->atom, type, 0, 1024),
+            xcb_get_property_reply(x, xcb_get_property(x, 0, window, named, type, 0, 1024),
                                    nullptr),
             &std::free);
         if (!reply || reply->format != 32 || reply->type != type) {

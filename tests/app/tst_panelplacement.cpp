@@ -160,6 +160,7 @@ private slots:
                                 .arg(frame.width())
                                 .arg(frame.height())));
         menu->hide();
+        QTRY_VERIFY(!app.delegate->store().refreshing());
     }
 };
 

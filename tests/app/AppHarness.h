@@ -99,9 +99,10 @@ inline QByteArray callItem(const App& app, const QString& method, const QStringL
                     arguments);
 }
 
-// How a tray host names the place of a click: in the screens' device pixels (KDE), or in its own
-// toolkit's logical pixels (xfce4-panel scaled by GTK at the application's scale).
-enum class HostPixels { device, logical };
+// How a tray host names the place of a click: in the screens' device pixels (KDE), or in the
+// logical pixels of its toolkit scaled by 2 (xfce4-panel under GDK_SCALE=2), whatever the
+// application's own scale.
+enum class HostPixels { device, toolkitScaledBy2 };
 
 // A click on the item as a host on X11 makes it: the pointer is on the item, at `where` in the
 // application's logical pixels, and the call names that place in the host's unit.
@@ -111,8 +112,8 @@ inline void clickItem(const App& app, const QString& method, QPoint where, HostP
     QCursor::setPos(screen, where);
     QTRY_COMPARE(QCursor::pos(screen), where);
     const QPoint corner = screen->geometry().topLeft();
-    const QPoint sent =
-        unit == HostPixels::device ? corner + (where - corner) * screen->devicePixelRatio() : where;
+    const QPoint device = corner + (where - corner) * screen->devicePixelRatio();
+    const QPoint sent = unit == HostPixels::device ? device : device / 2;
     callItem(app, method,
              {QStringLiteral("int32:%1").arg(sent.x()), QStringLiteral("int32:%1").arg(sent.y())});
 }

@@ -51,18 +51,18 @@ private slots:
     void cleanup() { tray_.stop(); }
 
     // The first click after start opens the panel next to the point the tray names (in device
-    // pixels, or in a scaled toolkit's logical ones), on the side the screen leaves room for,
-    // with no taskbar entry; the provider card keeps its height on a short screen and the
-    // content scrolls instead.
+    // pixels, or in the logical ones of a toolkit scaled by 2, at the application's scale or
+    // not), on the side the screen leaves room for, with no taskbar entry; the provider card
+    // keeps its height on a short screen and the content scrolls instead.
     void firstOpeningAtTheClick_data() {
         QTest::addColumn<QPointF>("where");  // share of the screen's width and height
         QTest::addColumn<HostPixels>("unit");
         QTest::newRow("tray at the top") << QPointF(0.47, 0.01) << HostPixels::device;
         QTest::newRow("tray at the bottom right") << QPointF(0.99, 0.995) << HostPixels::device;
-        QTest::newRow("tray at the top right, host in logical pixels")
-            << QPointF(0.94, 0.01) << HostPixels::logical;
-        QTest::newRow("tray at the bottom right, host in logical pixels")
-            << QPointF(0.99, 0.995) << HostPixels::logical;
+        QTest::newRow("tray at the top right, host scaled by 2")
+            << QPointF(0.94, 0.01) << HostPixels::toolkitScaledBy2;
+        QTest::newRow("tray at the bottom right, host scaled by 2")
+            << QPointF(0.99, 0.995) << HostPixels::toolkitScaledBy2;
     }
     void firstOpeningAtTheClick() {
         QFETCH(QPointF, where);
@@ -136,7 +136,7 @@ private slots:
     void menuAtTheClick_data() {
         QTest::addColumn<HostPixels>("unit");
         QTest::newRow("host in device pixels") << HostPixels::device;
-        QTest::newRow("host in logical pixels") << HostPixels::logical;
+        QTest::newRow("host scaled by 2") << HostPixels::toolkitScaledBy2;
     }
     void menuAtTheClick() {
         QFETCH(HostPixels, unit);

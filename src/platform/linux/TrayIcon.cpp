@@ -62,13 +62,18 @@ QPoint TrayIcon::fromDevicePixels(QPoint device) {
 }
 
 QPoint TrayIcon::fromHostPixels(QPoint raw, std::optional<QPoint> pointer) {
-    const QPoint device = fromDevicePixels(raw);
+    QPoint nearest = fromDevicePixels(raw);
     if (!pointer) {
-        return device;
+        return nearest;
     }
-    const QPoint logical = raw;
-    return (logical - *pointer).manhattanLength() < (device - *pointer).manhattanLength() ? logical
-                                                                                          : device;
+    // GTK scales by whole numbers, whatever scale this application has.
+    for (int scale = 2; scale <= 3; ++scale) {
+        const QPoint reading = fromDevicePixels(raw * scale);
+        if ((reading - *pointer).manhattanLength() < (nearest - *pointer).manhattanLength()) {
+            nearest = reading;
+        }
+    }
+    return nearest;
 }
 
 std::optional<QPoint> TrayIcon::trustedPointer() {

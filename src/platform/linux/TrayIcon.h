@@ -59,9 +59,11 @@ public:
     // pixels widgets are placed in: the screen that holds it scales it about its own corner.
     static QPoint fromDevicePixels(QPoint device);
     // The point a host names in a click, in logical pixels. Hosts differ in the unit: KDE sends
-    // device pixels, xfce4-panel scaled by GTK sends GTK's logical pixels, and the call can't
-    // tell which. With the `pointer` known (it is on the item when a click arrives), the
-    // reading nearer to it wins; without it the point is taken as device pixels.
+    // device pixels, xfce4-panel scaled by GTK (GDK_SCALE=2) sends GTK's logical pixels, whatever
+    // this application's own scale, and the call can't tell which. With the `pointer` known (it
+    // is on the item when a click arrives), of the point read as device pixels or as pixels of a
+    // toolkit scaled by 2 or 3, the reading nearest to it wins; without it the point is taken as
+    // device pixels.
     static QPoint fromHostPixels(QPoint raw, std::optional<QPoint> pointer);
     // Where the pointer is, where the application can trust it to be on the tray: on X11, not
     // under a Wayland compositor (whose own panels Xwayland never sees the pointer over).

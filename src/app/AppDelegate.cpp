@@ -18,6 +18,7 @@
 #include "services/CrashReporter.h"
 #include "services/HotKey.h"
 #include "services/IconCache.h"
+#include "services/Shortcut.h"
 #include "services/Updater.h"
 #include "store/UsageStore.h"
 #include "ui/kit/ReducedMotion.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDBusConnection>
+#include <QDebug>
 #include <QPointer>
 
 namespace {
@@ -64,6 +66,7 @@ AppDelegate::AppDelegate(Environment& env, AppServices& services, QObject* paren
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
+    launchedAt_ = env_.clock.now();
     // 1. Crash reports: capturing began in main (this only makes sure of it); those of
     // earlier runs go out.
     crashReporter_ = std::make_unique<CrashReporter>(env_.defaults, services_.diagnostics());
@@ -98,7 +101,10 @@ void AppDelegate::applicationDidFinishLaunching() {
             },
             &services_.antigravityGoogle(), &services_.appSignals(),
             [this] { services_.antigravity().keepAntigravityRunningIfWanted(); },
-            signInWait(*signInForWelcome)});
+            signInWait(*signInForWelcome),
+            [this] {
+                return panelAccess();
+            }});
 
     // 5. Services that only need to exist.
     updater_ = std::make_unique<Updater>(env_, services_.workspace(), services_.relauncher(),
@@ -184,11 +190,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(store_.get(), &UsageStore::changed, this,
             [this] { panel_->setAccessibleName(store_->accessibilityLabel()); });
 
-    // 12. The welcome, the first time.
+    // 12. The welcome, the first time. Without a tray the panel shows as a window after it.
+    connect(onboarding_.get(), &Onboarding::finished, this,
+            &AppDelegate::showPanelWithoutTrayLater);
     if (!Consent::given(env_.defaults)) {
         onboarding_->showOnboarding(*store_);
     } else {
-        env_.clock.callAfter(kTrayGraceSeconds, this, [this] { showPanelWithoutTray(); });
+        showPanelWithoutTrayLater();
     }
 
     // 13. The folder watcher.
@@ -217,6 +225,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     // started (a settings card, the welcome), even once its window has closed.
     connect(&services_.appSignals(), &AppSignals::antigravityGoogleChanged, store_.get(),
             &UsageStore::refresh);
+
+    if (trayIcon_->kind() == TrayIcon::Kind::none && !trayIcon_->watcherRunning()) {
+        const PanelAccess access = panelAccess();
+        qInfo().noquote() << TrayIcon::noTrayMessage(access.shortcut);
+    }
 
     // 15, 16. The two signals from other programs.
     desktopSignals_ = std::make_unique<DesktopSignals>(bus);
@@ -250,13 +263,31 @@ StatusHostingView* AppDelegate::host() {
     return statusItem_ ? &statusItem_->host() : nullptr;
 }
 
+void AppDelegate::showPanelWithoutTrayLater() {
+    const double since = launchedAt_.msecsTo(env_.clock.now()) / 1000.0;
+    env_.clock.callAfter(std::max(0.0, kTrayGraceSeconds - since), this,
+                         [this] { showPanelWithoutTray(); });
+}
+
 void AppDelegate::showPanelWithoutTray() {
     if (!trayIcon_ || trayIcon_->kind() != TrayIcon::Kind::none || panel_->isShown()) {
         return;
     }
     store_->addPanelOpen();
-    panel_->showAsWindow();
+    panel_->showAsWindow(panelAccess().reopenNote());
     store_->refresh();
+}
+
+PanelAccess AppDelegate::panelAccess() const {
+    PanelAccess access;
+    access.tray =
+        trayIcon_ && (trayIcon_->kind() != TrayIcon::Kind::none || trayIcon_->watcherRunning());
+    const std::optional<Shortcut> shortcut = Shortcut::current(env_.defaults);
+    const bool offered = !globalShortcut_ || globalShortcut_->available().value_or(true);
+    if (shortcut && shortcut->chord() && offered) {
+        access.shortcut = shortcut->display(keyLayout_.get());
+    }
+    return access;
 }
 
 void AppDelegate::applyPanelAppearance() {
@@ -314,5 +345,8 @@ SettingsServices AppDelegate::settingsServices() {
     settings.diagnostics = &services_.diagnostics();
     settings.globalShortcut = globalShortcut_.get();
     settings.keyLayout = keyLayout_.get();
+    settings.trayShown = [this] {
+        return panelAccess().tray;
+    };
     return settings;
 }

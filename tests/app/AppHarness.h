@@ -15,6 +15,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QProcess>
+#include <QScreen>
 #include <QtTest>
 
 #include <functional>
@@ -100,6 +101,25 @@ inline QByteArray callItem(const App& app, const QString& method, const QStringL
                                 StatusNotifierItem::kObjectPath,
                                 QStringLiteral("org.kde.StatusNotifierItem.") + method} +
                     arguments);
+}
+
+// How a tray host names the place of a click: in the screens' device pixels (KDE), or in the
+// logical pixels of its toolkit scaled by 2 (xfce4-panel under GDK_SCALE=2), whatever the
+// application's own scale.
+enum class HostPixels { device, toolkitScaledBy2 };
+
+// A click on the item as a host on X11 makes it: the pointer is on the item, at `where` in the
+// application's logical pixels, and the call names that place in the host's unit.
+inline void clickItem(const App& app, const QString& method, QPoint where, HostPixels unit) {
+    QScreen* screen = QGuiApplication::screenAt(where);
+    QVERIFY(screen != nullptr);
+    QCursor::setPos(screen, where);
+    QTRY_COMPARE(QCursor::pos(screen), where);
+    const QPoint corner = screen->geometry().topLeft();
+    const QPoint device = corner + (where - corner) * screen->devicePixelRatio();
+    const QPoint sent = unit == HostPixels::device ? device : device / 2;
+    callItem(app, method,
+             {QStringLiteral("int32:%1").arg(sent.x()), QStringLiteral("int32:%1").arg(sent.y())});
 }
 
 // A tray of our own (the fake StatusNotifierWatcher), in a separate process as a desktop's is.

@@ -4,6 +4,7 @@
 #include "ui/panel/PanelWindow.h"
 #include "ui/panel/ProviderCard.h"
 
+#include <QMenu>
 #include <QMoveEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -64,15 +65,22 @@ private slots:
     void cleanup() { tray_.stop(); }
 
     // The first click after start opens the panel next to the point the tray names (in device
-    // pixels), on the side the screen leaves room for, with no taskbar entry; the provider card
+    // pixels, or in the logical ones of a toolkit scaled by 2, at the application's scale or
+    // not), on the side the screen leaves room for, with no taskbar entry; the provider card
     // keeps its height on a short screen and the content scrolls instead.
     void firstOpeningAtTheClick_data() {
         QTest::addColumn<QPointF>("where");  // share of the screen's width and height
-        QTest::newRow("tray at the top") << QPointF(0.47, 0.01);
-        QTest::newRow("tray at the bottom right") << QPointF(0.99, 0.995);
+        QTest::addColumn<HostPixels>("unit");
+        QTest::newRow("tray at the top") << QPointF(0.47, 0.01) << HostPixels::device;
+        QTest::newRow("tray at the bottom right") << QPointF(0.99, 0.995) << HostPixels::device;
+        QTest::newRow("tray at the top right, host scaled by 2")
+            << QPointF(0.94, 0.01) << HostPixels::toolkitScaledBy2;
+        QTest::newRow("tray at the bottom right, host scaled by 2")
+            << QPointF(0.99, 0.995) << HostPixels::toolkitScaledBy2;
     }
     void firstOpeningAtTheClick() {
         QFETCH(QPointF, where);
+        QFETCH(HostPixels, unit);
         tray_.start();
         App app;
         StoreTestKit::setLimits(app.delegate->store(), QStringLiteral("claude"),
@@ -85,11 +93,8 @@ private slots:
         const qreal ratio = screen->devicePixelRatio();
         QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
         const QPoint click(int(logical.width() * where.x()), int(logical.height() * where.y()));
-        const QPoint device = click * ratio;
 
-        callItem(app, QStringLiteral("Activate"),
-                 {QStringLiteral("int32:%1").arg(device.x()),
-                  QStringLiteral("int32:%1").arg(device.y())});
+        clickItem(app, QStringLiteral("Activate"), click, unit);
         QTRY_VERIFY(panel.isVisible());
         QTRY_VERIFY(panel.windowHandle() && panel.windowHandle()->isExposed());
         const QRect frame = panel.frameGeometry();
@@ -156,6 +161,38 @@ private slots:
         app.delegate->toggle();
         QTRY_VERIFY(panel.isVisible());
         QTRY_VERIFY(X11WindowState::skipsTaskbar(panel));
+    }
+
+    // A host that shows no menu of its own asks the item for it at the click, in its unit: the
+    // menu opens there.
+    void menuAtTheClick_data() {
+        QTest::addColumn<HostPixels>("unit");
+        QTest::newRow("host in device pixels") << HostPixels::device;
+        QTest::newRow("host scaled by 2") << HostPixels::toolkitScaledBy2;
+    }
+    void menuAtTheClick() {
+        QFETCH(HostPixels, unit);
+        tray_.start();
+        App app;
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
+        QTRY_VERIFY(!app.delegate->trayIcon()->menu().isEmpty());
+        const QRect logical = QGuiApplication::primaryScreen()->geometry();
+        const QPoint click(logical.right() - logical.width() / 20, logical.top() + 5);
+
+        clickItem(app, QStringLiteral("ContextMenu"), click, unit);
+        QMenu* menu = app.delegate->trayIcon()->contextMenu();
+        QTRY_VERIFY(menu->isVisible());
+        const QRect frame = menu->frameGeometry();
+        QVERIFY2(frame.adjusted(-2, -2, 2, 2).contains(click),
+                 qPrintable(QStringLiteral("click %1,%2, menu %3,%4 %5x%6")
+                                .arg(click.x())
+                                .arg(click.y())
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())));
+        menu->hide();
+        QTRY_VERIFY(!app.delegate->store().refreshing());
     }
 };
 

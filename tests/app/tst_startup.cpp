@@ -217,14 +217,14 @@ private slots:
         QCOMPARE(app.item().iconPixmaps().size(), 7);
     }
 
-    // With no tray at all one line says so and names the command that opens the panel, and
-    // once no tray has turned up for a while the panel opens as a normal window.
+    // With no tray at all one line says so and names the shortcut and the command that open the
+    // panel, and once no tray has turned up for a while the panel opens as a normal window.
     void noTraySaysSo() {
-        QTest::ignoreMessage(QtInfoMsg, qPrintable(TrayIcon::noTrayMessage()));
+        const QString message = TrayIcon::noTrayMessage(QStringLiteral("Ctrl+Alt+U"));
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(message));
         App app;
         QCOMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::none);
-        QVERIFY(
-            TrayIcon::noTrayMessage().contains(QStringLiteral("com.dalvorne.quorbit.openPanel")));
+        QVERIFY(message.contains(QStringLiteral("com.dalvorne.quorbit.openPanel")));
         PanelWindow& panel = app.delegate->panel();
         QVERIFY(!panel.isVisible());
         app.world.clock.advance(AppDelegate::kTrayGraceSeconds);

@@ -99,8 +99,9 @@ bool walkSettingsPages(const GalleryVisit& visit) {
         }
         {
             World w;
-            GeneralPage page(w.store, GeneralPage::Services{
-                                          nullptr, w.appSignals, &w.relauncher, QString(), {}, {}});
+            GeneralPage page(
+                w.store, GeneralPage::Services{
+                             nullptr, w.appSignals, &w.relauncher, QString(), {}, {}, {}, {}, {}});
             ok = picture(page, QSize(540, 1000), dark, visit, QStringLiteral("settings-general")) &&
                  ok;
         }
@@ -114,8 +115,9 @@ bool walkSettingsPages(const GalleryVisit& visit) {
                 "Meterwick can't open at login while its path contains a backslash (\\). Move "
                 "or rename it, then try again.");
             GeneralPage page(
-                w.store, GeneralPage::Services{
-                             &loginItem, w.appSignals, &w.relauncher, QString(), {}, {}, &desktop});
+                w.store,
+                GeneralPage::Services{
+                    &loginItem, w.appSignals, &w.relauncher, QString(), {}, {}, &desktop, {}, {}});
             page.setLaunchAtLogin(true);
             ok = picture(page, QSize(540, 1000), dark, visit,
                          QStringLiteral("settings-general-unavailable")) &&

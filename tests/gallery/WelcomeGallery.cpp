@@ -44,7 +44,7 @@ bool walkWelcome(const GalleryVisit& visit) {
                 "file, then try again.");
         }
         FakeAntigravityGoogle google;
-        OnboardingServices services{kit.fakes.alerts, loginItem, {}, nullptr, nullptr, {}, {}};
+        OnboardingServices services{kit.fakes.alerts, loginItem, {}, nullptr, nullptr, {}, {}, {}};
         if (signingIn) {
             showSigningIn(google, services.signInWait);
             services.google = &google;

@@ -265,6 +265,10 @@ QWidget* OnboardingView::makeStep(int step) {
     return page;
 }
 
+PanelAccess OnboardingView::panelAccess() const {
+    return services_.panelAccess ? services_.panelAccess() : PanelAccess{};
+}
+
 QWidget* OnboardingView::makeWelcome() {
     auto* step = new QWidget;
     auto* column = new QVBoxLayout(step);
@@ -276,7 +280,9 @@ QWidget* OnboardingView::makeWelcome() {
     auto* title = text(WelcomeTexts::welcomeTitle, KitFont::font(30, KitFont::Weight::bold), step);
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
-    auto* body = text(WelcomeTexts::welcomeBody, KitFont::font(15), step, true);
+    auto* body =
+        text(panelAccess().tray ? WelcomeTexts::welcomeBody : WelcomeTexts::welcomeBodyWithoutTray,
+             KitFont::font(15), step, true);
     body->setAlignment(Qt::AlignHCenter);
     column->addWidget(body);
     column->addStretch(1);
@@ -335,7 +341,7 @@ QWidget* OnboardingView::makeDone() {
     auto* title = text(WelcomeTexts::doneTitle, KitFont::font(26, KitFont::Weight::bold), step);
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
-    column->addWidget(new MenuBarHint(*store_, step));
+    column->addWidget(new MenuBarHint(*store_, step, panelAccess()));
     column->addWidget(new ReadingGuide(step));
 
     auto* settings = new RoundedBox(12, RoundedBox::faint(0.06), step);

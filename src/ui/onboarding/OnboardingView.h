@@ -2,6 +2,7 @@
 
 #include "model/SettingsEnums.h"
 #include "ui/onboarding/ToolSetupRow.h"
+#include "ui/panel/PanelAccess.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,7 +20,7 @@ class StepStack;
 class UsageStore;
 
 // What the welcome window needs from outside: the alerts to set up when it finishes, the login
-// item, the sign-ins and the Antigravity launcher.
+// item, the sign-ins, the Antigravity launcher and how the panel opens.
 struct OnboardingServices {
     AlertService& alerts;
     LoginItem& loginItem;
@@ -30,6 +31,8 @@ struct OnboardingServices {
     std::function<void()> keepAntigravityRunningIfWanted;
     // Whether a tool's sign-in waits for the browser, and ending the wait.
     SignInWait signInWait;
+    // How the panel opens on this desktop; absent: from the tray.
+    std::function<PanelAccess()> panelAccess;
 };
 
 // The welcome window's content: four steps (welcome, connect the tools, pick the menu-bar look,
@@ -79,6 +82,7 @@ private:
     QWidget* makeLook();
     QWidget* makeDone();
     void primaryClicked();
+    PanelAccess panelAccess() const;
 
     QPointer<UsageStore> store_;
     OnboardingServices services_;

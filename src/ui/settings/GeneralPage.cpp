@@ -164,10 +164,14 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
     const auto showAvailability = [this, shortcut] {
         const bool unavailable =
             services_.globalShortcut && services_.globalShortcut->available() == false;
-        shortcut->setFooter(unavailable ? QStringLiteral("This desktop doesn't let apps have a "
-                                                         "global shortcut. Open the panel from "
-                                                         "the tray instead.")
-                                        : QString());
+        const bool tray = !services_.trayShown || services_.trayShown();
+        // Without a tray either, a second start of the application opens the panel.
+        shortcut->setFooter(
+            !unavailable ? QString()
+            : tray ? QStringLiteral("This desktop doesn't let apps have a global shortcut. Open "
+                                    "the panel from the tray instead.")
+                   : QStringLiteral("This desktop doesn't let apps have a global shortcut. "
+                                    "Start Meterwick again to open the panel."));
     };
     showAvailability();
     if (services_.globalShortcut) {

@@ -35,6 +35,8 @@ public:
         // Absent: the desktop is taken to offer a shortcut, and keys get their US names.
         const GlobalShortcut* globalShortcut = nullptr;
         const KeyLayout* keyLayout = nullptr;
+        // Whether the desktop shows the tray item; absent: it does.
+        std::function<bool()> trayShown;
     };
     GeneralPage(UsageStore& store, Services services, QWidget* parent = nullptr);
     ~GeneralPage() override;

@@ -24,7 +24,9 @@ namespace {
 
 // A welcome window over a store of fakes.
 struct Harness {
-    explicit Harness(AlertService* otherAlerts = nullptr, bool antigravityTraces = false) {
+    explicit Harness(AlertService* otherAlerts = nullptr, bool antigravityTraces = false,
+                     PanelAccess access = {})
+        : panelAccess(std::move(access)) {
         if (antigravityTraces) {
             kit.world.writeHomeFile(".gemini/antigravity/daemon/x", "x");
         }
@@ -39,7 +41,10 @@ struct Harness {
                 nullptr,
                 nullptr,
                 [this] { launcher.keepAntigravityRunningIfWanted(); },
-                {}});
+                {},
+                [this] {
+                    return panelAccess;
+                }});
         // What the rest of the finish had done by the time each alert call came.
         alerts.describe = [this] {
             return QStringLiteral("done=%1 window=%2")
@@ -66,8 +71,17 @@ struct Harness {
     FakeWorkspace workspace;
     AntigravityLauncher launcher{workspace, kit.defaults(), false};
     QStringList logins;
+    PanelAccess panelAccess;
     std::unique_ptr<Onboarding> onboarding;
 };
+
+QString stepTexts(const OnboardingView& view) {
+    QStringList texts;
+    for (const QLabel* label : view.stepContent()->findChildren<QLabel*>()) {
+        texts.append(label->text());
+    }
+    return texts.join(QLatin1Char('\n'));
+}
 
 }  // namespace
 
@@ -145,6 +159,38 @@ private slots:
         QTest::keyClick(window, Qt::Key_Return);
         QCOMPARE(h.kit.defaults().boolean("onboardingDone"), std::optional<bool>(true));
         QVERIFY(!h.onboarding->window());
+    }
+
+    // The first and the last step say where the panel is: in the tray; where the desktop shows
+    // none, nowhere near a tray, and the last step names what opens it instead.
+    void whereThePanelIs_data() {
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<QString>("shortcut");
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("a tray") << true << QStringLiteral("Ctrl+Alt+U") << QString();
+        QTest::newRow("no tray, a shortcut")
+            << false << QStringLiteral("Ctrl+Alt+U") << QStringLiteral("Press Ctrl+Alt+U");
+        QTest::newRow("no tray, no shortcut")
+            << false << QString() << QStringLiteral("Start Meterwick again");
+    }
+    void whereThePanelIs() {
+        QFETCH(bool, tray);
+        QFETCH(QString, shortcut);
+        QFETCH(QString, opener);
+        Harness h(nullptr, false, PanelAccess{tray, shortcut});
+        OnboardingView& view = h.open();
+        const QString first = stepTexts(view);
+        QCOMPARE(first.contains(QStringLiteral("tray")), tray);
+        for (int step = 1; step < OnboardingView::kSteps; ++step) {
+            view.next();
+        }
+        const QString last = stepTexts(view);
+        QCOMPARE(last.contains(QStringLiteral("in your panel's tray, beside the clock")), tray);
+        QCOMPARE(view.stepContent()->findChild<QWidget*>(QStringLiteral("mockMenuBar")) != nullptr,
+                 tray);
+        if (!tray) {
+            QVERIFY2(last.contains(opener), qPrintable(last));
+        }
     }
 
     // Each step is made anew when it is shown: going back to the welcome brings its icons in

@@ -32,7 +32,10 @@ struct Harness {
         page = std::make_unique<GeneralPage>(
             store, GeneralPage::Services{&loginItem, appSignals, &relauncher,
                                          QStringLiteral("/opt/meterwick"), [this] { ++welcomes; },
-                                         [this] { ++quits; }, &desktop, keyLayout});
+                                         [this] { ++quits; }, &desktop, keyLayout,
+                                         [this] {
+                                             return tray;
+                                         }});
         page->show();
         return *page;
     }
@@ -50,6 +53,7 @@ struct Harness {
     FakeRelauncher relauncher;
     FakeGlobalShortcut desktop;
     const KeyLayout* keyLayout = nullptr;
+    bool tray = true;
     QStringList alerts;
     int welcomes = 0;
     int quits = 0;
@@ -189,16 +193,29 @@ private slots:
         QVERIFY(!h.page->shortcutRefused()->isVisibleTo(h.page.get()));
     }
 
-    // Where the desktop offers no global shortcut, the section says so under its card; while
-    // that is being found out nothing is said.
+    // Where the desktop offers no global shortcut, the section says so under its card, and
+    // sends the user to the tray, or where there is none to a second start; while that is being
+    // found out nothing is said.
+    void saysWhenTheDesktopOffersNoShortcut_data() {
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<QString>("instead");
+        QTest::newRow("a tray") << true << QStringLiteral("from the tray");
+        QTest::newRow("no tray") << false << QStringLiteral("Start Meterwick again");
+    }
     void saysWhenTheDesktopOffersNoShortcut() {
+        QFETCH(bool, tray);
+        QFETCH(QString, instead);
         Harness h;
+        h.tray = tray;
         h.desktop.availability = std::nullopt;
         GeneralPage& page = h.open();
         QVERIFY(!page.shortcutUnavailable()->isVisibleTo(&page));
         h.desktop.setAvailable(false);
         QVERIFY(page.shortcutUnavailable()->isVisibleTo(&page));
-        QVERIFY(page.shortcutUnavailable()->text().contains("global shortcut"));
+        const QString footer = page.shortcutUnavailable()->text();
+        QVERIFY(footer.contains("global shortcut"));
+        QVERIFY2(footer.contains(instead), qPrintable(footer));
+        QCOMPARE(footer.contains("tray"), tray);
         QCOMPARE(page.shortcutUnavailable()->textFormat(), Qt::PlainText);
         h.desktop.setAvailable(true);
         QVERIFY(!page.shortcutUnavailable()->isVisibleTo(&page));

@@ -165,6 +165,42 @@ private slots:
 
     // A host that shows no menu of its own asks the item for it at the click, in its unit: the
     // menu opens there.
+    // A tray beside the middle of the screen (a bar down its side) leaves less room above the
+    // panel than the panel may grow to. When the numbers come in while it is open it grows
+    // upwards, keeping its edge by the tray only while it fits: it never leaves the screen.
+    void staysOnTheScreenAsItGrows() {
+        tray_.start();
+        App app;
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
+        PanelWindow& panel = app.delegate->panel();
+        UsageStore& store = app.delegate->store();
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint click(available.left() + 4, available.top() + available.height() * 11 / 20);
+        clickItem(app, QStringLiteral("Activate"), click, HostPixels::device);
+        QTRY_VERIFY(panel.isVisible());
+        // The refresh the opening started has ended: nothing changes the panel but the test.
+        QTRY_VERIFY(!store.refreshing());
+        MenuContent& content = *panel.content();
+        // No numbers yet: the panel is short enough to sit above the tray.
+        QVERIFY(panel.frameGeometry().bottom() < click.y());
+        QList<LimitBar> bars;
+        for (const char* id : {"five_hour", "seven_day", "seven_day_opus", "seven_day_sonnet",
+                               "seven_day_oauth_apps", "extra_usage"}) {
+            bars.append(StoreTestKit::bar(QString::fromLatin1(id), 95));
+        }
+        StoreTestKit::setLimits(store, QStringLiteral("claude"), bars);
+        QTRY_COMPARE(content.providerCard().rows().size(), bars.size());
+        QTRY_VERIFY(panel.height() > click.y() - available.top());
+        QTRY_VERIFY2(available.contains(panel.frameGeometry()),
+                     qPrintable(QStringLiteral("panel %1,%2 %3x%4 on %5x%6")
+                                    .arg(panel.frameGeometry().x())
+                                    .arg(panel.frameGeometry().y())
+                                    .arg(panel.width())
+                                    .arg(panel.height())
+                                    .arg(available.width())
+                                    .arg(available.height())));
+    }
+
     void menuAtTheClick_data() {
         QTest::addColumn<HostPixels>("unit");
         QTest::newRow("host in device pixels") << HostPixels::device;

@@ -136,8 +136,9 @@ bool walkSettingsPages(const GalleryVisit& visit) {
                                      "/home/ada/.config/autostart is in the way. Move or rename "
                                      "that file, then try again.")});
             GeneralPage page(
-                w.store, GeneralPage::Services{
-                             &loginItem, w.appSignals, &w.relauncher, QString(), {}, {}, &desktop});
+                w.store,
+                GeneralPage::Services{
+                    &loginItem, w.appSignals, &w.relauncher, QString(), {}, {}, &desktop, {}, {}});
             ok = picture(page, QSize(540, 1000), dark, visit,
                          QStringLiteral("settings-general-refused")) &&
                  ok;

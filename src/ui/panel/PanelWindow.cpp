@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
 constexpr int kGap = 8;
 constexpr Qt::WindowFlags kPopupFlags =
@@ -183,7 +185,10 @@ void PanelWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (isVisible() && !windowMode_) {
         if (keepsBottom_) {
-            placed_.setY(bottom_ - height());
+            // Grown taller than the room above the tray, it gives up its edge by the tray
+            // rather than the screen's top.
+            const int top = screen_ ? screen_->availableGeometry().top() : bottom_ - height();
+            placed_.setY(std::max(bottom_ - height(), top));
         }
         keepPlace();
     }

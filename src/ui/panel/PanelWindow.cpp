@@ -216,6 +216,9 @@ bool PanelWindow::event(QEvent* event) {
         case QEvent::WindowActivate:
             if (!wasActive_ && !windowMode_) {
                 keepPlace();
+                // Focused, the popup has been taken in by the window manager, which now hears a
+                // request for its states (one taking it in may have dropped those set before).
+                X11WindowState::skipTaskbarAndPager(*this);
             }
             wasActive_ = true;
             break;

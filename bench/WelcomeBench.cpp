@@ -18,7 +18,7 @@ void welcomePasses(double idleSeconds, const std::function<void(QJsonObject)>& p
     FakeLoginItem loginItem;
     Onboarding onboarding(
         kit.defaults(),
-        OnboardingServices{kit.fakes.alerts, loginItem, {}, nullptr, nullptr, {}, {}});
+        OnboardingServices{kit.fakes.alerts, loginItem, {}, nullptr, nullptr, {}, {}, {}});
     onboarding.showOnboarding(store);
     // The icons land over 0.45 s and start bobbing 0.5 s later, on the store's clock.
     kit.world.clock.advance(1);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a file under src/ includes a header of a layer above its own. The layers, top down:
-# app → ui → store → readers, services, signin → model → platform. Sign-in sits just above the
-# readers because it implements interfaces the readers consume (AntigravityGoogle); readers and
-# services never include each other.
+# app → ui → store → signin → readers → model → platform, with services beside signin and readers.
+# Sign-in sits just above the readers because it implements interfaces the readers consume
+# (AntigravityGoogle); readers and services never include each other, nor services and sign-in.
 # Usage: check-layers.sh [SRC_DIR]   (default: the src/ beside this script)
 set -eu  # no pipefail: grep finding no include in a batch is not a failure
 src=${1:-$(cd "$(dirname "$0")/../src" && pwd)}

@@ -61,6 +61,9 @@ if [ "$want_dbus" = 1 ]; then
 fi
 if [ "$want_xvfb" = 1 ]; then
     export QT_QPA_PLATFORM=xcb
+    # Only the browser engine's windows draw with OpenGL (their tests ask for it): elsewhere the
+    # host's GL driver, which keeps memory the sanitizer build reports, stays out of the test.
+    export QT_XCB_GL_INTEGRATION="${QT_XCB_GL_INTEGRATION:-none}"
     inner=(xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "${inner[@]}")
 fi
 status=0

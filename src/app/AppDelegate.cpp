@@ -13,10 +13,12 @@
 #include "platform/linux/DesktopSignals.h"
 #include "platform/linux/SessionGlobalShortcut.h"
 #include "platform/linux/TrayIcon.h"
+#include "platform/linux/WaylandKeyLayout.h"
 #include "platform/linux/X11KeyLayout.h"
 #include "services/CrashReporter.h"
 #include "services/HotKey.h"
 #include "services/IconCache.h"
+#include "services/Shortcut.h"
 #include "services/Updater.h"
 #include "store/UsageStore.h"
 #include "ui/kit/ReducedMotion.h"
@@ -34,6 +36,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDBusConnection>
+#include <QDebug>
 #include <QPointer>
 
 namespace {
@@ -63,6 +66,7 @@ AppDelegate::AppDelegate(Environment& env, AppServices& services, QObject* paren
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
+    launchedAt_ = env_.clock.now();
     // 1. Crash reports: capturing began in main (this only makes sure of it); those of
     // earlier runs go out.
     crashReporter_ = std::make_unique<CrashReporter>(env_.defaults, services_.diagnostics());
@@ -97,7 +101,10 @@ void AppDelegate::applicationDidFinishLaunching() {
             },
             &services_.antigravityGoogle(), &services_.appSignals(),
             [this] { services_.antigravity().keepAntigravityRunningIfWanted(); },
-            signInWait(*signInForWelcome)});
+            signInWait(*signInForWelcome),
+            [this] {
+                return panelAccess();
+            }});
 
     // 5. Services that only need to exist.
     updater_ = std::make_unique<Updater>(env_, services_.workspace(), services_.relauncher(),
@@ -183,11 +190,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(store_.get(), &UsageStore::changed, this,
             [this] { panel_->setAccessibleName(store_->accessibilityLabel()); });
 
-    // 12. The welcome, the first time.
+    // 12. The welcome, the first time. Without a tray the panel shows as a window after it.
+    connect(onboarding_.get(), &Onboarding::finished, this,
+            &AppDelegate::showPanelWithoutTrayLater);
     if (!Consent::given(env_.defaults)) {
         onboarding_->showOnboarding(*store_);
     } else {
-        env_.clock.callAfter(kTrayGraceSeconds, this, [this] { showPanelWithoutTray(); });
+        showPanelWithoutTrayLater();
     }
 
     // 13. The folder watcher.
@@ -201,13 +210,26 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 14. The hot key.
     globalShortcut_ = std::make_unique<SessionGlobalShortcut>(bus);
     keyLayout_ = X11KeyLayout::create();
+    if (!keyLayout_) {
+        keyLayout_ = WaylandKeyLayout::connect();
+    }
     hotKey_ = std::make_unique<HotKey>(
         [self] {
             if (self) {
                 QMetaObject::invokeMethod(self, &AppDelegate::toggle, Qt::QueuedConnection);
             }
         },
-        &env_.defaults, globalShortcut_.get(), &services_.appSignals());
+        &env_.defaults, globalShortcut_.get(), &services_.appSignals(), keyLayout_.get());
+
+    // A new Google sign-in brings Antigravity's numbers: read them, wherever the sign-in was
+    // started (a settings card, the welcome), even once its window has closed.
+    connect(&services_.appSignals(), &AppSignals::antigravityGoogleChanged, store_.get(),
+            &UsageStore::refresh);
+
+    if (trayIcon_->kind() == TrayIcon::Kind::none && !trayIcon_->watcherRunning()) {
+        const PanelAccess access = panelAccess();
+        qInfo().noquote() << TrayIcon::noTrayMessage(access.shortcut);
+    }
 
     // 15, 16. The two signals from other programs.
     desktopSignals_ = std::make_unique<DesktopSignals>(bus);
@@ -241,13 +263,31 @@ StatusHostingView* AppDelegate::host() {
     return statusItem_ ? &statusItem_->host() : nullptr;
 }
 
+void AppDelegate::showPanelWithoutTrayLater() {
+    const double since = launchedAt_.msecsTo(env_.clock.now()) / 1000.0;
+    env_.clock.callAfter(std::max(0.0, kTrayGraceSeconds - since), this,
+                         [this] { showPanelWithoutTray(); });
+}
+
 void AppDelegate::showPanelWithoutTray() {
     if (!trayIcon_ || trayIcon_->kind() != TrayIcon::Kind::none || panel_->isShown()) {
         return;
     }
     store_->addPanelOpen();
-    panel_->showAsWindow();
+    panel_->showAsWindow(panelAccess().reopenNote());
     store_->refresh();
+}
+
+PanelAccess AppDelegate::panelAccess() const {
+    PanelAccess access;
+    access.tray =
+        trayIcon_ && (trayIcon_->kind() != TrayIcon::Kind::none || trayIcon_->watcherRunning());
+    const std::optional<Shortcut> shortcut = Shortcut::current(env_.defaults);
+    const bool offered = !globalShortcut_ || globalShortcut_->available().value_or(true);
+    if (shortcut && shortcut->chord() && offered) {
+        access.shortcut = shortcut->display(keyLayout_.get());
+    }
+    return access;
 }
 
 void AppDelegate::applyPanelAppearance() {
@@ -308,5 +348,8 @@ SettingsServices AppDelegate::settingsServices() {
     settings.diagnostics = &services_.diagnostics();
     settings.globalShortcut = globalShortcut_.get();
     settings.keyLayout = keyLayout_.get();
+    settings.trayShown = [this] {
+        return panelAccess().tray;
+    };
     return settings;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/panel/PanelAccess.h"
 #include "ui/settings/SettingsServices.h"
 
 #include <QDateTime>
@@ -41,8 +42,9 @@ class AppDelegate : public QObject {
     Q_OBJECT
 public:
     // How long after launch a tray may still turn up (autostart starts us beside the desktop's
-    // panel) before the panel opens as a window instead.
-    static constexpr double kTrayGraceSeconds = 8;
+    // panel, which is about ready by then) before the panel opens as a window instead. A tray
+    // that comes later takes over from the window.
+    static constexpr double kTrayGraceSeconds = 3;
 
     // Creates the store (which loads the settings and starts the first refresh) and the panel.
     AppDelegate(Environment& env, AppServices& services, QObject* parent = nullptr);
@@ -55,9 +57,13 @@ public:
     // corner), so the application stays usable through its signals and the hot key.
     //
     // A desktop that shows no tray at all (neither a StatusNotifierWatcher nor an XEmbed tray)
-    // still gets to see the application: a few seconds after launch, when no tray has turned
-    // up, the panel opens once as a normal window.
+    // still gets to see the application: a few seconds after launch (and not before the welcome
+    // of a first start is finished), when no tray has turned up, the panel opens once as a
+    // normal window that names the shortcut.
     void toggle();
+
+    // How the panel is opened on this desktop now: from the tray, or with the shortcut.
+    PanelAccess panelAccess() const;
 
     UsageStore& store() { return *store_; }
     PanelWindow& panel() { return *panel_; }
@@ -76,6 +82,8 @@ private:
     // What the settings window's pages use besides the store.
     SettingsServices settingsServices();
     void toggleAt(std::optional<QPoint> anchor, bool fromTray);
+    // Opens the panel as a window once the grace after launch is over, when there is no tray.
+    void showPanelWithoutTrayLater();
     void showPanelWithoutTray();
     void applyPanelAppearance();
     void refreshRequested();
@@ -88,7 +96,8 @@ private:
     std::unique_ptr<PanelWindow> panel_;
     std::unique_ptr<StatusItem> statusItem_;
     std::unique_ptr<GlobalShortcut> globalShortcut_;
-    std::unique_ptr<KeyLayout> keyLayout_;  // absent without an X11 connection
+    // The X server's layout, else the Wayland compositor's keymap; absent without either.
+    std::unique_ptr<KeyLayout> keyLayout_;
     std::unique_ptr<HotKey> hotKey_;
     std::unique_ptr<ScrollGesture> scroll_;
     std::unique_ptr<ScrollBurst> scrollBurst_;
@@ -105,4 +114,5 @@ private:
     std::unique_ptr<ReducedMotion> reducedMotion_;
     // When the panel last closed because it lost the focus (see toggleAt).
     std::optional<QDateTime> dismissedAt_;
+    QDateTime launchedAt_;
 };

@@ -13,6 +13,8 @@
 #include <QDBusConnection>
 #include <QLoggingCategory>
 
+#include <vector>
+
 int main(int argc, char* argv[]) {
     // Before anything else, so that a crash while starting leaves a report as well; the next
     // start sends it.
@@ -31,8 +33,16 @@ int main(int argc, char* argv[]) {
                        "js=false"));
     QuietConsole::install();
 
-    PanelWindow::preferPlaceableWindows();
-    QApplication app(argc, argv);
+    // The application object reads its arguments for as long as it lives.
+    QList<QByteArray> arguments =
+        PanelWindow::preferPlaceableWindows(QList<QByteArray>(argv, argv + argc));
+    std::vector<char*> pointers;
+    for (QByteArray& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    int count = int(arguments.size());
+    QApplication app(count, pointers.data());
     QApplication::setApplicationName(QStringLiteral("Meterwick"));
     QApplication::setDesktopFileName(QStringLiteral("meterwick"));
     QApplication::setApplicationVersion(QString::fromUtf8(BuildSettings::version));

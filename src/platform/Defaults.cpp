@@ -282,15 +282,26 @@ void Defaults::remove(const QString& key) {
     changed();
 }
 
-void Defaults::setMany(const QMap<QString, std::optional<QJsonValue>>& changes) {
+std::optional<QString> Defaults::setMany(const QMap<QString, std::optional<QJsonValue>>& changes) {
+    QJsonObject next = values_;
     for (auto it = changes.begin(); it != changes.end(); ++it) {
         if (it.value()) {
-            values_.insert(it.key(), *it.value());
+            next.insert(it.key(), *it.value());
         } else {
-            values_.remove(it.key());
+            next.remove(it.key());
         }
     }
-    changed();
+    if (!path_.isEmpty()) {
+        if (auto error = writeFile(next)) {
+            return error;
+        }
+    }
+    values_ = std::move(next);
+    dirty_ = false;
+    if (timer_) {
+        timer_->stop();
+    }
+    return std::nullopt;
 }
 
 void Defaults::store(const QString& key, const QJsonValue& value) {
@@ -312,9 +323,18 @@ void Defaults::write() {
         dirty_ = false;
         return;
     }
-    // Settings may hold addresses and choices the user keeps to themselves. A write that
-    // cannot finish keeps the previous file and leaves the change unwritten for the next try.
-    dirty_ = !SafeFile::makeFolder(QFileInfo(path_).absolutePath(), SafeFile::Access::owner) ||
-             SafeFile::replace(path_, QJsonDocument(values_).toJson(QJsonDocument::Indented),
-                               SafeFile::Access::owner);
+    // A write that cannot finish keeps the previous file and leaves the change unwritten for
+    // the next try.
+    dirty_ = writeFile(values_).has_value();
+}
+
+std::optional<QString> Defaults::writeFile(const QJsonObject& values) const {
+    // Settings may hold addresses and choices the user keeps to themselves.
+    const QString folder = QFileInfo(path_).absolutePath();
+    if (!SafeFile::makeFolder(folder, SafeFile::Access::owner)) {
+        return QStringLiteral("The folder %1 could not be made.").arg(folder);
+    }
+    // A settings file the user linked to a file of their own (a dotfiles manager) stays linked.
+    return SafeFile::replace(path_, QJsonDocument(values).toJson(QJsonDocument::Indented),
+                             SafeFile::Access::owner, SafeFile::Links::writeOwnTarget);
 }

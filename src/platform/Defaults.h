@@ -24,9 +24,11 @@ class QTimer;
 // Every write replaces the file atomically (write a temporary file, sync, rename), so a crash
 // or a full disk mid-write leaves the previous complete file; a change that could not be
 // written is tried again with the next write or flush. The file is the user's alone (0600, in a
-// folder of 0700). A file that cannot be parsed (an empty one included) reads as empty and is
-// renamed aside to "<name>.corrupt-<UTC date>" first, so no later write destroys what it held.
-// An empty path gives a suite that lives in memory only.
+// folder of 0700). A file that is a link to a regular file of the user's own (dotfiles kept
+// elsewhere) stays a link: the file it leads to is replaced. A file that cannot be parsed (an
+// empty one included) reads as empty and is renamed aside to "<name>.corrupt-<UTC date>"
+// first, so no later write destroys what it held. An empty path gives a suite that lives in
+// memory only.
 //
 // Reads always see the latest change at once. With a write delay, changes are written together
 // once the delay has passed since the first unwritten one (a refresh changes several keys), at
@@ -74,9 +76,12 @@ public:
     void setDateMap(const QString& key, const QMap<QString, QDateTime>& value);
     void setRaw(const QString& key, const QJsonValue& value);
     void remove(const QString& key);
-    // Stores each present value and removes each key whose value is absent, as one change: the
-    // file gets all of them in one write, so a crash leaves either all of them or none.
-    void setMany(const QMap<QString, std::optional<QJsonValue>>& changes);
+    // Stores each present value and removes each key whose value is absent, as one change
+    // written at once, with any change still waiting: the file gets all of them in one write,
+    // so a crash leaves either all of them or none. When that write fails nothing changes,
+    // here or in the file (a change that was waiting still waits), and the reason is returned.
+    [[nodiscard]] std::optional<QString> setMany(
+        const QMap<QString, std::optional<QJsonValue>>& changes);
 
     // Reads the file again (another process may have written it); unwritten changes are lost.
     void reload();
@@ -89,6 +94,7 @@ private:
     void store(const QString& key, const QJsonValue& value);
     void changed();
     void write();
+    std::optional<QString> writeFile(const QJsonObject& values) const;
     void keepDamagedFile() const;
 
     QString path_;

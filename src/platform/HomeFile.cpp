@@ -27,15 +27,18 @@ QThreadPool& pool() {
 
 }  // namespace
 
-std::optional<QByteArray> read(const QString& path, qint64 limit) {
+std::optional<QByteArray> read(const QString& path, qint64 limit, Links links) {
     const QByteArray name = QFile::encodeName(path);
+    const bool follow = links == Links::follow;
     struct stat st;
     // Opening some devices does something by itself (a tape rewinds, a modem hangs up): what
     // is not a regular file is not even opened.
-    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if ((follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0 ||
+        !S_ISREG(st.st_mode)) {
         return std::nullopt;
     }
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(name.constData(),
+                          O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (follow ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/ReplyEnd.h"
 
+#include <QHttp2Configuration>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -18,12 +19,57 @@ QByteArray HttpResponse::header(const QByteArray& name) const {
     return {};
 }
 
+namespace {
+
+// Whether the reply's error only restates the answer itself, which then is whole: its HTTP
+// error status (404 gives ContentNotFoundError), or a redirect it names that is not followed.
+// Any other error once the status is in means the body broke off or could not be decoded.
+bool errorIsTheAnswers(const QNetworkReply& reply) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const int error = reply.error();
+    if (status >= 300 && status < 400) {
+        return error == QNetworkReply::TooManyRedirectsError ||
+               error == QNetworkReply::InsecureRedirectError;
+    }
+    return status >= 400 && ((error > 200 && error < 300) || (error > 400 && error < 500) ||
+                             error == QNetworkReply::ProtocolInvalidOperationError ||
+                             error == QNetworkReply::ProxyAuthenticationRequiredError);
+}
+
+// The body length the answer declared, where it is the length of what we read: not when Qt
+// decoded a compressed body, nor for answers that carry none or whose body Qt drops (a
+// redirect).
+std::optional<qint64> declaredLength(const QNetworkReply& reply, const QByteArray& verb,
+                                     int status) {
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!reply.hasRawHeader("Content-Length") || !(encoding.isEmpty() || encoding == "identity") ||
+        verb == "HEAD" || status == 204 || (status >= 300 && status < 400)) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 length = reply.rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    return ok && length >= 0 ? std::optional(length) : std::nullopt;
+}
+
+}  // namespace
+
 QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequest request,
                                     Clock& clock, HttpFetchOptions options) {
     if (!request.attribute(QNetworkRequest::RedirectPolicyAttribute).isValid()) {
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::SameOriginRedirectPolicy);
     }
+    // Qt's own check against answers that unpack to far more than they weigh: it refuses one
+    // before unpacking past the cap (by default only past 10 MiB), where counting what we
+    // read would be too late for memory.
+    request.setDecompressedSafetyCheckThreshold(options.maxBodyBytes);
+    // HTTP/2 lets the server send as much as the windows we grant, and Qt grants them as it
+    // receives, not as we read: with its default windows (tens of MiB) a fast server fills the
+    // memory before our cut-off is heard. Small windows make its network thread pause for us.
+    QHttp2Configuration http2 = request.http2Configuration();
+    http2.setSessionReceiveWindowSize(kHttp2WindowBytes);
+    http2.setStreamReceiveWindowSize(kHttp2WindowBytes);
+    request.setHttp2Configuration(http2);
     QNetworkReply* reply = options.body.isEmpty() && options.verb == "GET"
                                ? network.get(request)
                                : network.sendCustomRequest(request, options.verb, options.body);
@@ -69,7 +115,10 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
                          }
                      });
 
-    const bool replyLives = co_await ReplyEnd(reply);
+    bool replyLives = co_await ReplyEnd(reply);
+    while (replyLives && !reply->isFinished() && errorIsTheAnswers(*reply)) {
+        replyLives = co_await ReplyEnd(reply);
+    }
 
     HttpResponse response;
     if (state->timedOut) {
@@ -90,6 +139,21 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         response.errorText = reply->errorString();
+        co_return response;
+    }
+    // An answer that broke off or could not be decoded is no answer, whatever its status
+    // said: part of a body is not the body.
+    if (reply->error() != QNetworkReply::NoError && !errorIsTheAnswers(*reply)) {
+        response.errorText =
+            reply->error() == QNetworkReply::UnknownContentError
+                ? QStringLiteral("the answer could not be decoded")
+                : QStringLiteral("the answer broke off: %1").arg(reply->errorString());
+        co_return response;
+    }
+    // Over HTTP/2 Qt reports no error for an answer that ends before its declared length.
+    if (const auto length = declaredLength(*reply, options.verb, status.toInt());
+        length && *length != state->body.size()) {
+        response.errorText = QStringLiteral("the answer was cut short");
         co_return response;
     }
     response.outcome = HttpResponse::Outcome::answered;

@@ -14,15 +14,19 @@ class QNetworkAccessManager;
 // One HTTP exchange as the readers and the cloud database need it: the status and body of an
 // answer, or why there was none. The time-out bounds the whole exchange and runs on the
 // injected clock (so tests can expire it in virtual time). Answers larger than the cap are cut
-// off as soon as they pass it, and Qt never holds more than kHttpReadBufferBytes unread, so an
-// endless answer costs no more memory than the cap. Unless the request says otherwise,
-// redirects are followed only to the same origin: our requests carry credentials.
+// off as soon as they pass it, and Qt never holds much more than kHttpReadBufferBytes unread
+// (over HTTP/2, a few windows of kHttp2WindowBytes), so an endless answer costs no more
+// memory than the cap. The cap is on the body as decoded: a compressed answer that would
+// unpack far past it is refused before it is unpacked. An answer that breaks off, or ends
+// before the length it declared, is no answer. Unless the request says otherwise, redirects
+// are followed only to the same origin: our requests carry credentials.
 inline constexpr qint64 kHttpReadBufferBytes = 64 * 1024;
+inline constexpr qint32 kHttp2WindowBytes = 256 * 1024;
 
 struct HttpResponse {
     enum class Outcome {
         answered,        // an HTTP answer arrived (any status)
-        transportError,  // no answer: refused, reset, TLS failure
+        transportError,  // no whole answer: refused, reset, TLS failure, cut short, undecodable
         tooLarge,        // the answer was longer than the cap and was cut off
         timedOut,
     };

@@ -6,11 +6,16 @@
 #include <coroutine>
 #include <memory>
 
-// Waits until the reply has finished or is gone. The manager deletes its replies when it goes
-// away, and a wait that only listens for `finished` (resumed through a queued call on the
-// reply) would then stay suspended for good, keeping the whole chain of callers with it.
-// `finished` resumes through the event loop, so the caller never runs inside the network code;
-// a destroyed reply resumes at once, as nothing later would.
+// Waits until the reply has finished, has reported an error or is gone. The manager deletes its
+// replies when it goes away, and a wait that only listens for `finished` (resumed through a
+// queued call on the reply) would then stay suspended for good, keeping the whole chain of
+// callers with it. An error ends the wait too: when a reply reads on only as fast as its
+// reader reads (a read buffer size), Qt may report that it refused the answer (a decoder
+// refusing what would unpack past its limit) and never finish it. So a reply that has not
+// finished after the wait has reported an error; one that only reflects the answer's HTTP
+// status comes just before the end, and a caller that wants such an answer whole waits again.
+// `finished` and errors resume through the event loop, so the caller never runs inside the
+// network code; a destroyed reply resumes at once, as nothing later would.
 class ReplyEnd {
 public:
     explicit ReplyEnd(QNetworkReply* reply) : reply_(reply) {}
@@ -31,6 +36,8 @@ public:
         };
         finished_ =
             QObject::connect(reply_, &QNetworkReply::finished, reply_, wake, Qt::QueuedConnection);
+        failed_ = QObject::connect(reply_, &QNetworkReply::errorOccurred, reply_, wake,
+                                   Qt::QueuedConnection);
         destroyed_ = QObject::connect(reply_, &QObject::destroyed, wake);
     }
     // False when the reply went away before it finished.
@@ -39,11 +46,13 @@ public:
 private:
     void disconnect() {
         QObject::disconnect(finished_);
+        QObject::disconnect(failed_);
         QObject::disconnect(destroyed_);
     }
 
     QPointer<QNetworkReply> reply_;
     QMetaObject::Connection finished_;
+    QMetaObject::Connection failed_;
     QMetaObject::Connection destroyed_;
 };
 

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,20 +68,103 @@ bool writeAll(int fd, const QByteArray& content) {
     return true;
 }
 
-// A new file of that mode beside `target`, under a name no one else uses.
-int createBeside(const QByteArray& target, mode_t mode, QByteArray& name) {
+// The name of our temporaries beside `target` begins so: ".<name>.new-".
+QByteArray temporaryPrefix(const QByteArray& target) {
     const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = target.left(slash + 1);
-    const QByteArray base = target.mid(slash + 1);
+    return target.left(slash + 1) + '.' + target.mid(slash + 1) + ".new-";
+}
+
+// A new file of that mode beside `target`, under a name no one else uses, locked for as long
+// as it is open: the lock tells it from a temporary whose writer died (see removeLeftovers). On
+// a file system without locks it goes unlocked, and there no leftover is ever removed.
+int createBeside(const QByteArray& target, mode_t mode, QByteArray& name) {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        name = folder + '.' + base + ".new-" +
+        name = temporaryPrefix(target) +
                QByteArray::number(QRandomGenerator::global()->generate64(), 36);
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0 || errno != EEXIST) {
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return -1;
+        }
+        // Between the creation and the lock another process may take the new file for a
+        // leftover and remove it: then that process holds the lock, or the name is no longer
+        // this file, and another is made.
+        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        struct stat opened;
+        struct stat named;
+        if (!taken && ::fstat(fd, &opened) == 0 && ::lstat(name.constData(), &named) == 0 &&
+            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino) {
             return fd;
         }
+        ::close(fd);
     }
+    errno = EEXIST;
     return -1;
+}
+
+// Removes the temporaries a writer of `target` left when it was killed (a crash, the
+// out-of-memory killer, a power cut): complete copies of what the file held, which would pile
+// up. Only regular files of ours that no living writer holds locked are removed.
+void removeLeftovers(const QByteArray& target) {
+    const QByteArray prefix = temporaryPrefix(target);
+    const qsizetype slash = prefix.lastIndexOf('/');
+    const QByteArray folder = prefix.left(slash + 1);
+    // Compared as they are, not as a name filter: a file name may hold "*" or "[".
+    const QStringList entries =
+        QDir(QFile::decodeName(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        const QByteArray name = folder + QFile::encodeName(entry);
+        if (!name.startsWith(prefix) || name.size() == prefix.size()) {
+            continue;
+        }
+        const int fd =
+            ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(name.constData());
+        }
+        ::close(fd);
+    }
+}
+
+// True once per run for each target: its first write clears the leftovers beside it.
+bool firstWriteTo(const QByteArray& target) {
+    static QMutex mutex;
+    static QSet<QByteArray> written;
+    const QMutexLocker lock(&mutex);
+    if (written.contains(target)) {
+        return false;
+    }
+    written.insert(target);
+    return true;
+}
+
+// Where a write to `path` lands: with `writeOwnTarget`, the file a link at `path` leads to
+// when that is a regular file of the user's own (so a linked file stays linked); otherwise
+// `path` itself, whatever stands there.
+QByteArray destination(const QString& path, Links links) {
+    const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+    struct stat st;
+    if (links != Links::writeOwnTarget || ::lstat(name.constData(), &st) != 0 ||
+        !S_ISLNK(st.st_mode)) {
+        return name;
+    }
+    char* resolved = ::realpath(name.constData(), nullptr);
+    if (!resolved) {
+        return name;
+    }
+    const QByteArray target(resolved);
+    std::free(resolved);
+    if (::stat(target.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        return name;
+    }
+    return target;
 }
 
 void syncFolderOf(const QByteArray& target) {
@@ -93,8 +178,12 @@ void syncFolderOf(const QByteArray& target) {
 
 }  // namespace
 
-std::optional<QString> replace(const QString& path, const QByteArray& content, Access access) {
-    const QByteArray target = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+std::optional<QString> replace(const QString& path, const QByteArray& content, Access access,
+                               Links links) {
+    const QByteArray target = destination(path, links);
+    if (firstWriteTo(target)) {
+        removeLeftovers(target);
+    }
     QByteArray temporary;
     const int fd = createBeside(target, access == Access::owner ? 0600 : 0666, temporary);
     if (fd < 0) {

@@ -4,8 +4,12 @@
 #include "services/Shortcut.h"
 
 HotKey::HotKey(std::function<void()> action, Defaults* defaults, GlobalShortcut* backend,
-               AppSignals* appSignals, QObject* parent)
-    : QObject(parent), action_(std::move(action)), defaults_(defaults), backend_(backend) {
+               AppSignals* appSignals, const KeyLayout* layout, QObject* parent)
+    : QObject(parent),
+      action_(std::move(action)),
+      defaults_(defaults),
+      backend_(backend),
+      layout_(layout) {
     if (backend_) {
         connect(backend_, &GlobalShortcut::activated, this, &HotKey::press);
     }
@@ -42,7 +46,7 @@ void HotKey::reregister() {
     }
     std::optional<KeyChord> chord;
     if (const auto shortcut = Shortcut::current(*defaults_); shortcut && !paused_) {
-        chord = shortcut->chord();
+        chord = shortcut->chord(layout_);
     }
     registered_ = chord;
     backend_->bind(chord);

@@ -10,6 +10,7 @@
 
 class AppSignals;
 class Defaults;
+class KeyLayout;
 
 // The global keyboard shortcut that opens and closes the panel. It registers the saved shortcut
 // with the desktop's backend (none where the desktop offers none) and registers it again on
@@ -19,9 +20,10 @@ class HotKey : public QObject {
     Q_OBJECT
 public:
     // `backend` and `appSignals` may be null; the key then only runs its action through `press`.
+    // `layout` names the key for the backend as the recorder shows it; null: the US names.
     HotKey(std::function<void()> action, Defaults* defaults = nullptr,
            GlobalShortcut* backend = nullptr, AppSignals* appSignals = nullptr,
-           QObject* parent = nullptr);
+           const KeyLayout* layout = nullptr, QObject* parent = nullptr);
     ~HotKey() override;
 
     // What a press of the shortcut does.
@@ -40,6 +42,7 @@ private:
     std::function<void()> action_;
     Defaults* defaults_;
     QPointer<GlobalShortcut> backend_;
+    const KeyLayout* layout_;
     std::optional<KeyChord> registered_;
     bool paused_ = false;
 };

@@ -68,8 +68,9 @@ void IconCache::moveIcons(const QString& from, const QString& to) {
     for (const QString& tool : domains().keys()) {
         const QString source = iconFile(from, tool);
         if (!QFileInfo::exists(iconFile(to, tool))) {
-            // Copied, not renamed: the two folders may lie on different file systems.
-            if (const auto bytes = HomeFile::read(source, kMaxBytes)) {
+            // Copied, not renamed: the two folders may lie on different file systems. Only an
+            // icon file itself: a link planted there could lead to any file of the user's.
+            if (const auto bytes = HomeFile::read(source, kMaxBytes, HomeFile::Links::refuse)) {
                 if (SafeFile::replace(iconFile(to, tool), *bytes)) {
                     continue;
                 }
@@ -97,7 +98,9 @@ void IconCache::loadCached() {
     SafeFile::makeFolder(dir_);
     missing_.clear();
     for (auto it = domains().cbegin(); it != domains().cend(); ++it) {
-        if (const auto bytes = HomeFile::read(iconFile(dir_, it.key()), kMaxBytes)) {
+        // Only an icon file itself: a link planted here would be copied to the widgets.
+        if (const auto bytes =
+                HomeFile::read(iconFile(dir_, it.key()), kMaxBytes, HomeFile::Links::refuse)) {
             const QImage image = readBounded(*bytes);
             if (!image.isNull()) {
                 publish(it.key(), image);

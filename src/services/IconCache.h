@@ -37,7 +37,7 @@ public:
     // Where earlier versions kept them: $XDG_DATA_HOME/meterwick/icons
     static QString formerIconsDirectory();
     // Moves the icons kept in `from` into `to` (unless `to` has its own) and removes `from` once
-    // it is empty, so a move happens once.
+    // it is empty, so a move happens once. Only regular files move; a link is removed unread.
     static void moveIcons(const QString& from, const QString& to);
 
     // `appGroupFolder` empty: no shared copies.

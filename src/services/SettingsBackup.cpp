@@ -94,6 +94,13 @@ std::optional<QVariant> exported(const Defaults& defaults, const Key& key) {
     return std::nullopt;
 }
 
+// Whether the two alert levels stand in order, each taken as given or, when absent, as its
+// default: how they will stand once a file holding them is imported.
+bool levelsInOrder(std::optional<double> warn, std::optional<double> critical) {
+    return warn.value_or(AlertManager::kDefaultWarnLevel) <
+           critical.value_or(AlertManager::kDefaultCriticalLevel);
+}
+
 std::optional<double> number(const QVariant& value) {
     switch (value.typeId()) {
         case QMetaType::LongLong:
@@ -248,8 +255,11 @@ std::optional<QByteArray> exportFile(const Defaults& defaults) {
             root.insert(key.name, *value);
         }
     }
-    if (root.contains(kWarn) && root.contains(kCritical) &&
-        root.value(kWarn).toDouble() >= root.value(kCritical).toDouble()) {
+    // The pair is judged as the import will judge it: a level left out counts as its default.
+    const auto levelIn = [&root](const QString& key) {
+        return root.contains(key) ? std::optional(root.value(key).toDouble()) : std::nullopt;
+    };
+    if (!levelsInOrder(levelIn(kWarn), levelIn(kCritical))) {
         root.remove(kWarn);
         root.remove(kCritical);
     }
@@ -286,10 +296,10 @@ Import read(const QByteArray& file) {
     // will stand after the import.
     const auto warn = result.changes.value(kWarn);
     const auto critical = result.changes.value(kCritical);
-    const double warnLevel = warn ? warn->toDouble() : AlertManager::kDefaultWarnLevel;
-    const double criticalLevel =
-        critical ? critical->toDouble() : AlertManager::kDefaultCriticalLevel;
-    if (warnLevel >= criticalLevel) {
+    const auto levelOf = [](const std::optional<QJsonValue>& value) {
+        return value ? std::optional(value->toDouble()) : std::nullopt;
+    };
+    if (!levelsInOrder(levelOf(warn), levelOf(critical))) {
         return Import{Import::Outcome::unusableValue, warn ? kWarn : kCritical, {}};
     }
     result.outcome = Import::Outcome::accepted;
@@ -311,19 +321,21 @@ QString refusalDetail(const Import& import) {
 }
 
 QString withExtension(const QString& path) {
+    // Any other ending, a date such as "17.12.2026" too, would leave the file out of the
+    // import dialog's list. The comparison is exact, as the dialog's filter may be.
     static const QString extension = QStringLiteral(".meterwick-settings");
-    if (!QFileInfo(path).suffix().isEmpty()) {
+    const QString name = QFileInfo(path).fileName();
+    if (name.endsWith(extension) || name.endsWith(QLatin1String(".plist"))) {
         return path;
     }
     return path + extension;
 }
 
-void apply(Defaults& defaults, const Import& import) {
+std::optional<QString> apply(Defaults& defaults, const Import& import) {
     if (import.outcome != Import::Outcome::accepted) {
-        return;
+        return std::nullopt;
     }
-    defaults.setMany(import.changes);
-    defaults.flush();
+    return defaults.setMany(import.changes);
 }
 
 }  // namespace SettingsBackup

@@ -46,11 +46,12 @@ QString refusal(const Import& import);
 // The line under the alert naming the value that cannot be used; empty when there is none.
 QString refusalDetail(const Import& import);
 
-// The path an export is written to: `path`, with ".meterwick-settings" added when its file
-// name has no extension.
+// The path an export is written to: `path`, with ".meterwick-settings" added unless its file
+// name already ends in it or in ".plist", the two endings the import dialog lists.
 QString withExtension(const QString& path);
 
-// Stores an accepted import in one write; nothing for a refused one.
-void apply(Defaults& defaults, const Import& import);
+// Stores an accepted import in one write, at once; nothing for a refused one. When the write
+// fails (a full disk) nothing changes and the reason is returned.
+std::optional<QString> apply(Defaults& defaults, const Import& import);
 
 }  // namespace SettingsBackup

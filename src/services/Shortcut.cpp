@@ -213,7 +213,7 @@ bool Shortcut::grabbable() const {
     return (modifiers & (command | option | control)) != 0;
 }
 
-std::optional<KeyChord> Shortcut::chord() const {
+std::optional<KeyChord> Shortcut::chord(const KeyLayout* layout) const {
     const Key* key = byStoredCode(keyCode);
     if (!key || !grabbable()) {
         return std::nullopt;
@@ -232,7 +232,10 @@ std::optional<KeyChord> Shortcut::chord() const {
     if (mods & Qt::MetaModifier) {
         trigger += QStringLiteral("LOGO+");
     }
-    trigger += QLatin1String(key->keysym);
+    // The key as the layout names it, as display() does; the portal would otherwise bind the
+    // key that carries the US name.
+    const QString layoutName = !key->named && layout ? layout->keysymName(key->evdev) : QString();
+    trigger += layoutName.isEmpty() ? QString::fromLatin1(key->keysym) : layoutName;
     return KeyChord{key->evdev, mods, trigger};
 }
 

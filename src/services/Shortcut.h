@@ -48,8 +48,9 @@ struct Shortcut {
     // Whether the desktop may take this key from every program: only with Ctrl, Alt or Meta
     // held, as the recorder requires.
     bool grabbable() const;
-    // What a backend registers; absent when not grabbable or the key is not in the table.
-    std::optional<KeyChord> chord() const;
+    // What a backend registers; absent when not grabbable or the key is not in the table. The
+    // trigger names the key by `layout` where it knows the key, else by the US layout.
+    std::optional<KeyChord> chord(const KeyLayout* layout = nullptr) const;
 
     // The desktop's form: "Ctrl+Alt+U", "Meta+F5".
     QString display(const KeyLayout* layout = nullptr) const;

@@ -164,6 +164,11 @@ std::optional<ProviderReport> UsageStore::report(const QString& toolId) const {
     return std::nullopt;
 }
 
+bool UsageStore::reads(const QString& toolId) const {
+    return std::any_of(providers_.cbegin(), providers_.cend(),
+                       [&toolId](const auto& provider) { return provider->id() == toolId; });
+}
+
 bool UsageStore::showsLeft() const {
     return env_.groupDefaults.boolean(QStringLiteral("dashShowLeft")).value_or(false);
 }

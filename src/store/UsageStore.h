@@ -74,6 +74,9 @@ public:
     std::optional<ProviderReport> report(const QString& toolId) const;
     QDateTime updated() const { return updated_; }
     const Providers& providers() const { return providers_; }
+    // Whether the refreshes read the tool at all (Antigravity only when it was installed at the
+    // start).
+    bool reads(const QString& toolId) const;
     bool refreshing() const { return refreshing_; }
     bool checking() const { return checking_; }
     int panelOpens() const { return panelOpens_; }

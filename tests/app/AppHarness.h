@@ -15,6 +15,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QProcess>
+#include <QScreen>
 #include <QtTest>
 
 #include <functional>
@@ -22,9 +23,13 @@
 inline const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 
 // The application as start-up leaves it, in a private world; `configure` changes the settings
-// it starts with.
+// it starts with; `antigravity` puts Antigravity's traces in the home folder first.
 struct App {
-    explicit App(bool onboarded = true, const std::function<void(Defaults&)>& configure = {}) {
+    explicit App(bool onboarded = true, const std::function<void(Defaults&)>& configure = {},
+                 bool antigravity = false) {
+        if (antigravity) {
+            world.writeHomeFile(QStringLiteral(".gemini/antigravity/daemon/x"), "x");
+        }
         if (onboarded) {
             world.defaults->setBoolean(QStringLiteral("onboardingDone"), true);
         }
@@ -96,6 +101,25 @@ inline QByteArray callItem(const App& app, const QString& method, const QStringL
                                 StatusNotifierItem::kObjectPath,
                                 QStringLiteral("org.kde.StatusNotifierItem.") + method} +
                     arguments);
+}
+
+// How a tray host names the place of a click: in the screens' device pixels (KDE), or in the
+// logical pixels of its toolkit scaled by 2 (xfce4-panel under GDK_SCALE=2), whatever the
+// application's own scale.
+enum class HostPixels { device, toolkitScaledBy2 };
+
+// A click on the item as a host on X11 makes it: the pointer is on the item, at `where` in the
+// application's logical pixels, and the call names that place in the host's unit.
+inline void clickItem(const App& app, const QString& method, QPoint where, HostPixels unit) {
+    QScreen* screen = QGuiApplication::screenAt(where);
+    QVERIFY(screen != nullptr);
+    QCursor::setPos(screen, where);
+    QTRY_COMPARE(QCursor::pos(screen), where);
+    const QPoint corner = screen->geometry().topLeft();
+    const QPoint device = corner + (where - corner) * screen->devicePixelRatio();
+    const QPoint sent = unit == HostPixels::device ? device : device / 2;
+    callItem(app, method,
+             {QStringLiteral("int32:%1").arg(sent.x()), QStringLiteral("int32:%1").arg(sent.y())});
 }
 
 // A tray of our own (the fake StatusNotifierWatcher), in a separate process as a desktop's is.

@@ -235,7 +235,8 @@ private slots:
                                }};
         Onboarding onboarding(
             kit.defaults(),
-            OnboardingServices{kit.fakes.alerts, loginItem, {}, nullptr, nullptr, {}, cursorWaits});
+            OnboardingServices{
+                kit.fakes.alerts, loginItem, {}, nullptr, nullptr, {}, cursorWaits, {}});
         onboarding.showOnboarding(store);
         OnboardingView& view = *onboarding.view();
         view.next();

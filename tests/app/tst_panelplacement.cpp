@@ -4,6 +4,7 @@
 #include "ui/panel/PanelWindow.h"
 #include "ui/panel/ProviderCard.h"
 
+#include <QMenu>
 #include <QMoveEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -20,6 +21,20 @@ void moveBehindItsBack(QWidget& window, QPoint to) {
     xcb_configure_window(x11->connection(), xcb_window_t(window.winId()),
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
     xcb_flush(x11->connection());
+}
+
+// Where the X server has the window now (device pixels), whatever Qt believes. The reply also
+// means every request sent before it has been carried out.
+QPoint serverPosition(QWidget& window) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, xcb_window_t(window.winId()), root, 0, 0),
+        nullptr);
+    const QPoint position = reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint(-1, -1);
+    free(reply);
+    return position;
 }
 
 // The positions a window is told it has moved to.
@@ -50,15 +65,22 @@ private slots:
     void cleanup() { tray_.stop(); }
 
     // The first click after start opens the panel next to the point the tray names (in device
-    // pixels), on the side the screen leaves room for, with no taskbar entry; the provider card
+    // pixels, or in the logical ones of a toolkit scaled by 2, at the application's scale or
+    // not), on the side the screen leaves room for, with no taskbar entry; the provider card
     // keeps its height on a short screen and the content scrolls instead.
     void firstOpeningAtTheClick_data() {
         QTest::addColumn<QPointF>("where");  // share of the screen's width and height
-        QTest::newRow("tray at the top") << QPointF(0.47, 0.01);
-        QTest::newRow("tray at the bottom right") << QPointF(0.99, 0.995);
+        QTest::addColumn<HostPixels>("unit");
+        QTest::newRow("tray at the top") << QPointF(0.47, 0.01) << HostPixels::device;
+        QTest::newRow("tray at the bottom right") << QPointF(0.99, 0.995) << HostPixels::device;
+        QTest::newRow("tray at the top right, host scaled by 2")
+            << QPointF(0.94, 0.01) << HostPixels::toolkitScaledBy2;
+        QTest::newRow("tray at the bottom right, host scaled by 2")
+            << QPointF(0.99, 0.995) << HostPixels::toolkitScaledBy2;
     }
     void firstOpeningAtTheClick() {
         QFETCH(QPointF, where);
+        QFETCH(HostPixels, unit);
         tray_.start();
         App app;
         StoreTestKit::setLimits(app.delegate->store(), QStringLiteral("claude"),
@@ -71,11 +93,8 @@ private slots:
         const qreal ratio = screen->devicePixelRatio();
         QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble());
         const QPoint click(int(logical.width() * where.x()), int(logical.height() * where.y()));
-        const QPoint device = click * ratio;
 
-        callItem(app, QStringLiteral("Activate"),
-                 {QStringLiteral("int32:%1").arg(device.x()),
-                  QStringLiteral("int32:%1").arg(device.y())});
+        clickItem(app, QStringLiteral("Activate"), click, unit);
         QTRY_VERIFY(panel.isVisible());
         QTRY_VERIFY(panel.windowHandle() && panel.windowHandle()->isExposed());
         const QRect frame = panel.frameGeometry();
@@ -107,8 +126,26 @@ private slots:
         // its bottom above it).
         const QRect before = panel.geometry();
         MoveLog moves(panel);
-        moveBehindItsBack(panel, QPoint(0, 0));
-        QTRY_VERIFY(moves.seen.contains(QPoint(0, 0)));
+        // The panel puts itself back whenever its content changes size, and the refresh its
+        // opening started may end at any moment. Qt asks the server where a window is when it
+        // hears of a move, so a move undone before then never reaches it: move it again until
+        // Qt has been told the window is at the corner.
+        const auto toldOfTheCorner = [&] {
+            for (int attempt = 0; attempt < 10; ++attempt) {
+                moveBehindItsBack(panel, QPoint(0, 0));
+                const bool told = QTest::qWaitFor(
+                    [&] {
+                        return moves.seen.contains(QPoint(0, 0)) ||
+                               serverPosition(panel) != QPoint(0, 0);
+                    },
+                    10000);
+                if (told && moves.seen.contains(QPoint(0, 0))) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(toldOfTheCorner());
         content.setScrollCap(content.scrollArea().height() - 40);
         QTRY_VERIFY(panel.height() < before.height());
         QTRY_COMPARE(panel.x(), before.x());
@@ -124,6 +161,74 @@ private slots:
         app.delegate->toggle();
         QTRY_VERIFY(panel.isVisible());
         QTRY_VERIFY(X11WindowState::skipsTaskbar(panel));
+    }
+
+    // A host that shows no menu of its own asks the item for it at the click, in its unit: the
+    // menu opens there.
+    // A tray beside the middle of the screen (a bar down its side) leaves less room above the
+    // panel than the panel may grow to. When the numbers come in while it is open it grows
+    // upwards, keeping its edge by the tray only while it fits: it never leaves the screen.
+    void staysOnTheScreenAsItGrows() {
+        tray_.start();
+        App app;
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
+        PanelWindow& panel = app.delegate->panel();
+        UsageStore& store = app.delegate->store();
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint click(available.left() + 4, available.top() + available.height() * 11 / 20);
+        clickItem(app, QStringLiteral("Activate"), click, HostPixels::device);
+        QTRY_VERIFY(panel.isVisible());
+        // The refresh the opening started has ended: nothing changes the panel but the test.
+        QTRY_VERIFY(!store.refreshing());
+        MenuContent& content = *panel.content();
+        // No numbers yet: the panel is short enough to sit above the tray.
+        QVERIFY(panel.frameGeometry().bottom() < click.y());
+        QList<LimitBar> bars;
+        for (const char* id : {"five_hour", "seven_day", "seven_day_opus", "seven_day_sonnet",
+                               "seven_day_oauth_apps", "extra_usage"}) {
+            bars.append(StoreTestKit::bar(QString::fromLatin1(id), 95));
+        }
+        StoreTestKit::setLimits(store, QStringLiteral("claude"), bars);
+        QTRY_COMPARE(content.providerCard().rows().size(), bars.size());
+        QTRY_VERIFY(panel.height() > click.y() - available.top());
+        QTRY_VERIFY2(available.contains(panel.frameGeometry()),
+                     qPrintable(QStringLiteral("panel %1,%2 %3x%4 on %5x%6")
+                                    .arg(panel.frameGeometry().x())
+                                    .arg(panel.frameGeometry().y())
+                                    .arg(panel.width())
+                                    .arg(panel.height())
+                                    .arg(available.width())
+                                    .arg(available.height())));
+    }
+
+    void menuAtTheClick_data() {
+        QTest::addColumn<HostPixels>("unit");
+        QTest::newRow("host in device pixels") << HostPixels::device;
+        QTest::newRow("host scaled by 2") << HostPixels::toolkitScaledBy2;
+    }
+    void menuAtTheClick() {
+        QFETCH(HostPixels, unit);
+        tray_.start();
+        App app;
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
+        QTRY_VERIFY(!app.delegate->trayIcon()->menu().isEmpty());
+        const QRect logical = QGuiApplication::primaryScreen()->geometry();
+        const QPoint click(logical.right() - logical.width() / 20, logical.top() + 5);
+
+        clickItem(app, QStringLiteral("ContextMenu"), click, unit);
+        QMenu* menu = app.delegate->trayIcon()->contextMenu();
+        QTRY_VERIFY(menu->isVisible());
+        const QRect frame = menu->frameGeometry();
+        QVERIFY2(frame.adjusted(-2, -2, 2, 2).contains(click),
+                 qPrintable(QStringLiteral("click %1,%2, menu %3,%4 %5x%6")
+                                .arg(click.x())
+                                .arg(click.y())
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height())));
+        menu->hide();
+        QTRY_VERIFY(!app.delegate->store().refreshing());
     }
 };
 

@@ -5,6 +5,8 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +51,15 @@ void startApp(QProcess& app, const QString& home, bool withBus) {
     app.start(QStringLiteral(MW_APP), {});
 }
 
+// The application's settings as they stand in its file (empty while there is none).
+QJsonObject settings(const QString& home) {
+    QFile file(home + "/.config/meterwick/com.dalvorne.quorbit.json");
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
 // The names of the process's children.
 QStringList childrenOf(qint64 pid) {
     QStringList names;
@@ -82,9 +93,9 @@ private slots:
         QProcess app;
         startApp(app, home.path(), true);
         QVERIFY(app.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            QFile::exists(home.path() + "/.config/meterwick/com.dalvorne.quorbit.json"), 60000);
-        QTest::qWait(3000);  // the first refresh has asked every reader by now
+        // The usage history is stored once a refresh has merged the answers of every reader.
+        QTRY_VERIFY_WITH_TIMEOUT(settings(home.path()).contains(QStringLiteral("usageHistory")),
+                                 60000);
         const QStringList children = childrenOf(app.processId());
         QCOMPARE(app.state(), QProcess::Running);
         QCOMPARE(::kill(pid_t(app.processId()), SIGTERM), 0);

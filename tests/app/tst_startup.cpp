@@ -5,10 +5,13 @@
 #include "services/IconCache.h"
 #include "ui/menubar/StatusItem.h"
 #include "ui/onboarding/Onboarding.h"
+#include "ui/onboarding/OnboardingView.h"
 #include "ui/panel/MenuContent.h"
 #include "ui/panel/PanelWindow.h"
+#include "ui/settings/SettingsWindow.h"
 
 #include <QAbstractAnimation>
+#include <QAbstractEventDispatcher>
 #include <QDBusPendingReply>
 #include <QMenu>
 #include <QNetworkProxy>
@@ -162,10 +165,19 @@ private slots:
             const QWidget& panel_;
         } timers(panel);
         qApp->installEventFilter(&timers);
-        QTest::qWait(1500);
         app.world.clock.advance(120);
         qApp->removeEventFilter(&timers);
         QCOMPARE(timers.count, 0);
+        // Nor does one wait to fire later, however long its interval.
+        QStringList waiting;
+        QList<QObject*> objects = panel.findChildren<QObject*>();
+        objects.append(&panel);
+        for (QObject* object : objects) {
+            if (!QAbstractEventDispatcher::instance()->registeredTimers(object).isEmpty()) {
+                waiting.append(QString::fromLatin1(object->metaObject()->className()));
+            }
+        }
+        QCOMPARE(waiting, QStringList());
         QVERIFY(!panel.content()->ticking());
     }
 
@@ -205,14 +217,14 @@ private slots:
         QCOMPARE(app.item().iconPixmaps().size(), 7);
     }
 
-    // With no tray at all one line says so and names the command that opens the panel, and
-    // once no tray has turned up for a while the panel opens as a normal window.
+    // With no tray at all one line says so and names the shortcut and the command that open the
+    // panel, and once no tray has turned up for a while the panel opens as a normal window.
     void noTraySaysSo() {
-        QTest::ignoreMessage(QtInfoMsg, qPrintable(TrayIcon::noTrayMessage()));
+        const QString message = TrayIcon::noTrayMessage(QStringLiteral("Ctrl+Alt+U"));
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(message));
         App app;
         QCOMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::none);
-        QVERIFY(
-            TrayIcon::noTrayMessage().contains(QStringLiteral("com.dalvorne.quorbit.openPanel")));
+        QVERIFY(message.contains(QStringLiteral("com.dalvorne.quorbit.openPanel")));
         PanelWindow& panel = app.delegate->panel();
         QVERIFY(!panel.isVisible());
         app.world.clock.advance(AppDelegate::kTrayGraceSeconds);
@@ -221,10 +233,12 @@ private slots:
         QVERIFY(!(panel.windowFlags() & Qt::FramelessWindowHint));
         QCOMPARE(app.delegate->store().panelOpens(), 1);
         // It stays when another window takes the focus; closed, it opens as the popup again.
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
         QWidget other;
         other.show();
         other.activateWindow();
-        QTest::qWait(200);
+        // The panel hears of it as the focus moves.
+        QVERIFY(QTest::qWaitForWindowActive(&other));
         QVERIFY(panel.isVisible());
         panel.close();
         QTRY_VERIFY(!panel.isVisible());
@@ -242,8 +256,9 @@ private slots:
         startWatcher();
         QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
         QVERIFY(registeredItems().contains(app.item().serviceName()));
+        // The grace ends on the clock, inside advance(): an opening would be counted there.
         app.world.clock.advance(AppDelegate::kTrayGraceSeconds);
-        QTest::qWait(50);
+        QCOMPARE(app.delegate->store().panelOpens(), 0);
         QVERIFY(!app.delegate->panel().isVisible());
 
         stopWatcher();
@@ -377,6 +392,42 @@ private slots:
         QCOMPARE(app.delegate->store().panelOpens(), 2);
     }
 
+    // A new Google sign-in reads Antigravity's numbers once, wherever it was started: with the
+    // settings open and Antigravity's card closed, from the welcome, or with no window left.
+    void googleSignInIsReadWherever_data() {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("settings, Antigravity's card closed") << "settings";
+        QTest::newRow("the welcome's tools step") << "welcome";
+        QTest::newRow("no window") << "none";
+    }
+    void googleSignInIsReadWherever() {
+        QFETCH(QString, window);
+        App app(window != "welcome", {}, true);
+        UsageStore& store = app.delegate->store();
+        QPointer<QWidget> settings;
+        if (window == "settings") {
+            SettingsServices services;
+            services.google = &app.services->antigravityGoogle();
+            services.appSignals = &app.services->appSignals();
+            settings = showSettings(store, services);
+            QTRY_VERIFY(settings->isVisible());
+        } else if (window == "welcome") {
+            QTRY_VERIFY(app.delegate->onboarding()->view());
+            app.delegate->onboarding()->view()->next();
+        }
+        QTRY_VERIFY(app.readerCalls.contains("antigravity") && !store.refreshing());
+        const auto reads = [&app] {
+            return app.readerCalls.count("antigravity");
+        };
+        const qsizetype before = reads();
+
+        emit app.services->antigravityGoogle().antigravityGoogleChanged();
+        QTRY_COMPARE(reads(), before + 1);
+        QTRY_VERIFY(!store.refreshing());
+        QCOMPARE(reads(), before + 1);
+        delete settings;
+    }
+
     // The first start opens the welcome; finishing it is remembered. The alert switches get
     // their defaults at launch.
     void welcomeOnTheFirstStart() {
@@ -406,9 +457,12 @@ private slots:
         Onboarding* onboarding = app.delegate->onboarding();
         QTRY_VERIFY(onboarding->window() && onboarding->window()->isVisible());
         QTRY_VERIFY(!app.readerCalls.isEmpty() && !app.delegate->store().refreshing());
+        // A download or request that was started is still under way (counted by the icon cache,
+        // or its reply unfinished) until its answer is in, and the answer comes only after the
+        // proxy or the cloud service has recorded it: with none under way and none recorded,
+        // none was started.
         QCOMPARE(app.delegate->iconCache()->pending(), 0);
-        // Time for any connection that had been started to arrive.
-        QTest::qWait(300);
+        QCOMPARE(app.world.requestsUnderWay(), 0);
         QCOMPARE(proxy.requests(), QStringList());
         QCOMPARE(cloud.server.requests().size(), 0);
 

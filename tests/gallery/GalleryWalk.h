@@ -25,6 +25,9 @@ bool walkWelcome(const GalleryVisit& visit);
 // The free area of a 1366 × 768 screen at 1.5 device pixels per point, under a 28-point top
 // panel: where the windows must still fit.
 inline const QRect kSmallScreen(0, 28, 911, 484);
+// Brings the window's motion to rest without waiting it out: the springs and fades that end by
+// themselves are at their ends, the brand marks filled. False when that did not happen.
+bool settleMotion(QWidget& window);
 
 // The sign-ins of the "signing in" pictures: Cursor's waits for the browser, the Google one
 // could not start.

@@ -11,7 +11,6 @@
 #include "ui/settings/ToolsPage.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -147,12 +146,7 @@ bool walkSettings(const GalleryVisit& visit) {
                     area->verticalScrollBar()->setValue(c.scroll);
                 }
             }
-            // Let springs and fades end.
-            QElapsedTimer wait;
-            wait.start();
-            while (wait.elapsed() < 600) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            }
+            ok = settleMotion(window) && ok;
             const QString name = QStringLiteral("settings-") + c.name +
                                  (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
             ok = visit(window, name) && ok;

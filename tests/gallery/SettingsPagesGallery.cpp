@@ -8,6 +8,7 @@
 #include "StoreTestKit.h"
 #include "platform/AppSignals.h"
 #include "services/AlertManager.h"
+#include "services/Shortcut.h"
 #include "services/Updater.h"
 #include "ui/panel/Palettes.h"
 #include "ui/settings/AboutPage.h"
@@ -98,8 +99,9 @@ bool walkSettingsPages(const GalleryVisit& visit) {
         }
         {
             World w;
-            GeneralPage page(w.store, GeneralPage::Services{
-                                          nullptr, w.appSignals, &w.relauncher, QString(), {}, {}});
+            GeneralPage page(
+                w.store, GeneralPage::Services{
+                             nullptr, w.appSignals, &w.relauncher, QString(), {}, {}, {}, {}, {}});
             ok = picture(page, QSize(540, 1000), dark, visit, QStringLiteral("settings-general")) &&
                  ok;
         }
@@ -113,11 +115,32 @@ bool walkSettingsPages(const GalleryVisit& visit) {
                 "Meterwick can't open at login while its path contains a backslash (\\). Move "
                 "or rename it, then try again.");
             GeneralPage page(
-                w.store, GeneralPage::Services{
-                             &loginItem, w.appSignals, &w.relauncher, QString(), {}, {}, &desktop});
+                w.store,
+                GeneralPage::Services{
+                    &loginItem, w.appSignals, &w.relauncher, QString(), {}, {}, &desktop, {}, {}});
             page.setLaunchAtLogin(true);
             ok = picture(page, QSize(540, 1000), dark, visit,
                          QStringLiteral("settings-general-unavailable")) &&
+                 ok;
+        }
+        {
+            // A shortcut another program holds, and a login item the welcome could not register.
+            World w;
+            FakeGlobalShortcut desktop;
+            desktop.answer = GlobalShortcut::Refusal::taken;
+            desktop.bind(Shortcut{}.chord());
+            FakeLoginItem loginItem;
+            loginItem.setLastFailure(LoginItem::Failure{
+                true, QStringLiteral("Meterwick can't open at login: it needs the folder "
+                                     "/home/ada/.config/autostart, but a file named "
+                                     "/home/ada/.config/autostart is in the way. Move or rename "
+                                     "that file, then try again.")});
+            GeneralPage page(
+                w.store,
+                GeneralPage::Services{
+                    &loginItem, w.appSignals, &w.relauncher, QString(), {}, {}, &desktop, {}, {}});
+            ok = picture(page, QSize(540, 1000), dark, visit,
+                         QStringLiteral("settings-general-refused")) &&
                  ok;
         }
         {

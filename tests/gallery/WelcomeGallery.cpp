@@ -12,21 +12,24 @@
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTest>
 
 bool walkWelcome(const GalleryVisit& visit) {
     bool ok = true;
     const QStringList names = {QStringLiteral("welcome"), QStringLiteral("connect"),
                                QStringLiteral("look"), QStringLiteral("done")};
     // `signingIn`: Cursor's sign-in waits for the browser, Antigravity's Google sign-in failed.
+    // `antigravity`: Antigravity is on this computer. `loginFails`: finishing could not register
+    // the login item.
     const auto show = [&](int step, bool dark, const QRect& screen, bool signingIn,
-                          const QString& suffix) {
+                          const QString& suffix, bool antigravity = true, bool loginFails = false) {
         StoreTestKit kit;
         // Claude Code is on this computer and delivers numbers; Codex is there too.
         kit.world.writeHomeFile(QStringLiteral(".claude/settings.json"), "{}");
         kit.world.writeHomeFile(QStringLiteral(".codex/auth.json"), "{}");
-        kit.world.writeHomeFile(QStringLiteral(".gemini/antigravity/daemon/x"), "x");
-        UsageStore& store = kit.open(StoreFakes::toolsWithoutLogs(true));
+        if (antigravity) {
+            kit.world.writeHomeFile(QStringLiteral(".gemini/antigravity/daemon/x"), "x");
+        }
+        UsageStore& store = kit.open(StoreFakes::toolsWithoutLogs(antigravity));
         while (store.refreshing()) {
             QCoreApplication::processEvents();
         }
@@ -34,8 +37,14 @@ bool walkWelcome(const GalleryVisit& visit) {
         StoreTestKit::setLimits(store, QStringLiteral("claude"),
                                 {StoreTestKit::bar(QStringLiteral("five_hour"), 41.7)});
         FakeLoginItem loginItem;
+        if (loginFails) {
+            loginItem.registerFailure = QStringLiteral(
+                "Meterwick can't open at login: it needs the folder /home/ada/.config/autostart, "
+                "but a file named /home/ada/.config/autostart is in the way. Move or rename that "
+                "file, then try again.");
+        }
         FakeAntigravityGoogle google;
-        OnboardingServices services{kit.fakes.alerts, loginItem, {}, nullptr, nullptr, {}, {}};
+        OnboardingServices services{kit.fakes.alerts, loginItem, {}, nullptr, nullptr, {}, {}, {}};
         if (signingIn) {
             showSigningIn(google, services.signInWait);
             services.google = &google;
@@ -49,8 +58,11 @@ bool walkWelcome(const GalleryVisit& visit) {
         for (int i = 0; i < step; ++i) {
             view->next();
         }
+        if (loginFails) {
+            view->finish();
+        }
         kit.world.clock.advance(1);
-        QTest::qWait(1500);
+        ok = settleMotion(*window) && ok;
         const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
         const QString name =
             QStringLiteral("welcome-%1-%2%3-%4")
@@ -66,7 +78,7 @@ bool walkWelcome(const GalleryVisit& visit) {
             } else if (auto* self = qobject_cast<QScrollArea*>(view->stepContent())) {
                 self->verticalScrollBar()->setValue(self->verticalScrollBar()->maximum());
             }
-            QTest::qWait(200);
+            ok = settleMotion(*window) && ok;
             ok =
                 visit(*window, QStringLiteral("welcome-3-done-lower-%1").arg(theme) + suffix) && ok;
         }
@@ -83,6 +95,8 @@ bool walkWelcome(const GalleryVisit& visit) {
     }
     for (const bool dark : {false, true}) {
         show(1, dark, screens.first().second, true, QString());
+        show(1, dark, screens.first().second, false, QStringLiteral("-no-antigravity"), false);
+        show(3, dark, screens.first().second, false, QStringLiteral("-login-failed"), true, true);
     }
     return ok;
 }

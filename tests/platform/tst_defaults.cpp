@@ -1,5 +1,6 @@
 #include "platform/Defaults.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -129,7 +130,9 @@ private slots:
 
             defaults.setWriteDelay(1h);
             defaults.setInteger("c", 3);
-            QTest::qWait(20);
+            // The hour can't be waited for; a write set going for now (posted, or on a timer
+            // that is due at once) would have landed within one turn of the event loop.
+            QCoreApplication::processEvents();
             QVERIFY(!Defaults(path).contains("c"));
             defaults.flush();
             QCOMPARE(Defaults(path).integer("c"), 3);

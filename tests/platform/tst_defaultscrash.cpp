@@ -1,5 +1,6 @@
 #include "platform/Defaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,7 +37,8 @@ class TestDefaultsCrash : public QObject {
 
 private slots:
     // A process killed while it writes settings never leaves a file that cannot be read: the
-    // file always holds a complete value written earlier, and no value goes backwards.
+    // file always holds a complete value written earlier, and no value goes backwards. The
+    // copies the kills left mid-write are gone once the next start has written the settings.
     void aKilledWriterLeavesACompleteFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath("suite.json");
@@ -72,6 +74,12 @@ private slots:
             lastRound = round;
         }
         QVERIFY(lastRound > 0);
+
+        Defaults(path).setBoolean("started again", true);
+        QCOMPARE(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{"suite.json"});
     }
 
     // Log-out sends SIGTERM, Ctrl+C SIGINT: changes still waiting for their write reach the file,

@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "FakeHttpServer.h"
 #include "platform/HttpFetch.h"
 
 #include <QNetworkAccessManager>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,14 +20,138 @@ namespace {
 constexpr qint64 kMiB = 1024 * 1024;
 constexpr qint64 kCap = kMiB;
 
+// Deflate's stream of `size` bytes of 'x' as one block with codes of its own: a literal 'x'
+// (two bits), then copies of the 258 bytes before (two bits each: length 258, distance 1),
+// each followed by `literals` more literals, then the rest as literals. With no literals
+// between copies as dense as deflate gets, about 1000 to 1; with 63, 20 to 1.
+class RepeatedX {
+public:
+    RepeatedX(qint64 size, int literals) : size_(size), literals_(literals) {}
+
+    QByteArray deflated() {
+        bits(1, 1);   // the final block
+        bits(2, 2);   // with codes of its own
+        bits(29, 5);  // 286 length and literal codes
+        bits(0, 5);   // one distance code
+        bits(14, 4);  // 18 code-length codes, in the order 16 17 18 0 8 7 9 6 10 5 11 4 12 3
+                      // 13 2 14 1: symbol 18 (a run of zeros) one bit, 1 and 2 two bits
+        for (const int length : {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2}) {
+            bits(quint32(length), 3);
+        }
+        // The code lengths, with the codes just given: 18 "0", 1 "10", 2 "11". Literal 'x'
+        // (120) and the end (256) get two bits, length 258 (285) one, distance 1 one.
+        const auto zeros = [this](int count) {
+            code(0, 1);
+            bits(quint32(count - 11), 7);
+        };
+        zeros(120);
+        code(3, 2);  // 'x': 2
+        zeros(135);
+        code(3, 2);  // end of block: 2
+        zeros(28);
+        code(2, 2);  // length 258: 1
+        code(2, 2);  // distance 1: 1
+        // With those: 285 "0", 'x' "10", 256 "11"; the distance "0".
+        qint64 left = size_;
+        if (left > 0) {
+            code(2, 2);
+            --left;
+        }
+        while (left >= 258) {
+            code(0, 2);
+            left -= 258;
+            for (int i = 0; i < literals_ && left > 0; ++i, --left) {
+                code(2, 2);
+            }
+        }
+        for (; left > 0; --left) {
+            code(2, 2);
+        }
+        code(3, 2);
+        if (used_ > 0) {
+            out_.append(char(pending_));
+        }
+        return out_;
+    }
+
+private:
+    void bits(quint32 value, int count) {
+        for (int i = 0; i < count; ++i) {
+            pending_ |= ((value >> i) & 1) << used_;
+            if (++used_ == 8) {
+                out_.append(char(pending_));
+                pending_ = 0;
+                used_ = 0;
+            }
+        }
+    }
+    // Huffman codes go most significant bit first.
+    void code(quint32 value, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            bits((value >> i) & 1, 1);
+        }
+    }
+
+    qint64 size_;
+    int literals_;
+    QByteArray out_;
+    quint32 pending_ = 0;
+    int used_ = 0;
+};
+
+quint32 crc32OfX(qint64 size) {
+    quint32 table[256];
+    for (quint32 n = 0; n < 256; ++n) {
+        quint32 c = n;
+        for (int k = 0; k < 8; ++k) {
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        table[n] = c;
+    }
+    quint32 crc = 0xFFFFFFFFu;
+    for (qint64 i = 0; i < size; ++i) {
+        crc = table[(crc ^ quint8('x')) & 0xFF] ^ (crc >> 8);
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void appendLittleEndian(QByteArray& bytes, quint32 value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes.append(char((value >> (8 * i)) & 0xFF));
+    }
+}
+
+// `size` bytes of 'x' in gzip's form.
+QByteArray gzippedX(qint64 size, int literals) {
+    QByteArray bytes("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    bytes += RepeatedX(size, literals).deflated();
+    appendLittleEndian(bytes, crc32OfX(size));
+    appendLittleEndian(bytes, quint32(size & 0xFFFFFFFF));
+    return bytes;
+}
+
 // One answer served from a thread of its own with blocking writes, as fast as the connection
 // takes it: only the client's reading holds it back. It stops after `offer` bytes of body or
-// when the client closes the connection, and counts what the connection took.
+// when the client closes the connection, and counts what the connection took. Over HTTP/2
+// (without TLS, as the client is told to expect) it honours the client's flow control.
 class StreamingServer {
 public:
-    enum class Form { chunked, declaredLength };
+    enum class Form {
+        chunked,         // no declared length (HTTP/2: none either)
+        declaredLength,  // Content-Length: offer
+        cutShort,        // Content-Length: offer, but half of it comes, then the end
+        gzipDense,       // offer bytes once decoded, from about a thousandth of it
+        gzipModest,      // offer bytes once decoded, from a twentieth of it
+    };
+    enum class Protocol { http1, http2 };
 
-    StreamingServer(Form form, qint64 offer) : form_(form), offer_(offer) {
+    StreamingServer(Form form, qint64 offer, Protocol protocol = Protocol::http1)
+        : form_(form),
+          offer_(offer),
+          protocol_(protocol),
+          gzip_(form == Form::gzipDense    ? gzippedX(offer, 0)
+                : form == Form::gzipModest ? gzippedX(offer, 63)
+                                           : QByteArray()) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -41,11 +167,21 @@ public:
     }
     ~StreamingServer() {
         ::shutdown(listener_, SHUT_RDWR);
+        if (const int client = client_; client >= 0) {
+            ::shutdown(client, SHUT_RDWR);
+        }
         thread_.join();
         ::close(listener_);
     }
 
     QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/big").arg(port_)); }
+    QNetworkRequest request() const {
+        QNetworkRequest request(url());
+        if (protocol_ == Protocol::http2) {
+            request.setAttribute(QNetworkRequest::Http2DirectAttribute, true);
+        }
+        return request;
+    }
     bool done() const { return done_; }
     qint64 sent() const { return sent_; }
 
@@ -63,13 +199,64 @@ private:
         }
         return true;
     }
+    bool receive(int client, QByteArray& into, qsizetype size) {
+        char buffer[4096];
+        while (into.size() < size) {
+            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                return false;
+            }
+            into.append(buffer, n);
+        }
+        return true;
+    }
+
+    // What the body holds on the wire: gzip's bytes, or as many 'x' as the form sends.
+    qint64 wireSize() const {
+        if (!gzip_.isEmpty()) {
+            return gzip_.size();
+        }
+        return form_ == Form::cutShort ? offer_ / 2 : offer_;
+    }
+    QByteArray wireBytes(qint64 at, qint64 size) const {
+        return gzip_.isEmpty() ? QByteArray(qsizetype(size), 'x')
+                               : gzip_.mid(qsizetype(at), qsizetype(size));
+    }
+    // The head's fields besides the status.
+    QList<QPair<QByteArray, QByteArray>> fields() const {
+        QList<QPair<QByteArray, QByteArray>> list{{"content-type", "application/octet-stream"}};
+        if (!gzip_.isEmpty()) {
+            list.append({QByteArray("content-encoding"), QByteArray("gzip")});
+        }
+        if (form_ != Form::chunked) {
+            list.append({QByteArray("content-length"),
+                         QByteArray::number(gzip_.isEmpty() ? offer_ : gzip_.size())});
+        }
+        return list;
+    }
 
     void serve() {
         const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) {
-            done_ = true;
-            return;
+        client_ = client;
+        if (client >= 0) {
+            // As servers do: no small piece waits for the client's delayed acknowledgement.
+            const int one = 1;
+            ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            if (protocol_ == Protocol::http1) {
+                serveHttp1(client);
+            } else {
+                serveHttp2(client);
+                // The client ends the connection when it is done with it.
+                char buffer[4096];
+                while (::recv(client, buffer, sizeof buffer, 0) > 0) {
+                }
+            }
+            ::close(client);
         }
+        done_ = true;
+    }
+
+    void serveHttp1(int client) {
         QByteArray request;
         char buffer[4096];
         while (!request.contains("\r\n\r\n")) {
@@ -79,71 +266,230 @@ private:
             }
             request.append(buffer, n);
         }
-        const QByteArray block(64 * 1024, 'x');
-        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
-        head += form_ == Form::chunked
-                    ? QByteArray("Transfer-Encoding: chunked\r\n\r\n")
-                    : "Content-Length: " + QByteArray::number(offer_) + "\r\n\r\n";
-        const QByteArray piece =
-            form_ == Form::chunked ? QByteArray::number(block.size(), 16) + "\r\n" + block + "\r\n"
-                                   : block;
-        bool open = sendAll(client, head);
-        for (qint64 body = 0; open && body < offer_; body += block.size()) {
-            open = sendAll(client, piece);
+        QByteArray head = "HTTP/1.1 200 OK\r\n";
+        if (form_ == Form::chunked) {
+            head += "Content-Type: application/octet-stream\r\nTransfer-Encoding: chunked\r\n\r\n";
+            const QByteArray block(64 * 1024, 'x');
+            const QByteArray piece = QByteArray::number(block.size(), 16) + "\r\n" + block + "\r\n";
+            bool open = sendAll(client, head);
+            for (qint64 sent = 0; open && sent < offer_; sent += block.size()) {
+                open = sendAll(client, piece);
+            }
+            if (open) {
+                sendAll(client, "0\r\n\r\n");
+            }
+            return;
         }
-        if (open && form_ == Form::chunked) {
-            sendAll(client, "0\r\n\r\n");
+        for (const auto& [name, value] : fields()) {
+            head += name + ": " + value + "\r\n";
         }
-        ::close(client);
-        done_ = true;
+        bool open = sendAll(client, head + "\r\n");
+        for (qint64 at = 0; open && at < wireSize(); at += 64 * 1024) {
+            open = sendAll(client, wireBytes(at, std::min<qint64>(64 * 1024, wireSize() - at)));
+        }
+    }
+
+    struct Frame {
+        quint8 type = 0;
+        quint8 flags = 0;
+        quint32 stream = 0;
+        QByteArray payload;
+    };
+    static QByteArray frame(quint8 type, quint8 flags, quint32 stream, const QByteArray& payload) {
+        QByteArray bytes;
+        const quint32 length = quint32(payload.size());
+        bytes.append(char(length >> 16)).append(char(length >> 8)).append(char(length));
+        bytes.append(char(type)).append(char(flags));
+        bytes.append(char(stream >> 24)).append(char(stream >> 16));
+        bytes.append(char(stream >> 8)).append(char(stream));
+        return bytes + payload;
+    }
+    static quint32 bigEndian(const QByteArray& bytes, qsizetype at, int size) {
+        quint32 value = 0;
+        for (int i = 0; i < size; ++i) {
+            value = (value << 8) | quint8(bytes[at + i]);
+        }
+        return value;
+    }
+
+    // The next frame from the client, answering the ones that want an answer; false when the
+    // client has gone or given up the answer.
+    bool nextFrame(int client, QByteArray& input, Frame& next) {
+        if (!receive(client, input, 9)) {
+            return false;
+        }
+        const qsizetype length = qsizetype(bigEndian(input, 0, 3));
+        if (!receive(client, input, 9 + length)) {
+            return false;
+        }
+        next = {quint8(input[3]), quint8(input[4]), bigEndian(input, 5, 4) & 0x7FFFFFFF,
+                input.mid(9, length)};
+        input.remove(0, 9 + length);
+        switch (next.type) {
+            case 0x4:  // SETTINGS
+                if (!(next.flags & 0x1)) {
+                    for (qsizetype at = 0; at + 6 <= next.payload.size(); at += 6) {
+                        const quint32 id = bigEndian(next.payload, at, 2);
+                        const quint32 value = bigEndian(next.payload, at + 2, 4);
+                        if (id == 0x4) {
+                            streamWindow_ += qint64(value) - initialWindow_;
+                            initialWindow_ = value;
+                        } else if (id == 0x5) {
+                            maxFrame_ = value;
+                        }
+                    }
+                    return sendAll(client, frame(0x4, 0x1, 0, {}));
+                }
+                return true;
+            case 0x6:  // PING
+                return (next.flags & 0x1) || sendAll(client, frame(0x6, 0x1, 0, next.payload));
+            case 0x8:  // WINDOW_UPDATE
+                (next.stream == 0 ? connectionWindow_ : streamWindow_) +=
+                    bigEndian(next.payload, 0, 4) & 0x7FFFFFFF;
+                return true;
+            case 0x3:  // RST_STREAM
+            case 0x7:  // GOAWAY
+                return false;
+            default:
+                return true;
+        }
+    }
+
+    void serveHttp2(int client) {
+        QByteArray input;
+        if (!receive(client, input, 24) || !input.startsWith("PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n")) {
+            return;
+        }
+        input.remove(0, 24);
+        if (!sendAll(client, frame(0x4, 0, 0, {}))) {
+            return;
+        }
+        // The request: a HEADERS frame on stream 1, perhaps continued.
+        Frame next;
+        bool requested = false;
+        while (!requested) {
+            if (!nextFrame(client, input, next)) {
+                return;
+            }
+            requested = (next.type == 0x1 || next.type == 0x9) && (next.flags & 0x4);
+        }
+        const quint32 stream = next.stream;
+        // :status 200 from the static table, then each field as a literal never indexed.
+        QByteArray block("\x88", 1);
+        for (const auto& [name, value] : fields()) {
+            block.append(char(0x10)).append(char(name.size())).append(name);
+            block.append(char(value.size())).append(value);
+        }
+        if (!sendAll(client, frame(0x1, 0x4, stream, block))) {
+            return;
+        }
+        qint64 at = 0;
+        const qint64 total = wireSize();
+        while (at < total) {
+            const qint64 size = std::min<qint64>({total - at, maxFrame_, 16384});
+            while (std::min(connectionWindow_, streamWindow_) < size) {
+                if (!nextFrame(client, input, next)) {
+                    return;
+                }
+            }
+            if (!sendAll(client,
+                         frame(0x0, at + size == total ? 0x1 : 0x0, stream, wireBytes(at, size)))) {
+                return;
+            }
+            connectionWindow_ -= size;
+            streamWindow_ -= size;
+            at += size;
+        }
     }
 
     Form form_;
     qint64 offer_;
+    Protocol protocol_;
+    QByteArray gzip_;
     int listener_ = -1;
+    std::atomic<int> client_{-1};
     quint16 port_ = 0;
     std::atomic<qint64> sent_{0};
     std::atomic<bool> done_{false};
     std::thread thread_;
+    qint64 connectionWindow_ = 65535;
+    qint64 streamWindow_ = 65535;
+    qint64 initialWindow_ = 65535;
+    qint64 maxFrame_ = 16384;
 };
 
 }  // namespace
 
 Q_DECLARE_METATYPE(StreamingServer::Form)
+Q_DECLARE_METATYPE(StreamingServer::Protocol)
+
+namespace {
+
+using Form = StreamingServer::Form;
+using Protocol = StreamingServer::Protocol;
+
+// The answer to one GET with the cap, on a clock that never moves: an exchange that ends only
+// at its deadline never ends here (nothing after a minute).
+std::optional<HttpResponse> fetchFrom(const StreamingServer& server) {
+    QNetworkAccessManager network;
+    FakeClock clock;
+    QObject context;
+    std::optional<HttpResponse> response;
+    QCoro::connect(httpFetch(network, server.request(), clock, {"GET", {}, 15, kCap}), &context,
+                   [&response](HttpResponse r) { response = std::move(r); });
+    if (!QTest::qWaitFor([&response] { return response.has_value(); }, 60000)) {
+        return std::nullopt;
+    }
+    return response;
+}
+
+void addBothProtocols(const char* name, Form form, qint64 offer, HttpResponse::Outcome outcome) {
+    for (const Protocol protocol : {Protocol::http1, Protocol::http2}) {
+        const QLatin1String version(protocol == Protocol::http1 ? "HTTP/1.1" : "HTTP/2");
+        QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), version)))
+            << form << protocol << offer << int(outcome);
+    }
+}
+
+}  // namespace
 
 class TestHttpFetch : public QObject {
     Q_OBJECT
 
 private slots:
     // An answer over the cap is cut off while it streams in: what the connection took stays
-    // near the cap however much the server had to send.
+    // near the cap however much the server had to send. The cap is on the body as decoded, so
+    // a compressed answer that unpacks past it is cut off too; one that would unpack far past
+    // it is refused before it is unpacked, at once and not at the deadline.
     void anAnswerOverTheCapIsCutOffAsItArrives_data() {
-        QTest::addColumn<StreamingServer::Form>("form");
+        QTest::addColumn<Form>("form");
+        QTest::addColumn<Protocol>("protocol");
         QTest::addColumn<qint64>("offer");
         QTest::addColumn<int>("outcome");
-        QTest::newRow("endless chunked answer")
-            << StreamingServer::Form::chunked << 512 * kMiB << int(HttpResponse::Outcome::tooLarge);
-        QTest::newRow("declared length over the cap")
-            << StreamingServer::Form::declaredLength << 512 * kMiB
-            << int(HttpResponse::Outcome::tooLarge);
-        QTest::newRow("exactly the cap") << StreamingServer::Form::declaredLength << kCap
-                                         << int(HttpResponse::Outcome::answered);
+        using Outcome = HttpResponse::Outcome;
+        addBothProtocols("endless answer", Form::chunked, 512 * kMiB, Outcome::tooLarge);
+        addBothProtocols("declared length over the cap", Form::declaredLength, 512 * kMiB,
+                         Outcome::tooLarge);
+        addBothProtocols("exactly the cap", Form::declaredLength, kCap, Outcome::answered);
+        addBothProtocols("gzip at 20 to 1, 4 MiB decoded", Form::gzipModest, 4 * kMiB,
+                         Outcome::tooLarge);
+        addBothProtocols("gzip at 1000 to 1, 20 MiB decoded", Form::gzipDense, 20 * kMiB,
+                         Outcome::transportError);
+        addBothProtocols("gzip at 1000 to 1, 200 MiB decoded", Form::gzipDense, 200 * kMiB,
+                         Outcome::transportError);
+        addBothProtocols("gzip, exactly the cap decoded", Form::gzipDense, kCap, Outcome::answered);
     }
     void anAnswerOverTheCapIsCutOffAsItArrives() {
-        QFETCH(StreamingServer::Form, form);
+        QFETCH(Form, form);
+        QFETCH(Protocol, protocol);
         QFETCH(qint64, offer);
         QFETCH(int, outcome);
-        StreamingServer server(form, offer);
-        QNetworkAccessManager network;
-        FakeClock clock;
-        QObject context;
-        std::optional<HttpResponse> response;
-        QCoro::connect(
-            httpFetch(network, QNetworkRequest(server.url()), clock, {"GET", {}, 15, kCap}),
-            &context, [&response](HttpResponse r) { response = std::move(r); });
-        QTRY_VERIFY_WITH_TIMEOUT(response.has_value(), 60000);
+        StreamingServer server(form, offer, protocol);
+        const std::optional<HttpResponse> response = fetchFrom(server);
+        QVERIFY2(response, "the exchange did not end without its deadline");
         QCOMPARE(int(response->outcome), outcome);
         if (response->answered()) {
+            QCOMPARE(response->status, 200);
             QCOMPARE(response->body, QByteArray(kCap, 'x'));
         } else {
             QVERIFY(response->body.isEmpty());
@@ -151,6 +497,59 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(server.done(), 60000);
         // The cap, what the kernel's socket buffers hold and a margin.
         QVERIFY2(server.sent() < 40 * kMiB, qPrintable(QString::number(server.sent())));
+    }
+
+    // Errors Qt reports for a whole answer leave it an answer: an error status with its body,
+    // and a redirect to another origin, which is not followed (Qt keeps no body of it).
+    void anAnswerWithAnErrorOfItsOwnStaysAnAnswer_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("location");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray body = "{\"error\":1}";
+        QTest::newRow("404") << 404 << QByteArray() << body;
+        QTest::newRow("429") << 429 << QByteArray() << body;
+        QTest::newRow("503") << 503 << QByteArray() << body;
+        QTest::newRow("redirect to another origin")
+            << 302 << QByteArray("http://127.0.0.2:9/x") << QByteArray();
+    }
+    void anAnswerWithAnErrorOfItsOwnStaysAnAnswer() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, location);
+        QFETCH(QByteArray, body);
+        FakeHttpServer server;
+        FakeHttpServer::Response answer = FakeHttpServer::Response::json("{\"error\":1}", status);
+        if (!location.isEmpty()) {
+            answer.headers.append({"Location", location});
+        }
+        server.on("GET", "/usage", answer);
+        QNetworkAccessManager network;
+        FakeClock clock;
+        QObject context;
+        std::optional<HttpResponse> response;
+        QCoro::connect(
+            httpFetch(network, QNetworkRequest(server.baseUrl().resolved(QUrl("/usage"))), clock),
+            &context, [&response](HttpResponse r) { response = std::move(r); });
+        QTRY_VERIFY(response.has_value());
+        QCOMPARE(int(response->outcome), int(HttpResponse::Outcome::answered));
+        QCOMPARE(response->status, status);
+        QCOMPARE(response->body, body);
+    }
+
+    // An answer that ends before the length it declared is no answer: what came is not what
+    // was sent.
+    void anAnswerCutShortIsNoAnswer_data() {
+        QTest::addColumn<Protocol>("protocol");
+        QTest::newRow("HTTP/1.1") << Protocol::http1;
+        QTest::newRow("HTTP/2") << Protocol::http2;
+    }
+    void anAnswerCutShortIsNoAnswer() {
+        QFETCH(Protocol, protocol);
+        StreamingServer server(Form::cutShort, 64 * 1024, protocol);
+        const std::optional<HttpResponse> response = fetchFrom(server);
+        QVERIFY2(response, "the exchange did not end without its deadline");
+        QCOMPARE(int(response->outcome), int(HttpResponse::Outcome::transportError));
+        QVERIFY(response->body.isEmpty());
+        QVERIFY(!response->errorText.isEmpty());
     }
 };
 

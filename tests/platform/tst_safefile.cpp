@@ -1,110 +1,35 @@
+#include "FakeClock.h"
+#include "FullFolder.h"
 #include "model/ServiceAddresses.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/web/CookieRecord.h"
+#include "services/IconCache.h"
 #include "services/SharedContainer.h"
 #include "services/SyncedUsage.h"
 #include "ui/settings/PrivacyPolicy.h"
 #include "ui/settings/SettingsTransfer.h"
 
+#include <QBuffer>
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QNetworkCookie>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <functional>
 
 #include <fcntl.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-enum class Disk {
-    // A real file system with no room left: a small tmpfs, which only root may mount.
-    fullFileSystem,
-    // Anywhere: a limit on the size of the files this process writes makes the file system
-    // refuse every byte, as a full one does.
-    sizeLimit,
-};
-
-// A folder whose writes stop finishing once `fill()` is called.
-class FullFolder {
-public:
-    explicit FullFolder(Disk disk) : disk_(disk) {
-        if (disk != Disk::fullFileSystem) {
-            return;
-        }
-        if (::geteuid() != 0) {
-            skipReason_ = "mounting a small file system needs root";
-        } else if (::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0,
-                           "size=256k,mode=0755") != 0) {
-            skipReason_ = "no tmpfs could be mounted here";
-        } else {
-            mounted_ = true;
-        }
-    }
-    ~FullFolder() {
-        release();
-        if (mounted_) {
-            ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
-        }
-    }
-    FullFolder(const FullFolder&) = delete;
-    FullFolder& operator=(const FullFolder&) = delete;
-
-    const char* skipReason() const { return skipReason_; }
-    QString path() const { return dir_.path(); }
-
-    void fill() {
-        if (disk_ == Disk::sizeLimit) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            ::getrlimit(RLIMIT_FSIZE, &saved_);
-            const rlimit none{0, saved_.rlim_max};
-            limited_ = ::setrlimit(RLIMIT_FSIZE, &none) == 0;
-            return;
-        }
-        const QByteArray filler = QFile::encodeName(dir_.filePath("filler"));
-        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        const QByteArray block(4096, '\0');
-        while (fd >= 0 && ::write(fd, block.constData(), size_t(block.size())) > 0) {
-        }
-        ::close(fd);
-    }
-    // Lifts the size limit; a full file system stays full.
-    void release() {
-        if (limited_) {
-            ::setrlimit(RLIMIT_FSIZE, &saved_);
-            limited_ = false;
-        }
-    }
-
-    // The names in the folder, hidden ones too, without the filler.
-    QStringList names() const {
-        QStringList list = QDir(dir_.path())
-                               .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System |
-                                          QDir::NoDotAndDotDot);
-        list.removeAll(QStringLiteral("filler"));
-        list.sort();
-        return list;
-    }
-
-private:
-    Disk disk_;
-    QTemporaryDir dir_;
-    bool mounted_ = false;
-    bool limited_ = false;
-    rlimit saved_{};
-    const char* skipReason_ = nullptr;
-};
 
 QByteArray contents(const QString& path) {
     QFile file(path);
@@ -181,17 +106,41 @@ Writer writerFor(const QString& name, const QString& folder, WriterWorld& world)
                     return url ? std::nullopt : std::optional<QString>(QStringLiteral("none"));
                 }};
     }
-    // The settings export.
+    // The settings export, under a name the user chose (which may hold what a file name
+    // pattern reads as wildcards).
     world.defaults = std::make_unique<Defaults>();
-    return {folder + "/Backup.meterwick-settings", [&world, folder](int version) {
+    return {folder + "/Backup [1].meterwick-settings", [&world, folder](int version) {
                 world.defaults->setInteger("refreshSpeed", version == 1 ? 300 : 900);
                 std::optional<QString> alert;
                 SettingsTransfer::catchAlerts([&alert](const QString& text) { alert = text; });
-                SettingsTransfer::answerNextFileDialog(folder + "/Backup.meterwick-settings");
+                SettingsTransfer::answerNextFileDialog(folder + "/Backup [1].meterwick-settings");
                 SettingsTransfer(*world.defaults, nullptr, {}).exportSettings();
                 SettingsTransfer::catchAlerts({});
                 return alert;
             }};
+}
+
+// The names of the writers of writerFor().
+const QStringList kWriters{"settings",        "usage",        "cookie record",
+                           "autostart entry", "privacy copy", "settings export"};
+
+// A PNG of 64 × 64 pixels: what the icon cache takes for an icon.
+QByteArray pictureBytes() {
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void writeFile(const QString& path, const QByteArray& content, mode_t mode = 0600) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+    file.close();
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
 }
 
 mode_t modeOf(const QString& path) {
@@ -252,6 +201,150 @@ private slots:
         if (writer == QLatin1String("settings")) {
             QCOMPARE(Defaults(w.file).integer("refreshSpeed"), 300);
         }
+    }
+
+    // A link at the name of a file we write: the caches and exports replace the link and never
+    // write through it, whatever it leads to. The settings file, which a user may keep
+    // elsewhere and link (a dotfiles manager), stays a link when it leads to a regular file of
+    // the user's own, and that file is written.
+    void aLinkIsFollowedOnlyToTheUsersOwnSettings_data() {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("leadsTo");  // "own file", "another's file" or "nothing"
+        QTest::addColumn<bool>("followed");
+        for (const QString& writer : kWriters) {
+            QTest::newRow(qPrintable(writer + ", to an own file"))
+                << writer << "own file" << (writer == QLatin1String("settings"));
+        }
+        QTest::newRow("settings, to another's file") << "settings"
+                                                     << "another's file" << false;
+        QTest::newRow("settings, to nothing") << "settings"
+                                              << "nothing" << false;
+    }
+    void aLinkIsFollowedOnlyToTheUsersOwnSettings() {
+        QFETCH(QString, writer);
+        QFETCH(QString, leadsTo);
+        QFETCH(bool, followed);
+        QTemporaryDir folder;
+        QTemporaryDir elsewhere;
+        const QString theirs = elsewhere.filePath(leadsTo == "nothing" ? "missing" : "theirs");
+        const QByteArray before =
+            writer == QLatin1String("settings") ? "{\"mine\": true}" : "precious";
+        if (leadsTo != "nothing") {
+            writeFile(theirs, before);
+        }
+        if (leadsTo == "another's file") {
+            if (::geteuid() != 0) {
+                QSKIP("giving a file to another user needs root");
+            }
+            QCOMPARE(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+        }
+        WriterWorld world;
+        const Writer w = writerFor(writer, folder.path(), world);
+        QVERIFY(QDir().mkpath(QFileInfo(w.file).path()));
+        QVERIFY(QFile::link(theirs, w.file));
+
+        const std::optional<QString> reported = w.write(1);
+        if (!world.savedCache.isNull()) {
+            qputenv("XDG_CACHE_HOME", world.savedCache);
+        }
+
+        QVERIFY(!reported);
+        QCOMPARE(QFileInfo(w.file).isSymLink(), followed);
+        if (followed) {
+            QCOMPARE(QFileInfo(w.file).symLinkTarget(), theirs);
+            QCOMPARE(Defaults(theirs).integer("refreshSpeed"), 300);
+        } else {
+            QVERIFY(QFileInfo(w.file).isFile());
+            QVERIFY(contents(w.file) != before);
+            if (leadsTo == "nothing") {
+                QVERIFY(!QFileInfo::exists(theirs));
+            } else {
+                QCOMPARE(contents(theirs), before);
+            }
+        }
+        // Nothing was left beside either of them.
+        QCOMPARE(QDir(QFileInfo(w.file).path())
+                     .entryList(QDir::Files | QDir::Hidden | QDir::System)
+                     .filter(".new-"),
+                 QStringList());
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 leadsTo == "nothing" ? QStringList() : QStringList{"theirs"});
+    }
+
+    // The icon cache copies icon files: from the folder earlier versions used, once, and from
+    // its own folder into the one shared with the widgets. A link planted in place of an icon
+    // is never read: what it leads to (a private picture) is copied nowhere.
+    void theIconCacheCopiesNoLink_data() {
+        QTest::addColumn<QString>("copy");
+        QTest::newRow("move from the former folder") << "move";
+        QTest::newRow("cached icon into the shared folder") << "mirror";
+    }
+    void theIconCacheCopiesNoLink() {
+        QFETCH(QString, copy);
+        QTemporaryDir folder;
+        QTemporaryDir elsewhere;
+        const QByteArray picture = pictureBytes();
+        writeFile(elsewhere.filePath("private.png"), picture);
+        const QString source = folder.filePath(copy == "move" ? "former" : "cache");
+        const QString group = folder.filePath("group");
+        QVERIFY(QDir().mkpath(source));
+        QVERIFY(QFile::link(elsewhere.filePath("private.png"), source + "/claude.png"));
+        writeFile(source + "/codex.png", picture, 0644);
+
+        QStringList copies;
+        if (copy == "move") {
+            IconCache::moveIcons(source, folder.filePath("icons"));
+            copies = QDir(folder.filePath("icons")).entryList(QDir::Files | QDir::System);
+            QVERIFY(!QFileInfo::exists(source + "/claude.png"));
+        } else {
+            Defaults defaults;
+            FakeClock clock;
+            IconCache cache(defaults, clock, source, group);
+            cache.loadCached();
+            QCOMPARE(cache.images().keys(), QStringList{"codex"});
+            copies = QDir(group + "/icons").entryList(QDir::Files | QDir::System);
+        }
+        QCOMPARE(copies, QStringList{"codex.png"});
+        QCOMPARE(contents(elsewhere.filePath("private.png")), picture);
+    }
+
+    // A writer killed mid-write leaves its temporary behind, a whole copy of the file: the next
+    // write of that file removes it. A temporary a living writer holds stays, and so do files
+    // that only look alike.
+    void theTemporariesAKillLeavesAreRemoved_data() {
+        QTest::addColumn<QString>("writer");
+        for (const QString& writer : kWriters) {
+            QTest::newRow(qPrintable(writer)) << writer;
+        }
+    }
+    void theTemporariesAKillLeavesAreRemoved() {
+        QFETCH(QString, writer);
+        QTemporaryDir folder;
+        WriterWorld world;
+        const Writer w = writerFor(writer, folder.path(), world);
+        const QDir beside(QFileInfo(w.file).path());
+        QVERIFY(beside.mkpath("."));
+        const QString name = QFileInfo(w.file).fileName();
+        writeFile(beside.filePath("." + name + ".new-k1lled"), "a whole copy");
+        writeFile(beside.filePath("." + name + ".new-0ther"), "another whole copy");
+        writeFile(beside.filePath("." + name + ".new"), "alike");
+        writeFile(beside.filePath(".other.json.new-k1lled"), "another file's");
+        QFile living(beside.filePath("." + name + ".new-l1ving"));
+        QVERIFY(living.open(QIODevice::WriteOnly));
+        QCOMPARE(::flock(living.handle(), LOCK_EX), 0);
+        QStringList alike{"." + name + ".new", "." + name + ".new-l1ving",
+                          ".other.json.new-k1lled"};
+
+        const std::optional<QString> reported = w.write(1);
+        living.close();
+        if (!world.savedCache.isNull()) {
+            qputenv("XDG_CACHE_HOME", world.savedCache);
+        }
+
+        QVERIFY(!reported);
+        QStringList expected = alike << name;
+        expected.sort();
+        QCOMPARE(beside.entryList(QDir::Files | QDir::Hidden | QDir::System), expected);
     }
 
     // A link planted at the name is replaced by the new file; what it pointed to is untouched.

@@ -178,15 +178,21 @@ private slots:
         world.addFile("crash-1-1.txt", kCrashFile);
         world.service.answerAll = FakeHttpServer::Response::never();
         CrashReporter reporter(*world.env.defaults, world.diagnostics, world.folder);
-        reporter.handlePastReports();
+        QObject context;
+        bool firstEnded = false;
+        bool secondEnded = false;
+        QCoro::connect(reporter.sendPastReports(), &context, [&] { firstEnded = true; });
         QTRY_COMPARE(world.service.server.requests().size(), 1);
-        reporter.handlePastReports();
-        QTest::qWait(300);
+        // Handed over again: this round has nothing to send, so it ends without waiting for the
+        // hung send (a second send of the crash would hang as well).
+        QCoro::connect(reporter.sendPastReports(), &context, [&] { secondEnded = true; });
+        QTRY_VERIFY(secondEnded);
+        QVERIFY(!firstEnded);
         QCOMPARE(world.service.server.requests().size(), 1);
 
         // The hung send times out and fails: nothing is recorded, the file stays.
         world.env.clock.advance(RestCloudDatabase::kTimeoutSeconds);
-        QTest::qWait(100);
+        QTRY_VERIFY(firstEnded);
         QVERIFY(!world.env.defaults->contains("sentCrashes"));
         QCOMPARE(world.files().size(), 1);
     }

@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "FullFolder.h"
 #include "platform/Defaults.h"
 #include "platform/PropertyList.h"
 #include "services/SettingsBackup.h"
@@ -54,6 +55,11 @@ void fillDefaults(Defaults& defaults) {
     defaults.setBoolean("hotKeyDisabled", false);
 }
 
+QByteArray fileContents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QJsonObject everything(const Defaults& defaults) {
     QJsonObject object;
     for (const QString& key : SettingsBackup::keys() + QStringList{"alertResetSoon"}) {
@@ -107,28 +113,44 @@ private slots:
     }
 
     // A damaged or hand-edited setting is left out of the export instead of making the whole
-    // file one the import refuses; the other settings still travel.
+    // file one the import refuses; the other settings still travel. The alert levels are
+    // judged as a pair, a level the file leaves out counting as its default.
     void exportLeavesOutWhatTheImportRefuses_data() {
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<QJsonObject>("stored");  // null: not set
         QTest::addColumn<QStringList>("leftOut");
+        const QStringList levels{"alertWarnLevel", "alertCriticalLevel"};
         QTest::newRow("refresh of 150 s")
-            << "refreshSpeed" << QJsonValue(150) << QStringList{"refreshSpeed"};
+            << QJsonObject{{"refreshSpeed", 150}} << QStringList{"refreshSpeed"};
         QTest::newRow("unknown style")
-            << "menuBarStyle" << QJsonValue("Sparkles") << QStringList{"menuBarStyle"};
+            << QJsonObject{{"menuBarStyle", "Sparkles"}} << QStringList{"menuBarStyle"};
         QTest::newRow("shortcut without a modifier")
-            << "hotKeyMods" << QJsonValue(0x200) << QStringList{"hotKeyMods"};
+            << QJsonObject{{"hotKeyMods", 0x200}} << QStringList{"hotKeyMods"};
         QTest::newRow("warning level above the critical one")
-            << "alertWarnLevel" << QJsonValue(90)
-            << QStringList{"alertWarnLevel", "alertCriticalLevel"};
+            << QJsonObject{{"alertWarnLevel", 90}} << levels;
+        QTest::newRow("critical alone, at the default warning")
+            << QJsonObject{{"alertWarnLevel", QJsonValue::Null}, {"alertCriticalLevel", 80}}
+            << levels;
+        QTest::newRow("warning alone, at the default critical")
+            << QJsonObject{{"alertWarnLevel", 90}, {"alertCriticalLevel", QJsonValue::Null}}
+            << levels;
+        QTest::newRow("warning out of range, critical below the default warning")
+            << QJsonObject{{"alertWarnLevel", 20}, {"alertCriticalLevel", 67}} << levels;
+        QTest::newRow("critical alone, above the default warning")
+            << QJsonObject{{"alertWarnLevel", QJsonValue::Null}, {"alertCriticalLevel", 85}}
+            << QStringList{"alertWarnLevel"};
     }
     void exportLeavesOutWhatTheImportRefuses() {
-        QFETCH(QString, key);
-        QFETCH(QJsonValue, value);
+        QFETCH(QJsonObject, stored);
         QFETCH(QStringList, leftOut);
         Defaults source;
         fillDefaults(source);
-        source.setRaw(key, value);
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            if (it->isNull()) {
+                source.remove(it.key());
+            } else {
+                source.setRaw(it.key(), *it);
+            }
+        }
         const SettingsBackup::Import import =
             SettingsBackup::read(*SettingsBackup::exportFile(source));
         QCOMPARE(import.outcome, Outcome::accepted);
@@ -364,7 +386,7 @@ private slots:
         QCOMPARE(defaults.raw(key), std::optional<QJsonValue>(stored));
     }
 
-    // An export saved without an extension gets ours, so the import dialog lists it.
+    // An export saved under a name the import dialog would not list gets our extension.
     void exportsGetTheirExtension_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("written");
@@ -376,11 +398,58 @@ private slots:
                                        << "/home/u/B.plist";
         QTest::newRow("dot in the folder") << "/home/u.v2/Backup"
                                            << "/home/u.v2/Backup.meterwick-settings";
+        QTest::newRow("dotted name") << "/home/u/Meterwick 17.12.2026"
+                                     << "/home/u/Meterwick 17.12.2026.meterwick-settings";
+        QTest::newRow("another extension") << "/home/u/Backup.txt"
+                                           << "/home/u/Backup.txt.meterwick-settings";
     }
     void exportsGetTheirExtension() {
         QFETCH(QString, chosen);
         QFETCH(QString, written);
         QCOMPARE(SettingsBackup::withExtension(chosen), written);
+    }
+
+    // An import that cannot be written (a full disk) says why and changes nothing: not the
+    // running settings, not the file, and no later write stores it. A change that was waiting
+    // for its write still waits.
+    void aFullDiskImportChangesNothing_data() {
+        QTest::addColumn<bool>("waiting");
+        QTest::newRow("nothing waiting") << false;
+        QTest::newRow("a change waiting") << true;
+    }
+    void aFullDiskImportChangesNothing() {
+        QFETCH(bool, waiting);
+        FullFolder folder(Disk::sizeLimit);
+        const QString path = folder.filePath("suite.json");
+        Defaults defaults(path);
+        fillDefaults(defaults);
+        if (waiting) {
+            defaults.setWriteDelay(std::chrono::hours(1));
+            defaults.setBoolean("alertSound", true);
+        }
+        const QJsonObject before = everything(defaults);
+        const QByteArray fileBefore = fileContents(path);
+        const SettingsBackup::Import import = SettingsBackup::read(
+            settingsFile("Meterwick", {{"refreshSpeed", "<integer>900</integer>"},
+                                       {"menuBarStyle", "<string>% only</string>"}}));
+        QCOMPARE(import.outcome, Outcome::accepted);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not write .*suite.json"));
+        folder.fill();
+        const std::optional<QString> error = SettingsBackup::apply(defaults, import);
+        folder.release();
+
+        QVERIFY(error);
+        QVERIFY(!error->isEmpty());
+        QCOMPARE(everything(defaults), before);
+        QCOMPARE(fileContents(path), fileBefore);
+        defaults.setBoolean("alertOnReset", false);
+        defaults.flush();
+        const Defaults written(path);
+        QCOMPARE(written.integer("refreshSpeed"), 300);
+        QCOMPARE(written.string("menuBarStyle"), QStringLiteral("Rings + %"));
+        QCOMPARE(written.boolean("alertOnReset"), false);
+        QCOMPARE(written.boolean("alertSound"), waiting);
     }
 
     // A process killed while it imports leaves the whole earlier set or the whole new one.

@@ -131,8 +131,10 @@ private slots:
         updater->checkForUpdates();
         updater->installOrCheck();
         w.t.clock.advance(Updater::kCheckInterval * 2);
-        QTest::qWait(50);
 
+        // A check asks for the feed as it starts, and its request stays under way until the
+        // feed's answer is in, which comes only after the feed has seen it.
+        QCOMPARE(w.t.requestsUnderWay(), 0);
         QVERIFY(!updater->isConfigured());
         QVERIFY(!updater->canCheck());
         QCOMPARE(updater->checkState(), Updater::CheckState::none);
@@ -464,8 +466,9 @@ private slots:
         QTRY_VERIFY(idle(*updater));
         QCOMPARE(w.feed.feedRequests(), 1);  // one check right after start
 
+        // A check starts as its time comes, on the clock: it would be running now.
         w.t.clock.advance(Updater::kCheckInterval - 1);
-        QTest::qWait(20);
+        QVERIFY(idle(*updater));
         QCOMPARE(w.feed.feedRequests(), 1);
         w.t.clock.advance(1);
         QTRY_COMPARE(w.feed.feedRequests(), 2);
@@ -473,7 +476,7 @@ private slots:
 
         updater->setAutoCheck(false);
         w.t.clock.advance(Updater::kCheckInterval);
-        QTest::qWait(20);
+        QVERIFY(idle(*updater));
         QCOMPARE(w.feed.feedRequests(), 2);
     }
 };

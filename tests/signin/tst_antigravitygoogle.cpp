@@ -152,7 +152,9 @@ private slots:
                      method + ' ' + target.toUtf8() + " HTTP/1.1\r\nHost: x\r\n\r\n");
         QCOMPARE(pageOf(answer), page);
         if (stillWaiting) {
-            QTest::qWait(50);
+            // The listener handed the redirect on before its page went out; a code taken from it
+            // would have its token request under way or seen by now.
+            QCOMPARE(test.world.requestsUnderWay(), 0);
             QVERIFY(test.signIn().signingIn());
             QVERIFY(test.signIn().listener().isWaiting());
         } else {
@@ -423,7 +425,7 @@ private slots:
         QSignalSpy changed(&test.signIn(), &AntigravityGoogle::antigravityGoogleChanged);
         test.redirect(test.start(), "/oauth2callback?state={state}&code=c1");
         QTRY_COMPARE(test.google.requests(GoogleWorld::kTokenPath).size(), 1);
-        QTest::qWait(100);
+        QTRY_VERIFY(test.world.answersTakenIn());
         QVERIFY(!test.signIn().connected());
         QVERIFY(!test.stored());
         QCOMPARE(test.secrets.writeCount, 0);

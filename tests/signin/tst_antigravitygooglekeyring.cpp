@@ -74,7 +74,13 @@ private slots:
             "Bearer a-1");
 
         second.signOut();
-        QTest::qWait(500);
+        // The removal goes on in the keyring after signOut() returns.
+        const auto gone = [&secrets] {
+            return runTask(secrets.read(GoogleSignIn::kService, GoogleSignIn::kAccount,
+                                        SecretStore::Unlock::never))
+                       .status == SecretStore::ReadOutcome::Status::missing;
+        };
+        QVERIFY(QTest::qWaitFor(gone, 10000));
         GoogleSignIn third(context, settings);
         runTask(third.loadStored());
         QVERIFY(!third.connected());

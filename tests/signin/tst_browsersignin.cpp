@@ -320,8 +320,8 @@ private slots:
         w.signIns.cancelSignIn(tool);
         QVERIFY(!w.signIns.isSignInWaiting(tool));
         QCOMPARE(get(port, "/?code=c&state=s"), "<refused>");
+        // The listener's time-out runs on the clock, inside advance().
         w.world.clock.advance(BrowserSignIn::kListenerTimeout);
-        QTest::qWait(20);
         QVERIFY(w.alert.shown.isEmpty());
         QCOMPARE(w.completions, 0);
         Q_UNUSED(first);

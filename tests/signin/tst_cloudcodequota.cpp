@@ -408,7 +408,9 @@ private slots:
         });
         serveBoth(test, GoogleWorld::kQuotaPath, Response::json(GoogleWorld::quota(5)));
         runTask(test.signIn().fetchQuota());
-        QTest::qWait(50);
+        // The sign-out's removal takes its turn among the keyring writes: once it is done, so is
+        // every write asked for before it.
+        QTRY_VERIFY(test.secrets.removeCount > 0);
         QVERIFY(!test.signIn().connected());
         QVERIFY(!test.stored());
         QCOMPARE(test.secrets.writeCount, 0);

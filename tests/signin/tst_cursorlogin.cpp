@@ -44,7 +44,7 @@ private slots:
 
         // The first poll goes out two seconds after the start, not before.
         test.world.clock.advance(1.9);
-        QTest::qWait(100);
+        QCOMPARE(test.world.requestsUnderWay(), 0);
         QVERIFY(test.api.requests().isEmpty());
         test.world.clock.advance(0.1);
         QTRY_COMPARE(test.api.requests().size(), 1);
@@ -137,8 +137,9 @@ private slots:
             QCOMPARE(test.alert.shown.first().toolId, "cursor");
             QVERIFY(test.cookies.isEmpty());
             QCOMPARE(test.completions, 0);
-            // The sign-in has ended: no further polls.
-            QVERIFY(!test.polling(200));
+            // The sign-in has ended: no further polls (the next one would have been set on the
+            // clock as the answer was handled).
+            QVERIFY(!test.polling(0));
             return;
         }
         QCOMPARE(test.cookies.size(), 1);
@@ -204,7 +205,7 @@ private slots:
         });
         test.start();
         QVERIFY(test.nextPoll());
-        QTest::qWait(100);
+        QTRY_VERIFY(test.world.answersTakenIn());
         QVERIFY(test.cookies.isEmpty());
         QVERIFY(!test.ended());
         QVERIFY(test.nextPoll());
@@ -218,7 +219,7 @@ private slots:
         idle.start();
         idle.start();
         QVERIFY(idle.nextPoll());
-        QTest::qWait(100);
+        QTRY_VERIFY(idle.world.answersTakenIn());
         QCOMPARE(idle.api.requests().size(), 1);
     }
 
@@ -271,7 +272,8 @@ private slots:
         test.workspace.browserOpens = false;
         test.start();
         QCOMPARE(test.alert.shown.size(), 1);
-        QVERIFY(!test.polling(200));
+        // A poll would have been set on the clock as the sign-in started.
+        QVERIFY(!test.polling(0));
     }
 
     // The desktop's opener started, then found no browser: the poll stops and says why.
@@ -286,7 +288,7 @@ private slots:
                  "Couldn't open a web browser for the sign-in. Set a default browser and try "
                  "again.");
         test.world.clock.advance(CursorLogin::kPollWait);
-        QTest::qWait(50);
+        QCOMPARE(test.world.requestsUnderWay(), 0);
         QVERIFY(test.api.requests(CursorWorld::kPollPath).isEmpty());
     }
 
@@ -301,10 +303,10 @@ private slots:
         test.login.cancel();
         QVERIFY(!test.login.isWaiting());
         test.world.clock.advance(CursorLogin::kPollWait);
-        QTest::qWait(50);
+        QCOMPARE(test.world.requestsUnderWay(), 0);
         QVERIFY(test.api.requests(CursorWorld::kPollPath).isEmpty());
+        // The sign-in's time-out runs on the clock, inside advance().
         test.world.clock.advance(CursorLogin::kPollTime);
-        QTest::qWait(20);
         QVERIFY(test.alert.shown.isEmpty());
         QCOMPARE(test.completions, 0);
         QCOMPARE(changes, (QList<bool>{true, false}));

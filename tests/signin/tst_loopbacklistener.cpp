@@ -267,8 +267,11 @@ private slots:
 
         QVERIFY(!listener.start(kState, 600, recorder.completion()));
         QVERIFY(connectSlowClients());
+        // A waiting connection is dropped only by its deadline on the clock, and none falls due
+        // yet (a client would hear of a drop only later).
+        const int waiting = clock.pending();
         clock.advance(LoopbackHttpServer::kConnectionTimeout - 0.5);
-        QTest::qWait(20);
+        QCOMPARE(clock.pending(), waiting);
         QCOMPARE(open(), held);
         clock.advance(0.5);
         QTRY_COMPARE(open(), 0);

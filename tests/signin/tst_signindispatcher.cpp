@@ -32,8 +32,10 @@ private slots:
         QCOMPARE(w.workspace.opened.size(), browser ? 1 : 0);
         QCOMPARE(w.inApp, inApp ? QStringList{tool} : QStringList{});
         // Nothing finishes before the user has signed in, and a tool with no way to sign in
-        // never finishes.
-        QTest::qWait(20);
+        // never finishes. Until the user acts nothing goes to the network or waits on the clock,
+        // so whatever the start set going has run once the event loop has had its turn.
+        QCoreApplication::processEvents();
+        QCOMPARE(w.signIns.isSignInWaiting(tool), browser);
         QCOMPARE(w.completions, 0);
         QVERIFY(w.alert.shown.isEmpty());
         if (inApp) {

@@ -271,7 +271,9 @@ private slots:
             return Response::json(SignInWorld::usage(tool));
         });
         w.fetch(tool);
-        QTest::qWait(50);  // let queued keyring work finish
+        // The sign-out's removal takes its turn among the keyring writes: once it is done, so is
+        // every write asked for before it.
+        QTRY_COMPARE(w.secrets.removeCount, 1);
         QVERIFY(!w.stored(tool));
         QVERIFY(!(tool == kClaude ? w.signIns.hasClaudeLogin() : w.signIns.hasCodexLogin()));
         QVERIFY(!w.flow(tool).fetchedAt());
@@ -294,7 +296,9 @@ private slots:
         });
         w.server.on("GET", "/backend-api/wham/usage", Response::json(SignInWorld::usage(kCodex)));
         w.fetch(kCodex);
-        QTest::qWait(50);
+        // The fetch ends after its refresh has had its turn at the keyring, and the sign-in saved
+        // before it completed; what is left is letting go of the answers.
+        QTRY_VERIFY(w.world.answersTakenIn());
         QVERIFY(signedInMeanwhile);
         QCOMPARE(w.completions, 1);
         QCOMPARE(w.stored(kCodex)->access, QStringLiteral("brand-new"));
@@ -360,10 +364,9 @@ private slots:
         QVERIFY(w.signIns.codexLoginFetchedAt());
         const int reads = w.secrets.readCount;
         w.signIns.signOutCodexLogin();
-        QTest::qWait(20);
         QVERIFY(!w.signIns.hasCodexLogin());
         QVERIFY(!w.signIns.codexLoginFetchedAt());
-        QVERIFY(!w.stored(kCodex));
+        QTRY_VERIFY(!w.stored(kCodex));
         runTask(w.signIns.loadStoredLogins());
         QCOMPARE(w.secrets.readCount, reads);
         QCOMPARE(w.fetch(kCodex).error->kind, ReadError::Kind::notLoggedIn);

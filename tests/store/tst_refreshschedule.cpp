@@ -116,14 +116,21 @@ private slots:
         QCOMPARE(t.schedule->scheduledRefreshes(), 2);
     }
 
+    // Nothing of the schedule's is left to call once it has gone: no callback waits on the
+    // clock and no connection listens to the power monitor, so neither can reach it.
     void callbacksEndWithTheSchedule() {
         ScheduleWorld t;
         t.power.wake();  // a refresh is now 5 s away
+        QVERIFY(t.clock.nextDue());
+        QVERIFY(t.power.listeners() > 0);
         t.schedule.reset();
+        QCOMPARE(t.power.listeners(), 0);
+        QVERIFY(!t.clock.nextDue());
         t.power.sleep();
         t.power.wake();
         t.power.setLowPowerMode(true);
-        t.clock.advance(1000);  // must not reach the destroyed schedule
+        QVERIFY(!t.clock.nextDue());
+        t.clock.advance(1000);
     }
 
     void refreshIfStale_data() {

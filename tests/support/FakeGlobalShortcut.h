@@ -13,6 +13,7 @@ public:
     void bind(const std::optional<KeyChord>& chord) override {
         binds.append(chord);
         current = chord;
+        setRefusal(chord ? answer : Refusal::none);
     }
     void press() {
         if (current) {
@@ -28,4 +29,6 @@ public:
     QList<std::optional<KeyChord>> binds;
     std::optional<KeyChord> current;
     std::optional<bool> availability = true;
+    // What the desktop says to every chord bound from now on.
+    Refusal answer = Refusal::none;
 };

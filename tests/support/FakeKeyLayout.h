@@ -20,4 +20,16 @@ public:
                 return {};
         }
     }
+    QString keysymName(int evdevCode) const override {
+        switch (evdevCode) {
+            case KEY_Y:
+                return QStringLiteral("z");
+            case KEY_Z:
+                return QStringLiteral("y");
+            case KEY_SEMICOLON:
+                return QStringLiteral("odiaeresis");
+            default:
+                return {};
+        }
+    }
 };

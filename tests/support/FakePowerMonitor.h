@@ -20,6 +20,11 @@ public:
     }
     void sleep() { emit willSleep(); }
     void wake() { emit didWake(); }
+    // Connections listening to any of the monitor's signals.
+    int listeners() const {
+        return receivers(SIGNAL(willSleep())) + receivers(SIGNAL(didWake())) +
+               receivers(SIGNAL(powerStateChanged()));
+    }
 
 private:
     bool lowPower_ = false;

@@ -1,9 +1,8 @@
 #include "FakeSecretStore.h"
 
-#include <qcoro/qcorotimer.h>
-
 void FakeSecretStore::releaseHeld() {
     holdCalls = false;
+    holdFinds = false;
     for (const std::coroutine_handle<> call : std::exchange(held_, {})) {
         call.resume();
     }
@@ -59,8 +58,14 @@ QCoro::Task<std::optional<QByteArray>> FakeSecretStore::find(QString name, Unloc
     if (it != named.constEnd() && !(it->locked && unlock == Unlock::never)) {
         found = it->data;
     }
-    if (findStallMs > 0) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(findStallMs));
+    if (holdFinds) {
+        struct Hold {
+            FakeSecretStore& store;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> call) { store.held_.push_back(call); }
+            void await_resume() const noexcept {}
+        };
+        co_await Hold{*this};
     }
     co_return found;
 }

@@ -33,10 +33,9 @@ public:
     int removeCount = 0;
     QList<Unlock> finds;  // the unlock mode of every find, in order
     bool failWrites = false;
-    // A find answers only after this many real milliseconds, as a keyring waiting on an unlock
-    // prompt does. Nothing of the store is touched once it waits, so a test may end meanwhile as
-    // long as the store outlives the wait.
-    int findStallMs = 0;
+    // While set, a find waits after it has looked, until releaseHeld(), as a keyring waiting on
+    // an unlock prompt does. Nothing of the store is touched once it waits.
+    bool holdFinds = false;
     // While set, read, write and remove wait before they answer, until releaseHeld(): a keyring
     // busy with another client. What they answer is decided on release.
     bool holdCalls = false;

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkReply>
+
+#include <algorithm>
 
 TestEnvironment::TestEnvironment() {
     savedHome_ = qgetenv("HOME");
@@ -31,6 +34,16 @@ QString TestEnvironment::writeHomeFile(const QString& relativePath,
         file.write(contents);
     }
     return path;
+}
+
+int TestEnvironment::requestsUnderWay() const {
+    const QList<QNetworkReply*> replies = network.findChildren<QNetworkReply*>();
+    return int(std::count_if(replies.begin(), replies.end(),
+                             [](const QNetworkReply* reply) { return !reply->isFinished(); }));
+}
+
+bool TestEnvironment::answersTakenIn() const {
+    return network.findChildren<QNetworkReply*>().isEmpty();
 }
 
 void TestEnvironment::reopenDefaults() {

@@ -23,6 +23,14 @@ public:
     // Re-opens both suites from their files, as a restart would.
     void reopenDefaults();
 
+    // Requests made through `network` whose answer (or failure) is not in yet. An answer comes
+    // only after the server has seen the request, so with none under way every request made so
+    // far has reached its server or failed on the way.
+    int requestsUnderWay() const;
+    // Whether whoever asked has taken in every answer of `network`: our fetches let go of a
+    // reply (deleteLater) once they have read its answer and gone on with it.
+    bool answersTakenIn() const;
+
     FakeClock clock;
     std::unique_ptr<Defaults> defaults;
     std::unique_ptr<Defaults> groupDefaults;

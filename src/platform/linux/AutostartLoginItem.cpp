@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -29,7 +30,10 @@ QString AutostartLoginItem::path() const {
 
 QStringList AutostartLoginItem::launchCommand() const {
     if (program_.contains(QLatin1Char('%'))) {
-        return {QStringLiteral("env"), program_};
+        // nice with no change of priority passes the path on as it stands. env would read a
+        // path holding "=" as a setting, and a shell needs a "$" that systemd's generator does
+        // not read as the desktop entry format says.
+        return {QStringLiteral("nice"), QStringLiteral("-n"), QStringLiteral("0"), program_};
     }
     return {program_};
 }
@@ -45,7 +49,10 @@ bool AutostartLoginItem::isOurs(const QByteArray& contents) const {
         return true;
     }
     const QStringList launch = launchCommand();
-    return command.mid(0, launch.size()) == launch;
+    // Earlier versions started a path holding "%" through env.
+    const QStringList throughEnv{QStringLiteral("env"), program_};
+    return command.mid(0, launch.size()) == launch ||
+           (program_.contains(QLatin1Char('%')) && command.mid(0, 2) == throughEnv);
 }
 
 bool AutostartLoginItem::isEnabled() const {
@@ -74,10 +81,39 @@ std::optional<QString> AutostartLoginItem::registerItem() {
     }
     errno = 0;
     if (!QDir().mkpath(folder_)) {
-        return errno != 0 ? qt_error_string(errno)
-                          : QStringLiteral("Could not create the folder %1").arg(folder_);
+        return folderFailure(errno);
     }
     return SafeFile::replace(path(), contents());
+}
+
+QString AutostartLoginItem::folderFailure(int error) const {
+    // What stands in the way is the first folder on the path that is there but no folder.
+    QStringList chain;
+    for (QString part = QDir::cleanPath(folder_);; part = QFileInfo(part).path()) {
+        chain.prepend(part);
+        if (QFileInfo(part).path() == part) {
+            break;
+        }
+    }
+    QString blocking;
+    for (const QString& part : chain) {
+        const QFileInfo info(part);
+        if ((info.exists() || info.isSymLink()) && !info.isDir()) {
+            blocking = part;
+            break;
+        }
+    }
+    if (!blocking.isEmpty()) {
+        return QStringLiteral(
+                   "Meterwick can't open at login: it needs the folder %1, but a file named %2 "
+                   "is in the way. Move or rename that file, then try again.")
+            .arg(folder_, blocking);
+    }
+    const QString reason = error != 0 ? qt_error_string(error) : QStringLiteral("unknown error");
+    return QStringLiteral(
+               "Meterwick can't open at login: it couldn't make the folder %1 (%2). Check that "
+               "you may write there, then try again.")
+        .arg(folder_, reason);
 }
 
 std::optional<QString> AutostartLoginItem::unregisterItem() {

@@ -8,8 +8,9 @@
 //
 // Two readers start these entries: GLib (most desktop sessions) and systemd's autostart
 // generator (GNOME and Plasma on systemd). Both look the program up before turning "%%" back
-// into "%", so a program whose path holds "%" is started through env. No way of writing a
-// backslash reaches both as the same path: such a program is refused with a text that says so.
+// into "%", so a program whose path holds "%" is started through nice, which passes it on
+// untouched. No way of writing a backslash reaches both as the same path: such a program is
+// refused with a text that says so.
 class AutostartLoginItem final : public LoginItem {
 public:
     static inline const QString kFileName = QStringLiteral("meterwick.desktop");
@@ -31,11 +32,13 @@ public:
     QString path() const;
     // The entry written by registerItem.
     QByteArray contents() const;
-    // The command the entry runs: the program, or env and the program.
+    // The command the entry runs: the program, or nice and the program.
     QStringList launchCommand() const;
 
 private:
     bool isOurs(const QByteArray& contents) const;
+    // Why the autostart folder couldn't be made, naming it and what to do.
+    QString folderFailure(int error) const;
 
     QString folder_;
     QString program_;

@@ -7,12 +7,15 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingReply>
+#include <QLoggingCategory>
 #include <QPointer>
 
 #include <qcoro/qcorodbuspendingcall.h>
 #include <qcoro/qcorosignal.h>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcPortal, "meterwick.shortcut")
 
 const QString kSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 
@@ -71,6 +74,7 @@ QCoro::Task<> PortalGlobalShortcut::apply() {
         const quint64 generation = wantedGeneration_;
         const std::optional<KeyChord> chord = wanted_;
         closeSession();
+        bool allowed = true;
         if (chord) {
             const auto created =
                 co_await request(QStringLiteral("CreateSession"), {},
@@ -83,21 +87,33 @@ QCoro::Task<> PortalGlobalShortcut::apply() {
                 created ? created->value(QStringLiteral("session_handle")).toString() : QString();
             // A session opened for a chord that changed meanwhile is closed by the next round.
             session_ = session;
+            allowed = !session.isEmpty();
             if (!session.isEmpty() && generation == wantedGeneration_) {
                 const QVariantMap properties{
                     {QStringLiteral("description"), QStringLiteral("Open or close the panel")},
                     {QStringLiteral("preferred_trigger"), chord->trigger}};
                 const QList<PortalShortcut> shortcuts{{kShortcutId, properties}};
-                co_await request(QStringLiteral("BindShortcuts"),
-                                 {QVariant::fromValue(QDBusObjectPath(session)),
-                                  QVariant::fromValue(shortcuts), QString()},
-                                 {});
+                const auto bound = co_await request(QStringLiteral("BindShortcuts"),
+                                                    {QVariant::fromValue(QDBusObjectPath(session)),
+                                                     QVariant::fromValue(shortcuts), QString()},
+                                                    {});
                 if (!self) {
                     co_return;
                 }
+                allowed = bound.has_value();
             }
         }
         appliedGeneration_ = generation;
+        // Only the answer for the chord still wanted counts.
+        if (generation == wantedGeneration_) {
+            // Once per chord: recording a shortcut binds the same chord again and again.
+            if (!allowed && loggedRefusal_ != chord->trigger) {
+                loggedRefusal_ = chord->trigger;
+                qCWarning(lcPortal).noquote()
+                    << "The desktop didn't allow the shortcut" << chord->trigger << "to be used.";
+            }
+            setRefusal(allowed ? Refusal::none : Refusal::notAllowed);
+        }
     }
     if (self) {
         running_ = false;

@@ -13,7 +13,8 @@
 // where no program may grab keys. We open a session and bind one shortcut with our chord as the
 // preferred trigger; the desktop may ask the user, or choose another trigger. Every change
 // closes the session and binds anew, one change after the other. A desktop without the
-// interface, or one that refuses, leaves the application without a shortcut.
+// interface leaves the application without a shortcut; one that refuses the session or the
+// binding too, and refusal() says so.
 class PortalGlobalShortcut final : public GlobalShortcut {
     Q_OBJECT
 public:
@@ -53,4 +54,5 @@ private:
     bool running_ = false;
     QString session_;
     quint64 tokens_ = 0;
+    QString loggedRefusal_;
 };

@@ -94,6 +94,8 @@ void SessionGlobalShortcut::use(Backend backend, std::unique_ptr<GlobalShortcut>
     shortcut_ = std::move(shortcut);
     if (shortcut_) {
         connect(shortcut_.get(), &GlobalShortcut::activated, this, &GlobalShortcut::activated);
+        connect(shortcut_.get(), &GlobalShortcut::refusalChanged, this,
+                [this] { setRefusal(shortcut_->refusal()); });
         if (wanted_) {
             shortcut_->bind(wanted_);
         }

@@ -1,6 +1,7 @@
 #include "platform/linux/TrayIcon.h"
 
 #include "platform/linux/DBusMenu.h"
+#include "platform/linux/SessionGlobalShortcut.h"
 #include "platform/linux/StatusNotifierItem.h"
 
 #include <QCursor>
@@ -25,8 +26,9 @@ TrayIcon::TrayIcon(QDBusConnection bus, QObject* parent) : QObject(parent), bus_
         }
         connect(dbusMenu_.get(), &DBusMenu::triggered, this, &TrayIcon::menuTriggered);
         auto click = [this](QPoint position) {
-            emit activated(position.isNull() ? std::nullopt
-                                             : std::optional<QPoint>(fromDevicePixels(position)));
+            emit activated(position.isNull()
+                               ? std::nullopt
+                               : std::optional<QPoint>(fromHostPixels(position, trustedPointer())));
         };
         connect(statusNotifierItem_.get(), &StatusNotifierItem::activated, this, click);
         connect(statusNotifierItem_.get(), &StatusNotifierItem::secondaryActivated, this, click);
@@ -39,12 +41,6 @@ TrayIcon::TrayIcon(QDBusConnection bus, QObject* parent) : QObject(parent), bus_
                 &TrayIcon::choose);
     }
     choose();
-    const bool watcherRunning =
-        bus_.isConnected() && bus_.interface() &&
-        bus_.interface()->isServiceRegistered(StatusNotifierItem::kWatcherService).value();
-    if (kind_ == Kind::none && !watcherRunning) {
-        qInfo().noquote() << noTrayMessage();
-    }
 }
 
 TrayIcon::~TrayIcon() = default;
@@ -63,6 +59,30 @@ QPoint TrayIcon::fromDevicePixels(QPoint device) {
     const qreal ratio =
         screens.isEmpty() ? 1.0 : QGuiApplication::primaryScreen()->devicePixelRatio();
     return device / ratio;
+}
+
+QPoint TrayIcon::fromHostPixels(QPoint raw, std::optional<QPoint> pointer) {
+    QPoint nearest = fromDevicePixels(raw);
+    if (!pointer) {
+        return nearest;
+    }
+    // GTK scales by whole numbers, whatever scale this application has.
+    for (int scale = 2; scale <= 3; ++scale) {
+        const QPoint reading = fromDevicePixels(raw * scale);
+        if ((reading - *pointer).manhattanLength() < (nearest - *pointer).manhattanLength()) {
+            nearest = reading;
+        }
+    }
+    return nearest;
+}
+
+std::optional<QPoint> TrayIcon::trustedPointer() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        SessionGlobalShortcut::waylandSession(qEnvironmentVariable("XDG_SESSION_TYPE"),
+                                              qEnvironmentVariable("WAYLAND_DISPLAY"))) {
+        return std::nullopt;
+    }
+    return QCursor::pos();
 }
 
 void TrayIcon::setMenu(const TrayMenu& menu) {
@@ -93,19 +113,29 @@ void TrayIcon::setMenu(const TrayMenu& menu) {
     }
 }
 
-void TrayIcon::showContextMenu(QPoint device) {
+void TrayIcon::showContextMenu(QPoint raw) {
+    const std::optional<QPoint> position =
+        raw.isNull() ? std::nullopt : std::optional<QPoint>(fromHostPixels(raw, trustedPointer()));
     if (menu_.isEmpty()) {
-        emit activated(device.isNull() ? std::nullopt
-                                       : std::optional<QPoint>(fromDevicePixels(device)));
+        emit activated(position);
         return;
     }
-    contextMenu_->popup(device.isNull() ? QCursor::pos() : fromDevicePixels(device));
+    contextMenu_->popup(position.value_or(QCursor::pos()));
 }
 
-QString TrayIcon::noTrayMessage() {
+bool TrayIcon::watcherRunning() const {
+    return bus_.isConnected() && bus_.interface() &&
+           bus_.interface()->isServiceRegistered(StatusNotifierItem::kWatcherService).value();
+}
+
+QString TrayIcon::noTrayMessage(const QString& shortcut) {
     return QStringLiteral(
-        "Meterwick: no tray found (no StatusNotifierWatcher, no XEmbed tray); open the panel with "
-        "dbus-send --session --type=signal / com.dalvorne.quorbit.openPanel");
+               "Meterwick: no tray found (no StatusNotifierWatcher, no XEmbed tray); "
+               "open the panel with ") +
+           (shortcut.isEmpty() ? QString() : shortcut + QStringLiteral(", ")) +
+           QStringLiteral(
+               "by starting Meterwick again, or with dbus-send --session "
+               "--type=signal / com.dalvorne.quorbit.openPanel");
 }
 
 void TrayIcon::choose() {
@@ -115,10 +145,7 @@ void TrayIcon::choose() {
     } else {
         // While a watcher runs, our own item is about to be taken (or offered again); Qt's tray
         // would only register a second item there.
-        const bool watcherRunning =
-            bus_.isConnected() && bus_.interface() &&
-            bus_.interface()->isServiceRegistered(StatusNotifierItem::kWatcherService).value();
-        if (!watcherRunning && QSystemTrayIcon::isSystemTrayAvailable()) {
+        if (!watcherRunning() && QSystemTrayIcon::isSystemTrayAvailable()) {
             kind = Kind::systemTray;
         }
     }

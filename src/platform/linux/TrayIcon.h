@@ -48,12 +48,26 @@ public:
     void setMenu(const TrayMenu& menu);
     const TrayMenu& menu() const { return menu_; }
 
-    // The line printed when the desktop has no tray at all.
-    static QString noTrayMessage();
+    // Whether a StatusNotifierWatcher runs on the bus (our item may not be taken yet).
+    bool watcherRunning() const;
+
+    // The line for the log when the desktop has no tray at all: how the panel opens instead,
+    // with `shortcut` ("Ctrl+Alt+U") when there is one.
+    static QString noTrayMessage(const QString& shortcut);
 
     // A point in the device pixels of the screens (as tray hosts give them) in the logical
     // pixels widgets are placed in: the screen that holds it scales it about its own corner.
     static QPoint fromDevicePixels(QPoint device);
+    // The point a host names in a click, in logical pixels. Hosts differ in the unit: KDE sends
+    // device pixels, xfce4-panel scaled by GTK (GDK_SCALE=2) sends GTK's logical pixels, whatever
+    // this application's own scale, and the call can't tell which. With the `pointer` known (it
+    // is on the item when a click arrives), of the point read as device pixels or as pixels of a
+    // toolkit scaled by 2 or 3, the reading nearest to it wins; without it the point is taken as
+    // device pixels.
+    static QPoint fromHostPixels(QPoint raw, std::optional<QPoint> pointer);
+    // Where the pointer is, where the application can trust it to be on the tray: on X11, not
+    // under a Wayland compositor (whose own panels Xwayland never sees the pointer over).
+    static std::optional<QPoint> trustedPointer();
 
     // Where the tray shows the icon on screen, when the tray says so (only the fallback does).
     std::optional<QRect> geometry() const;
@@ -72,7 +86,7 @@ signals:
 private:
     void choose();
     void showFallback(bool show);
-    void showContextMenu(QPoint device);
+    void showContextMenu(QPoint raw);
 
     QDBusConnection bus_;
     std::unique_ptr<StatusNotifierItem> statusNotifierItem_;

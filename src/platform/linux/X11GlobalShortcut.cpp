@@ -69,6 +69,7 @@ X11GlobalShortcut::~X11GlobalShortcut() {
 void X11GlobalShortcut::bind(const std::optional<KeyChord>& chord) {
     ungrab();
     if (!chord || chord->evdevCode <= 0 || chord->evdevCode + kEvdevOffset > 255) {
+        setRefusal(Refusal::none);
         return;
     }
     const auto keycode = static_cast<quint8>(chord->evdevCode + kEvdevOffset);
@@ -90,12 +91,14 @@ void X11GlobalShortcut::bind(const std::optional<KeyChord>& chord) {
     if (refused) {
         // Half a grab would fire only with some locks on: release what was granted.
         ungrab();
-        if (!refusalLogged_) {
-            refusalLogged_ = true;
-            qCInfo(lcShortcut) << "the desktop refused the shortcut" << chord->trigger
-                               << "(another program holds it)";
+        // Once per chord: recording a shortcut binds the same chord again and again.
+        if (loggedRefusal_ != chord->trigger) {
+            loggedRefusal_ = chord->trigger;
+            qCWarning(lcShortcut).noquote() << "The shortcut" << chord->trigger
+                                            << "can't be used: another program already uses it.";
         }
     }
+    setRefusal(refused ? Refusal::taken : Refusal::none);
 }
 
 void X11GlobalShortcut::ungrab() {

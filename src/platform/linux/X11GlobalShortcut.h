@@ -3,6 +3,7 @@
 #include "platform/GlobalShortcut.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QString>
 
 #include <memory>
 
@@ -10,8 +11,8 @@ struct xcb_connection_t;
 
 // The shortcut as a key grab on the X server's root window. The grab is made for the chord
 // alone and with Caps Lock and Num Lock on, so either lock does not swallow the shortcut. A
-// grab the server refuses (another program holds the chord) leaves the shortcut unregistered;
-// that is logged once.
+// grab the server refuses (another program holds the chord) leaves the shortcut unregistered:
+// refusal() says so, and a warning is logged once for the chord.
 class X11GlobalShortcut final : public GlobalShortcut, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
@@ -34,5 +35,5 @@ private:
     quint32 root_;
     quint8 keycode_ = 0;  // 0: nothing grabbed
     quint16 modifiers_ = 0;
-    bool refusalLogged_ = false;
+    QString loggedRefusal_;
 };

@@ -5,15 +5,6 @@
 
 #include <xkbcommon/xkbcommon-x11.h>
 
-#include <array>
-
-namespace {
-
-// X11 keycodes are the kernel's key codes moved up by 8.
-constexpr int kEvdevOffset = 8;
-
-}  // namespace
-
 std::unique_ptr<X11KeyLayout> X11KeyLayout::create() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection()) {
@@ -25,11 +16,19 @@ std::unique_ptr<X11KeyLayout> X11KeyLayout::create() {
 X11KeyLayout::X11KeyLayout(xcb_connection_t* connection) : connection_(connection) {}
 
 QString X11KeyLayout::keyLabel(int evdevCode) const {
+    return names(evdevCode).label;
+}
+
+QString X11KeyLayout::keysymName(int evdevCode) const {
+    return names(evdevCode).keysym;
+}
+
+XkbKeyNames::Names X11KeyLayout::names(int evdevCode) const {
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     if (!context) {
         return {};
     }
-    QString label;
+    XkbKeyNames::Names names;
     const bool extension = xkb_x11_setup_xkb_extension(
         connection_, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
         XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr);
@@ -40,21 +39,12 @@ QString X11KeyLayout::keyLabel(int evdevCode) const {
                                                               XKB_KEYMAP_COMPILE_NO_FLAGS);
     xkb_state* live = keymap ? xkb_x11_state_new_from_device(keymap, connection_, device) : nullptr;
     if (live) {
-        // The layout in use now, with no modifier held.
-        xkb_state* plain = xkb_state_new(keymap);
-        xkb_state_update_mask(plain, 0, 0, 0, 0, 0,
-                              xkb_state_serialize_layout(live, XKB_STATE_LAYOUT_EFFECTIVE));
-        std::array<char, 16> text{};
-        const int length = xkb_state_key_get_utf8(
-            plain, static_cast<xkb_keycode_t>(evdevCode + kEvdevOffset), text.data(), text.size());
-        if (length > 0 && static_cast<std::size_t>(length) < text.size()) {
-            label = QString::fromUtf8(text.data(), length);
-        }
-        xkb_state_unref(plain);
+        // The layout in use now.
+        names = XkbKeyNames::of(
+            keymap, xkb_state_serialize_layout(live, XKB_STATE_LAYOUT_EFFECTIVE), evdevCode);
         xkb_state_unref(live);
     }
     xkb_keymap_unref(keymap);
     xkb_context_unref(context);
-    // Control characters (Escape, Tab) are no names.
-    return label.size() == 1 && !label.at(0).isPrint() ? QString() : label;
+    return names;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/KeyLayout.h"
+#include "platform/linux/XkbKeyNames.h"
 
 #include <memory>
 
@@ -14,11 +15,13 @@ public:
     // Absent unless the application has an X11 connection.
     static std::unique_ptr<X11KeyLayout> create();
 
-    // The unmodified character of the key in the layout in use now.
+    // The unmodified character of the key in the layout in use now, and its keysym's name.
     QString keyLabel(int evdevCode) const override;
+    QString keysymName(int evdevCode) const override;
 
 private:
     explicit X11KeyLayout(xcb_connection_t* connection);
+    XkbKeyNames::Names names(int evdevCode) const;
 
     xcb_connection_t* connection_;
 };

@@ -1,8 +1,10 @@
 #include "ui/kit/PanelIconButton.h"
 
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/Motion.h"
 #include "ui/kit/PanelCard.h"
+#include "ui/kit/ReturnClicks.h"
 #include "ui/kit/Symbols.h"
 
 #include <QPainter>
@@ -26,7 +28,9 @@ constexpr double kSymbolPixels = 15;
 PanelIconButton::PanelIconButton(const QString& symbol, QWidget* parent)
     : QAbstractButton(parent), symbol_(symbol) {
     setFixedSize(kWidth, kHeight);
-    setFocusPolicy(Qt::NoFocus);
+    // The keyboard's only: a click leaves no mark behind.
+    setFocusPolicy(Qt::TabFocus);
+    ReturnClicks::install(*this);
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_TranslucentBackground);
     hoverAnimation_ = Motion::animation(this, 0, 1, 150, Motion::easeOut());
@@ -109,4 +113,7 @@ void PanelIconButton::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(KitColors::cardBorder.resolve(dark), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
+    if (hasFocus()) {
+        FocusRing::paint(painter, tile, kRadius, palette().color(QPalette::Highlight));
+    }
 }

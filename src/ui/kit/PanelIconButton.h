@@ -8,7 +8,8 @@ class QVariantAnimation;
 // The small icon buttons of the panel header: a 34 × 26 rounded tile around a symbol that
 // brightens under the pointer (ease-out, 0.15 s) and shrinks to 0.92 while pressed (a spring
 // without overshoot). The whole tile clicks, its transparent margin included. It animates the
-// same whatever the desktop's reduced-motion setting.
+// same whatever the desktop's reduced-motion setting. Tab reaches it; a ring inside its edge marks
+// the focus, and Space, Return or Enter clicks it.
 class PanelIconButton : public QAbstractButton {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "ui/kit/SymbolButton.h"
 
+#include "ui/kit/FocusHalo.h"
+#include "ui/kit/ReturnClicks.h"
 #include "ui/kit/SymbolView.h"
 #include "ui/kit/ToolTipText.h"
 
@@ -10,8 +12,15 @@ SymbolButton::SymbolButton(const QString& symbol, double pixels, KitColors::Dyna
     picture_->setAttribute(Qt::WA_TransparentForMouseEvents);
     picture_->setAccessibleName(QString());
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::NoFocus);
+    // The keyboard's only: a click leaves no mark behind.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
+    halo_ = new FocusHalo(*this);
+    ReturnClicks::install(*this);
+}
+
+SymbolButton::~SymbolButton() {
+    delete halo_;
 }
 
 const QString& SymbolButton::symbol() const {

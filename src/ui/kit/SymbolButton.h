@@ -3,16 +3,20 @@
 #include "ui/kit/KitColors.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 
+class FocusHalo;
 class SymbolView;
 
 // A borderless button that is only a kit symbol in one colour, in a square of `pixels`; named
-// for a screen reader by its help text.
+// for a screen reader by its help text. Tab reaches it; a ring just outside marks the focus, and
+// Space, Return or Enter clicks it.
 class SymbolButton : public QAbstractButton {
     Q_OBJECT
 public:
     SymbolButton(const QString& symbol, double pixels, KitColors::Dynamic color,
                  QWidget* parent = nullptr);
+    ~SymbolButton() override;
 
     const QString& symbol() const;
     // The tooltip (escaped: it may carry outside text) and the accessible name.
@@ -26,4 +30,5 @@ protected:
 
 private:
     SymbolView* picture_;
+    QPointer<FocusHalo> halo_;
 };

@@ -109,11 +109,23 @@ private:
 
 }  // namespace
 
-MenuBarHint::MenuBarHint(UsageStore& store, QWidget* parent) : QWidget(parent) {
+MenuBarHint::MenuBarHint(UsageStore& store, QWidget* parent, const PanelAccess& access)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("menuBarHint"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
+    if (!access.tray) {
+        // Nothing to point at: a tray and an arrow would send the user looking for one.
+        auto* text = new QLabel(pointerText(access), this);
+        text->setObjectName(QStringLiteral("pointerText"));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setAlignment(Qt::AlignHCenter);
+        text->setFont(KitFont::font(13, KitFont::Weight::medium));
+        column->addWidget(text);
+        return;
+    }
     column->addWidget(new MockMenuBar(store, this));
 
     auto* row = new QHBoxLayout;
@@ -137,6 +149,16 @@ MenuBarHint::MenuBarHint(UsageStore& store, QWidget* parent) : QWidget(parent) {
     column->addLayout(row);
 }
 
+QString MenuBarHint::pointerText(const PanelAccess& access) {
+    if (access.tray) {
+        return kPointerText;
+    }
+    return QStringLiteral("Your desktop shows no tray, so your usage opens in a window. ") +
+           access.opener() +
+           (access.shortcut.isEmpty() ? QStringLiteral(" to open it.")
+                                      : QStringLiteral(" to open it from anywhere."));
+}
+
 QList<UsageStore::MenuItem> MenuBarHint::items(const UsageStore& store) {
     QList<UsageStore::MenuItem> items = store.menuBarItems();
     if (items.isEmpty()) {
@@ -153,6 +175,9 @@ QString MenuBarHint::clockText(const QDateTime& time) {
 
 void MenuBarHint::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!arrow_) {
+        return;
+    }
     if (!bounce_) {
         startBounce();
     } else if (bounceCycle_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/UsageStore.h"
+#include "ui/panel/PanelAccess.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -11,7 +12,8 @@ class QVariantAnimation;
 
 // The closing step's picture of where the numbers live: a piece of a dark desktop panel with
 // its tray (the user's own rings, or a sample while there are none, among other icons) and the
-// clock, and below it a bouncing arrow with a line of explanation.
+// clock, and below it a bouncing arrow with a line of explanation. Where the desktop shows no
+// tray, only a line that names what opens the panel instead.
 class MenuBarHint : public QWidget {
     Q_OBJECT
 public:
@@ -19,7 +21,11 @@ public:
         "Your usage lives here — in your panel's tray, beside the clock. Click the rings for "
         "details.");
 
-    explicit MenuBarHint(UsageStore& store, QWidget* parent = nullptr);
+    explicit MenuBarHint(UsageStore& store, QWidget* parent = nullptr,
+                         const PanelAccess& access = {});
+
+    // The line under the picture, or the only line where there is no tray.
+    static QString pointerText(const PanelAccess& access);
 
     // The store's items, or claude 64 and codex 22 while it has none.
     static QList<UsageStore::MenuItem> items(const UsageStore& store);

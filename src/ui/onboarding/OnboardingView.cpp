@@ -7,8 +7,10 @@
 #include "readers/antigravity/AntigravityInstallation.h"
 #include "store/UsageStore.h"
 #include "ui/kit/ClearScroll.h"
+#include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
 #include "ui/kit/ScrollFocusMark.h"
+#include "ui/kit/TextTint.h"
 #include "ui/onboarding/MenuBarHint.h"
 #include "ui/onboarding/ReadingGuide.h"
 #include "ui/onboarding/RoundedBox.h"
@@ -180,12 +182,40 @@ void OnboardingView::primaryClicked() {
 
 void OnboardingView::finish() {
     if (launchAtLogin_ && !services_.loginItem.isEnabled()) {
-        // Nothing to tell the user here: the General page shows the real state and any failure.
-        (void)services_.loginItem.registerItem();
+        if (const std::optional<QString> failure = services_.loginItem.registerItem()) {
+            // Said where the choice is made, with the switch showing how things are; the
+            // General page says it too until a change works. Finishing again goes on without it.
+            services_.loginItem.setLastFailure(LoginItem::Failure{true, *failure});
+            loginFailure_ = *failure;
+            launchAtLogin_ = services_.loginItem.isEnabled();
+            showStep(kSteps - 1, step_ != kSteps - 1);
+            showLoginFailure();
+            return;
+        }
+        services_.loginItem.setLastFailure(std::nullopt);
     }
     if (onDone_) {
         onDone_();
     }
+}
+
+void OnboardingView::showLoginFailure() {
+    // The switch sits low on the last step: scrolled to once the step is laid out.
+    QPointer<QWidget> content = stack_->content();
+    QMetaObject::invokeMethod(
+        this,
+        [this, content] {
+            auto* failure =
+                content ? content->findChild<QLabel*>(QStringLiteral("loginFailure")) : nullptr;
+            if (!failure) {
+                return;
+            }
+            if (auto* area = content->findChild<QScrollArea*>()) {
+                area->ensureWidgetVisible(failure);
+            }
+            body_->ensureWidgetVisible(failure);
+        },
+        Qt::QueuedConnection);
 }
 
 void OnboardingView::selectStyle(MenuBarStyle style) {
@@ -237,6 +267,10 @@ QWidget* OnboardingView::makeStep(int step) {
     return page;
 }
 
+PanelAccess OnboardingView::panelAccess() const {
+    return services_.panelAccess ? services_.panelAccess() : PanelAccess{};
+}
+
 QWidget* OnboardingView::makeWelcome() {
     auto* step = new QWidget;
     auto* column = new QVBoxLayout(step);
@@ -248,7 +282,9 @@ QWidget* OnboardingView::makeWelcome() {
     auto* title = text(WelcomeTexts::welcomeTitle, KitFont::font(30, KitFont::Weight::bold), step);
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
-    auto* body = text(WelcomeTexts::welcomeBody, KitFont::font(15), step, true);
+    auto* body =
+        text(panelAccess().tray ? WelcomeTexts::welcomeBody : WelcomeTexts::welcomeBodyWithoutTray,
+             KitFont::font(15), step, true);
     body->setAlignment(Qt::AlignHCenter);
     column->addWidget(body);
     column->addStretch(1);
@@ -307,7 +343,7 @@ QWidget* OnboardingView::makeDone() {
     auto* title = text(WelcomeTexts::doneTitle, KitFont::font(26, KitFont::Weight::bold), step);
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
-    column->addWidget(new MenuBarHint(*store_, step));
+    column->addWidget(new MenuBarHint(*store_, step, panelAccess()));
     column->addWidget(new ReadingGuide(step));
 
     auto* settings = new RoundedBox(12, RoundedBox::faint(0.06), step);
@@ -328,6 +364,13 @@ QWidget* OnboardingView::makeDone() {
     auto* launch = switchRow(box, WelcomeTexts::launchAtLogin, {}, launchAtLogin_, settings);
     launch->setObjectName(QStringLiteral("launchAtLogin"));
     connect(launch, &QAbstractButton::toggled, this, &OnboardingView::setLaunchAtLogin);
+    if (!loginFailure_.isEmpty()) {
+        // The system's words and paths: plain text.
+        auto* failure = text(loginFailure_, KitFont::font(11), settings);
+        failure->setObjectName(QStringLiteral("loginFailure"));
+        TextTint::apply(failure, KitColors::readableText(KitColors::systemOrange));
+        box->addWidget(failure);
+    }
     column->addWidget(settings);
 
     auto* note = text(

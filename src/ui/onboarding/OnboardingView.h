@@ -2,6 +2,7 @@
 
 #include "model/SettingsEnums.h"
 #include "ui/onboarding/ToolSetupRow.h"
+#include "ui/panel/PanelAccess.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,7 +20,7 @@ class StepStack;
 class UsageStore;
 
 // What the welcome window needs from outside: the alerts to set up when it finishes, the login
-// item, the sign-ins and the Antigravity launcher.
+// item, the sign-ins, the Antigravity launcher and how the panel opens.
 struct OnboardingServices {
     AlertService& alerts;
     LoginItem& loginItem;
@@ -30,6 +31,8 @@ struct OnboardingServices {
     std::function<void()> keepAntigravityRunningIfWanted;
     // Whether a tool's sign-in waits for the browser, and ending the wait.
     SignInWait signInWait;
+    // How the panel opens on this desktop; absent: from the tray.
+    std::function<PanelAccess()> panelAccess;
 };
 
 // The welcome window's content: four steps (welcome, connect the tools, pick the menu-bar look,
@@ -49,11 +52,14 @@ public:
     int step() const { return step_; }
     bool launchAtLogin() const { return launchAtLogin_; }
     bool keepGemini() const { return keepGemini_; }
+    // Why the login item couldn't be registered when finishing; empty when nothing failed.
+    const QString& loginFailure() const { return loginFailure_; }
 
     void next();
     void back();
-    // Completing or skipping: registers the login item when wanted and not there yet (a failure
-    // is dropped), then hands over to `onDone`.
+    // Completing or skipping: registers the login item when wanted and not there yet, then
+    // hands over to `onDone`. A failed registration keeps the window open on the last step,
+    // with the failure under the switch and the switch as the login item is.
     void finish();
     void selectStyle(MenuBarStyle style);
     void setKeepAntigravityRunning(bool keep);
@@ -69,12 +75,14 @@ public:
 
 private:
     void showStep(int step, bool animated);
+    void showLoginFailure();
     QWidget* makeStep(int step);
     QWidget* makeWelcome();
     QWidget* makeConnect();
     QWidget* makeLook();
     QWidget* makeDone();
     void primaryClicked();
+    PanelAccess panelAccess() const;
 
     QPointer<UsageStore> store_;
     OnboardingServices services_;
@@ -82,6 +90,7 @@ private:
     int step_ = 0;
     bool launchAtLogin_ = true;
     bool keepGemini_ = false;
+    QString loginFailure_;
 
     QScrollArea* body_ = nullptr;
     StepStack* stack_ = nullptr;

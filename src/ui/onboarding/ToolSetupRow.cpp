@@ -71,6 +71,10 @@ QString ToolSetupRow::statusText(const Situation& s) {
         return s.googleFailure;
     }
     if (s.toolId == ToolIds::gemini) {
+        if (!s.sessionBar && !s.read) {
+            return QStringLiteral(
+                "Not found on this computer — install Antigravity, then start Meterwick again.");
+        }
         if (!s.sessionBar) {
             return QStringLiteral("Log in with Google");
         }
@@ -104,7 +108,7 @@ ToolSetupRow::Trailing ToolSetupRow::trailing(const Situation& s) {
         return Trailing::waiting;
     }
     if (s.toolId == ToolIds::gemini) {
-        return Trailing::googleLogIn;
+        return s.read ? Trailing::googleLogIn : Trailing::none;
     }
     if (s.toolId == ToolIds::claude && s.detected && s.claudeSource == ClaudeSource::website) {
         return Trailing::claudeChoice;
@@ -128,6 +132,7 @@ ToolSetupRow::Situation ToolSetupRow::situation(const QString& toolId, const Usa
     const bool google_tool = toolId == ToolIds::gemini;
     s.waiting = google_tool ? google && google->signingIn() : wait.waits(toolId);
     s.antigravityVia = store.environment().defaults.string(kAntigravityViaKey);
+    s.read = store.reads(toolId);
     if (google_tool && google) {
         s.googleFailure = google->failure();
     }
@@ -208,6 +213,7 @@ ToolSetupRow::ToolSetupRow(const ToolInfo& tool, UsageStore& store, bool detecte
     SettingsButton::setProminent(login, true);
     connect(login, &QPushButton::clicked, this, &ToolSetupRow::startLogin);
     trailing_->addWidget(login);
+    trailing_->addWidget(new QWidget(trailing_));  // none
     row->addWidget(trailing_, 0, Qt::AlignVCenter);
 
     connect(&store, &UsageStore::changed, this, &ToolSetupRow::rebuild);
@@ -222,8 +228,6 @@ ToolSetupRow::ToolSetupRow(const ToolInfo& tool, UsageStore& store, bool detecte
                 rebuild();
             }
         });
-        connect(appSignals, &AppSignals::antigravityGoogleChanged, this,
-                &ToolSetupRow::googleChanged);
     }
     rebuild();
 }
@@ -246,7 +250,7 @@ void ToolSetupRow::rebuild() {
         ring_->clear();
     }
     trailing_->setCurrentIndex(static_cast<int>(shown_));
-    trailing_->setFixedSize(trailing_->currentWidget()->sizeHint());
+    trailing_->setFixedSize(trailing_->currentWidget()->sizeHint().expandedTo(QSize(0, 0)));
 }
 
 void ToolSetupRow::startLogin() {
@@ -276,11 +280,5 @@ void ToolSetupRow::cancelLogin() {
 void ToolSetupRow::useClaudeCodeLogin() {
     if (store_) {
         store_->setClaudeSource(ClaudeSource::automatic);
-    }
-}
-
-void ToolSetupRow::googleChanged() {
-    if (tool_.id == ToolIds::gemini && store_) {
-        store_->refresh();
     }
 }

@@ -23,15 +23,17 @@ struct Environment;
 
 // One tool on the welcome window's connection step: whether it delivers numbers, whether it was
 // found on this computer, and the button that starts the right sign-in. It keeps no state of its
-// own: everything is read again from the store and the Google sign-in whenever they change.
+// own: everything is read again from the store and the Google sign-in whenever they change. (A
+// Google sign-in that finishes makes the application read again, wherever it was started.)
 class ToolSetupRow : public RoundedBox {
     Q_OBJECT
 public:
     // Starts a tool's sign-in; the completion runs on the main thread once it has succeeded.
     using StartLogin = std::function<void(const QString& toolId, std::function<void()> done)>;
 
-    // `waiting`: "Waiting for the browser…" with Cancel, while the tool's sign-in waits.
-    enum class Trailing { ring, waiting, googleLogIn, claudeChoice, logIn };
+    // `waiting`: "Waiting for the browser…" with Cancel, while the tool's sign-in waits;
+    // `none`: nothing to do here (Antigravity where its numbers aren't read).
+    enum class Trailing { ring, waiting, googleLogIn, claudeChoice, logIn, none };
 
     // What the row's line and button depend on, gathered from the store and the sign-ins.
     struct Situation {
@@ -44,6 +46,9 @@ public:
         bool waiting = false;
         std::optional<QString> antigravityVia;  // the stored "antigravityVia"
         QString googleFailure;                  // why the last Google sign-in failed
+        // The store reads the tool at all: Antigravity only when it was installed at the start,
+        // so a Google sign-in is offered only then.
+        bool read = true;
     };
 
     static inline const QString kAntigravityViaKey = QStringLiteral("antigravityVia");
@@ -78,7 +83,6 @@ public:
 
 private:
     void rebuild();
-    void googleChanged();
 
     ToolInfo tool_;
     QPointer<UsageStore> store_;

@@ -9,6 +9,9 @@ inline const QString welcomeTitle = QStringLiteral("All your AI usage,\nin one p
 inline const QString welcomeBody = QStringLiteral(
     "See Claude Code, Codex, Antigravity, Grok and Cursor limits at a glance — in your panel's "
     "tray.");
+// Where the desktop shows no tray.
+inline const QString welcomeBodyWithoutTray =
+    QStringLiteral("See Claude Code, Codex, Antigravity, Grok and Cursor limits at a glance.");
 
 inline const QString connectTitle = QStringLiteral("Connect your AI tools");
 inline const QString connectSubtitle = QStringLiteral(

@@ -7,6 +7,8 @@
 #include "ui/kit/ClearScroll.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/PaceView.h"
+#include "ui/kit/PanelIconButton.h"
+#include "ui/kit/SymbolButton.h"
 #include "ui/panel/BestToolHeadline.h"
 #include "ui/panel/CardArea.h"
 #include "ui/panel/OverviewRings.h"
@@ -16,12 +18,14 @@
 #include "ui/panel/PausedCard.h"
 #include "ui/panel/ProviderCard.h"
 #include "ui/panel/RemoteNoticeBanner.h"
+#include "ui/panel/UpdatePill.h"
 #include "ui/panel/WebLoginCard.h"
 
 #include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -63,6 +67,8 @@ MenuContent::MenuContent(UsageStore& store, PanelServices services, QWidget* par
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes to the controls inside, and the area follows the focus as it moves.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     stack_ = new QWidget(scroll_);
     auto* column = new QVBoxLayout(stack_);
@@ -270,8 +276,12 @@ void MenuContent::sync() {
 
     headline_->setReports(reports);
     const bool showsLeft = store_.showsLeft();
+    const qsizetype tilesBefore = rings_->tiles().size();
     rings_->setValues(
         {reports, selected_, staleSet(reports), store_.justRefilled(), showsLeft, now});
+    if (rings_->tiles().size() != tilesBefore || !synced_) {
+        chainFocus();
+    }
 
     const std::optional<qsizetype> shown = PanelChoice::displayedIndex(reports, selected_);
     const QString shownId = shown ? reports[*shown].id : QString();
@@ -328,6 +338,20 @@ void MenuContent::fillCards(const QList<ProviderReport>& reports, std::optional<
             pace_->setReport(*r);
             break;
         }
+    }
+}
+
+void MenuContent::chainFocus() {
+    // From the panel itself, so that the first Tab lands on the first control.
+    QList<QWidget*> chain{this, &header_->pill(), &header_->refreshButton(),
+                          &header_->settingsButton()};
+    for (RingTile* tile : rings_->tiles()) {
+        chain.append(tile);
+    }
+    chain.append({&providerCard_->openButton(), &loginCard_->button(), &pausedCard_->button(),
+                  &footer_->quitButton()});
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        setTabOrder(chain[i - 1], chain[i]);
     }
 }
 

@@ -113,6 +113,8 @@ private:
     void panelOpened();
     void selectionChanged();
     void fitScroll();
+    // Tab goes through the controls in the order they stand, rings included as they come.
+    void chainFocus();
     QSet<QString> staleSet(const QList<ProviderReport>& reports) const;
 
     UsageStore& store_;

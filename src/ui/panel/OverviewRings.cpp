@@ -1,9 +1,11 @@
 #include "ui/panel/OverviewRings.h"
 
+#include "ui/kit/FocusRing.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
 #include "ui/kit/Motion.h"
 #include "ui/kit/PanelCard.h"
+#include "ui/kit/ReturnClicks.h"
 #include "ui/kit/RingView.h"
 #include "ui/kit/Symbols.h"
 #include "ui/panel/CardFrame.h"
@@ -12,6 +14,7 @@
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -71,7 +74,9 @@ void drawFitted(QPainter& painter, QFont font, const QString& text, QPointF cent
 }  // namespace
 
 RingTile::RingTile(OverviewRings& row, QWidget* parent) : QAbstractButton(parent), row_(row) {
-    setFocusPolicy(Qt::NoFocus);
+    // The keyboard's only: a click leaves no mark behind.
+    setFocusPolicy(Qt::TabFocus);
+    ReturnClicks::install(*this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     hoverAnimation_ = Motion::animation(this, 0, 1, 150, Motion::easeOut());
     connect(hoverAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -140,6 +145,29 @@ void RingTile::enterEvent(QEnterEvent* event) {
 void RingTile::leaveEvent(QEvent* event) {
     QAbstractButton::leaveEvent(event);
     row_.leave(report_.id);
+}
+
+void RingTile::keyPressEvent(QKeyEvent* event) {
+    int step = 0;
+    switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+            step = -1;
+            break;
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+            step = 1;
+            break;
+        default:
+            QAbstractButton::keyPressEvent(event);
+            return;
+    }
+    const QList<RingTile*> tiles = row_.tiles();
+    const qsizetype next = tiles.indexOf(this) + step;
+    if (next >= 0 && next < tiles.size()) {
+        tiles[next]->setFocus(Qt::TabFocusReason);
+        emit row_.toolChosen(tiles[next]->report().id);
+    }
 }
 
 void RingTile::paintEvent(QPaintEvent*) {
@@ -227,6 +255,10 @@ void RingTile::paintEvent(QPaintEvent*) {
         painter.setPen(KitColors::textSecondary.resolve(*this));
         drawFitted(painter, KitFont::font(10.5, KitFont::Weight::medium), detailLine(),
                    QPointF(card.center().x(), captionCentre), width, true);
+    }
+    if (hasFocus()) {
+        painter.setOpacity(1);
+        FocusRing::paint(painter, card, 12, palette().color(QPalette::Highlight));
     }
 }
 

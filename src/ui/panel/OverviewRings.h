@@ -15,7 +15,9 @@ class OverviewRings;
 
 // One tool in the ring row: its session ring with the percent counting up, the name (or
 // "Refilled"), and on hover the weekly share and the time to the session reset. A button: a
-// click chooses the tool.
+// click chooses the tool, and so do Space, Return and Enter while Tab has brought the focus to
+// it (a ring inside its card marks that); the arrow keys move the focus to the tile beside and
+// choose its tool.
 class RingTile : public QAbstractButton {
     Q_OBJECT
 public:
@@ -42,6 +44,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class OverviewRings;

@@ -23,8 +23,8 @@ QString staleCaption(const QDateTime& updatedAt, const QDateTime& now);
 // else "Updated " and the time of day.
 QString freshness(bool checking, const std::optional<QDateTime>& lastUpdated);
 
-// The footer's sync state, from the store's status text ("Synced to iCloud" or "iCloud sync
-// failed: " and a reason).
+// The footer's sync state, from the store's status text ("Synced to your cloud copy" or "Cloud
+// copy failed: " and a reason).
 struct SyncState {
     bool synced = false;
     QString word;     // "Synced" or "Sync failed"

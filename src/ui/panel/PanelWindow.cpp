@@ -4,6 +4,7 @@
 #include "ui/kit/KitColors.h"
 #include "ui/panel/MenuContent.h"
 #include "ui/panel/PanelChoice.h"
+#include "ui/panel/PanelLabel.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -12,6 +13,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 constexpr int kGap = 8;
@@ -22,10 +25,24 @@ constexpr Qt::WindowFlags kPopupFlags =
 PanelWindow::PanelWindow(QWidget* parent) : QWidget(parent, kPopupFlags) {
     setWindowTitle(QStringLiteral("Meterwick"));
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Each opening starts with the focus on the panel itself, no control marked: the first Tab
+    // goes to the first control.
+    setFocusPolicy(Qt::ClickFocus);
     auto* layout = new QVBoxLayout(this);
     // Room for the 1-pixel edge drawn around the content.
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setSpacing(0);
+    // The window's closing note, under the content and set apart by a rule as the footer is.
+    noteBox_ = new QWidget(this);
+    auto* noteLayout = new QVBoxLayout(noteBox_);
+    noteLayout->setContentsMargins(14, 9, 14, 10);
+    note_ = new PanelLabel(11, KitFont::Weight::regular, KitColors::textMuted, noteBox_);
+    note_->setWordWrap(true);
+    noteLayout->addWidget(note_);
+    noteBox_->installEventFilter(this);
+    noteBox_->hide();
+    layout->addWidget(noteBox_);
     // A screen that goes away while the panel is open takes its cap with it.
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] {
         if (isVisible()) {
@@ -37,7 +54,33 @@ PanelWindow::PanelWindow(QWidget* parent) : QWidget(parent, kPopupFlags) {
 void PanelWindow::setContent(MenuContent* content) {
     delete content_;
     content_ = content;
-    layout()->addWidget(content_);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, content_);
+    if (content_) {
+        note_->setFixedWidth(content_->width() - 28);
+    }
+}
+
+QString PanelWindow::howToReopen() const {
+    return windowMode_ ? note_->text() : QString();
+}
+
+void PanelWindow::setWindowMode(bool windowMode) {
+    if (windowMode == windowMode_) {
+        return;
+    }
+    windowMode_ = windowMode;
+    // A change of these flags on a native window makes Qt build the X window anew at the next
+    // show, and what was set on the old one before the show is lost with it: the popup's
+    // states, and its place (the new window took the old frame's offset). The native window
+    // goes first, then, and the new one is made for the new flags before anything is set on it.
+    if (testAttribute(Qt::WA_WState_Created)) {
+        destroy();
+    }
+    setWindowFlags(windowMode ? Qt::Window : kPopupFlags);
+    // A window that has never been moved is placed by the window manager like any new one.
+    setAttribute(Qt::WA_Moved, !windowMode);
+    noteBox_->setVisible(windowMode);
+    create();
 }
 
 QPoint PanelWindow::placement(QSize size, QRect available, std::optional<QPoint> anchor) {
@@ -56,12 +99,15 @@ QPoint PanelWindow::placement(QSize size, QRect available, std::optional<QPoint>
     return position;
 }
 
-void PanelWindow::preferPlaceableWindows() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
-        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+QList<QByteArray> PanelWindow::preferPlaceableWindows(QList<QByteArray> arguments) {
+    const bool chosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
+                        arguments.contains("-platform") || arguments.contains("--platform");
+    if (!chosen && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         !qEnvironmentVariableIsEmpty("DISPLAY")) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
+        arguments << "-platform"
+                  << "xcb";
     }
+    return arguments;
 }
 
 void PanelWindow::applyCap() {
@@ -107,26 +153,29 @@ void PanelWindow::place(std::optional<QPoint> anchor) {
 }
 
 void PanelWindow::showNear(std::optional<QPoint> anchor) {
-    if (windowMode_) {
-        windowMode_ = false;
-        setWindowFlags(kPopupFlags);
-    }
+    setWindowMode(false);
     place(anchor);
-    // Window managers drop the state whenever the window is hidden.
+    // Window managers drop the states whenever the window is hidden, and one still busy with the
+    // last hiding may drop them after they are set again: set on the window for its mapping,
+    // and asked of the window manager once it is mapped.
     X11WindowState::skipTaskbarAndPager(*this);
     wasActive_ = false;
+    setFocus(Qt::OtherFocusReason);
     show();
+    X11WindowState::skipTaskbarAndPager(*this);
     raise();
     activateWindow();
 }
 
-void PanelWindow::showAsWindow() {
-    if (!windowMode_) {
-        windowMode_ = true;
-        setWindowFlags(Qt::Window);
-    }
-    place(std::nullopt);
+void PanelWindow::showAsWindow(const QString& howToReopen) {
+    setWindowMode(true);
+    note_->display(howToReopen);
+    note_->setFixedHeight(note_->heightForWidth(note_->width()));
+    screen_ = QGuiApplication::screenAt(QCursor::pos());
+    applyCap();
+    adjustSize();
     wasActive_ = false;
+    setFocus(Qt::OtherFocusReason);
     show();
     raise();
     activateWindow();
@@ -136,7 +185,10 @@ void PanelWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (isVisible() && !windowMode_) {
         if (keepsBottom_) {
-            placed_.setY(bottom_ - height());
+            // Grown taller than the room above the tray, it gives up its edge by the tray
+            // rather than the screen's top.
+            const int top = screen_ ? screen_->availableGeometry().top() : bottom_ - height();
+            placed_.setY(std::max(bottom_ - height(), top));
         }
         keepPlace();
     }
@@ -150,11 +202,23 @@ void PanelWindow::keepPlace() {
     X11WindowState::moveTo(*this, placed_);
 }
 
+bool PanelWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == noteBox_ && event->type() == QEvent::Paint) {
+        QPainter painter(noteBox_);
+        painter.fillRect(QRect(0, 0, noteBox_->width(), 1),
+                         KitColors::cardBorder.resolve(*noteBox_));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 bool PanelWindow::event(QEvent* event) {
     switch (event->type()) {
         case QEvent::WindowActivate:
             if (!wasActive_ && !windowMode_) {
                 keepPlace();
+                // Focused, the popup has been taken in by the window manager, which now hears a
+                // request for its states (one taking it in may have dropped those set before).
+                X11WindowState::skipTaskbarAndPager(*this);
             }
             wasActive_ = true;
             break;

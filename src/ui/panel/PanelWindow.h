@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -9,6 +11,7 @@
 #include <optional>
 
 class MenuContent;
+class PanelLabel;
 class QScreen;
 
 // The panel: a frameless window that opens next to the tray icon (or where the pointer is, or
@@ -30,10 +33,13 @@ public:
     // so the window manager never puts it elsewhere, and it has no taskbar or pager entry.
     void showNear(std::optional<QPoint> anchor);
     // Shows the panel as a normal window (a frame, a taskbar entry, staying open without the
-    // focus) in the top right corner, for a desktop without a tray; the next showNear makes it
-    // a popup again.
-    void showAsWindow();
+    // focus), for a desktop without a tray, with `howToReopen` under the content; the window
+    // manager places it as any new window, inside the work area, frame and all. The next
+    // showNear makes it a popup again.
+    void showAsWindow(const QString& howToReopen);
     bool isWindowMode() const { return windowMode_; }
+    // The line under the content while the panel is a window; empty as a popup.
+    QString howToReopen() const;
     bool isShown() const { return isVisible(); }
 
     // Where a panel of `size` goes inside `available`: centred under an anchor in the upper half
@@ -42,8 +48,10 @@ public:
     static QPoint placement(QSize size, QRect available, std::optional<QPoint> anchor);
 
     // Wayland lets no client place its own window: where an X server is at hand too, and the
-    // user chose no platform, ask Qt for X11. Call before the application object exists.
-    static void preferPlaceableWindows();
+    // user chose no platform, Qt is asked for X11. The choice is "-platform xcb" added to the
+    // program's `arguments` for the application object, never the environment, which every
+    // program we start (the browser, xdg-open, Antigravity) would inherit.
+    static QList<QByteArray> preferPlaceableWindows(QList<QByteArray> arguments);
 
 signals:
     // The panel closed because the user went elsewhere.
@@ -51,16 +59,21 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Switches between popup and window, on a native window made anew for the new kind.
+    void setWindowMode(bool windowMode);
     void applyCap();
     void place(std::optional<QPoint> anchor);
     void keepPlace();
 
     MenuContent* content_ = nullptr;
+    QWidget* noteBox_ = nullptr;
+    PanelLabel* note_ = nullptr;
     QPointer<QScreen> screen_;
     bool wasActive_ = false;
     bool windowMode_ = false;

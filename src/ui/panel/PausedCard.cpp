@@ -1,5 +1,6 @@
 #include "ui/panel/PausedCard.h"
 
+#include "ui/kit/ReturnClicks.h"
 #include "ui/panel/PanelLabel.h"
 #include "ui/panel/ToolGlyph.h"
 #include "ui/panel/ToolName.h"
@@ -27,6 +28,7 @@ PausedCard::PausedCard(std::function<void(const QString&)> resume, QWidget* pare
     button_ = new QPushButton(QStringLiteral("Resume"), this);
     button_->setFont(KitFont::font(11));
     layout->addWidget(button_);
+    ReturnClicks::install(*button_);
     connect(button_, &QPushButton::clicked, this, [this] {
         if (resume_) {
             resume_(toolId_);

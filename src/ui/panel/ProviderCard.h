@@ -50,6 +50,7 @@ public:
     CaptionLine& errorLine() const { return *errorLine_; }
     CaptionLine& countingLine() const { return *counting_; }
     PanelLabel& nameLabel() const { return *name_; }
+    SymbolButton& openButton() const { return *open_; }
     double rowsOpacity() const { return rowsOpacity_; }
 
 private:

@@ -4,6 +4,7 @@
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
 #include "ui/kit/Motion.h"
+#include "ui/kit/ReturnClicks.h"
 #include "ui/kit/Symbols.h"
 #include "ui/kit/ToolTipText.h"
 
@@ -28,7 +29,9 @@ QFont pillFont() {
 
 UpdatePill::UpdatePill(UpdateStatus& updater, QWidget* parent)
     : QAbstractButton(parent), updater_(updater) {
-    setFocusPolicy(Qt::NoFocus);
+    // The keyboard's only: a click leaves no mark behind.
+    setFocusPolicy(Qt::TabFocus);
+    ReturnClicks::install(*this);
     setCursor(Qt::PointingHandCursor);
     // As wide as the version needs while the header has room; a version too long for it ends
     // in "…" (the tooltip holds all of it).
@@ -137,6 +140,16 @@ void UpdatePill::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::white);
     painter.drawText(QRectF(kPadX + icon + kSpacing, 0, width(), height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownLabel());
+    // The focus mark on a capsule filled with the highlight: a light ring inside its edge, as
+    // the filled buttons have.
+    if (hasFocus()) {
+        const QRectF ring = shape.adjusted(2.5, 2.5, -2.5, -2.5);
+        QColor light(Qt::white);
+        light.setAlphaF(0.9f);
+        painter.setPen(QPen(light, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+    }
 }
 
 void UpdatePill::enterEvent(QEnterEvent* event) {

@@ -7,7 +7,8 @@ class UpdateStatus;
 
 // The header's capsule for a known update: "Update 2.1". A click installs an update that is
 // already downloaded, or else asks the updater to check (which then shows its own result). With
-// no known update the pill is hidden and takes no room.
+// no known update the pill is hidden and takes no room. Tab reaches it; a light ring inside its
+// edge marks the focus, and Space, Return or Enter clicks it.
 class UpdatePill : public QAbstractButton {
     Q_OBJECT
 public:

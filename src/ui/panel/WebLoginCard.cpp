@@ -1,5 +1,6 @@
 #include "ui/panel/WebLoginCard.h"
 
+#include "ui/kit/ReturnClicks.h"
 #include "ui/panel/PanelLabel.h"
 #include "ui/panel/ToolGlyph.h"
 #include "ui/panel/ToolName.h"
@@ -34,6 +35,7 @@ WebLoginCard::WebLoginCard(std::function<QString(const QString&)> placeName,
     button_->setProperty("accent", KitColors::accentIndigo);
     button_->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 12px; color: white; }"));
     layout->addWidget(button_, 0, Qt::AlignLeft);
+    ReturnClicks::install(*button_);
     connect(button_, &QPushButton::clicked, this, [this] {
         // Each click asks again; what a second sign-in does while one runs is the sign-in's.
         if (logIn_) {

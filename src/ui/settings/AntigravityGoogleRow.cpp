@@ -1,6 +1,5 @@
 #include "ui/settings/AntigravityGoogleRow.h"
 
-#include "platform/AppSignals.h"
 #include "readers/antigravity/AntigravityGoogle.h"
 #include "store/UsageStore.h"
 #include "ui/kit/KitColors.h"
@@ -15,7 +14,7 @@
 #include <QVBoxLayout>
 
 AntigravityGoogleRow::AntigravityGoogleRow(AntigravityGoogle* google, UsageStore& store,
-                                           AppSignals* appSignals, QWidget* parent)
+                                           QWidget* parent)
     : QWidget(parent),
       google_(google),
       store_(store),
@@ -44,13 +43,6 @@ AntigravityGoogleRow::AntigravityGoogleRow(AntigravityGoogle* google, UsageStore
     if (google_) {
         connect(google_, &AntigravityGoogle::failureChanged, this,
                 &AntigravityGoogleRow::showFailure);
-    }
-    if (appSignals != nullptr) {
-        connect(appSignals, &AppSignals::antigravityGoogleChanged, this, [this] {
-            if (isVisible()) {
-                store_.refresh();
-            }
-        });
     }
     showFailure();
 }

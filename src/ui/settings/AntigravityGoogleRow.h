@@ -4,20 +4,18 @@
 #include <QWidget>
 
 class AntigravityGoogle;
-class AppSignals;
 class QComboBox;
 class QLabel;
 class UsageStore;
 
 // Antigravity's source picker with the last Google sign-in error under it. A choice stores the
-// source and asks the store to read again; so does a Google sign-in that finishes while the row
-// is on screen.
+// source and asks the store to read again. (A Google sign-in that finishes makes the application
+// read again, wherever it was started.)
 class AntigravityGoogleRow : public QWidget {
     Q_OBJECT
 public:
-    // `google` and `appSignals` may be null (no sign-in in this build).
-    AntigravityGoogleRow(AntigravityGoogle* google, UsageStore& store, AppSignals* appSignals,
-                         QWidget* parent = nullptr);
+    // `google` may be null (no sign-in in this build).
+    AntigravityGoogleRow(AntigravityGoogle* google, UsageStore& store, QWidget* parent = nullptr);
 
     QComboBox* picker() const { return picker_; }
     QLabel* failure() const { return failure_; }

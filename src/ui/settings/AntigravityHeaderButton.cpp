@@ -9,8 +9,13 @@
 #include <QPushButton>
 
 AntigravityHeaderButton::AntigravityHeaderButton(AntigravityGoogle* google, TextSetting source,
-                                                 std::function<void()> openApp, QWidget* parent)
-    : QWidget(parent), google_(google), source_(std::move(source)), openApp_(std::move(openApp)) {
+                                                 std::function<void()> openApp, bool read,
+                                                 QWidget* parent)
+    : QWidget(parent),
+      google_(google),
+      source_(std::move(source)),
+      openApp_(std::move(openApp)),
+      read_(read) {
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(0, 0, 0, 0);
     wait_ = new BrowserWait(this);
@@ -53,20 +58,23 @@ AntigravityHeaderButton::AntigravityHeaderButton(AntigravityGoogle* google, Text
 }
 
 AntigravityHeaderButton::Look AntigravityHeaderButton::look(bool signingIn, const QString& source,
-                                                            bool connected) {
+                                                            bool connected, bool read) {
     if (signingIn) {
         return Look::progress;
     }
     if (source == QLatin1String("app")) {
         return Look::open;
     }
-    return connected ? Look::logOut : Look::logIn;
+    if (connected) {
+        return Look::logOut;
+    }
+    return read ? Look::logIn : Look::open;
 }
 
 void AntigravityHeaderButton::sync() {
     const bool signingIn = google_ && google_->signingIn();
     const bool connected = google_ && google_->connected();
-    look_ = look(signingIn, source_.value(), connected);
+    look_ = look(signingIn, source_.value(), connected, read_);
     wait_->setVisible(look_ == Look::progress);
     button_->setVisible(look_ != Look::progress);
     SettingsButton::setProminent(button_, look_ == Look::logIn);

@@ -1,8 +1,11 @@
 #include "ui/settings/GeneralPage.h"
 
 #include "model/SettingsEnums.h"
+#include "platform/AppSignals.h"
+#include "platform/Defaults.h"
 #include "platform/GlobalShortcut.h"
 #include "platform/LoginItem.h"
+#include "services/Shortcut.h"
 #include "store/UsageStore.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
@@ -55,7 +58,8 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
       loginError_(new QLabel(this)),
       speed_(new QComboBox(this)),
       recorder_(new ShortcutRecorder(store.environment().defaults, services_.appSignals,
-                                     services_.keyLayout, this)) {
+                                     services_.keyLayout, this)),
+      shortcutRefused_(new QLabel(this)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* form = new GroupedForm(this);
@@ -90,6 +94,12 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
     TextTint::apply(loginError_, KitColors::readableText(KitColors::systemOrange));
     loginError_->setContentsMargins(0, 0, 0, 6);
     loginError_->hide();
+    // A change that failed elsewhere (the welcome) shows here too, until one works.
+    if (const std::optional<QString> failure =
+            services_.loginItem ? services_.loginItem->unresolvedFailure() : std::nullopt) {
+        loginError_->setText(*failure);
+        loginError_->show();
+    }
     startup->addRow(startupRow);
     connect(login_, &QAbstractButton::clicked, this, &GeneralPage::setLaunchAtLogin);
 
@@ -121,16 +131,49 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
     connect(importButton, &QPushButton::clicked, this, [this] { transfer_->importSettings(); });
 
     GroupedSection* shortcut = form->addSection(QStringLiteral("Keyboard shortcut"));
-    shortcut->addRow(QStringLiteral("Open the panel from anywhere"), recorder_);
+    // The desktop's refusal shows under the recorder inside the same row, so no empty row is
+    // left while the shortcut works.
+    auto* shortcutRow = new QWidget(shortcut);
+    auto* shortcutColumn = new QVBoxLayout(shortcutRow);
+    shortcutColumn->setContentsMargins(0, 0, 0, 0);
+    shortcutColumn->setSpacing(0);
+    auto* recorderLine = new QHBoxLayout;
+    recorderLine->setContentsMargins(0, 4, 0, 4);
+    recorderLine->setSpacing(8);
+    auto* shortcutLabel = new QLabel(QStringLiteral("Open the panel from anywhere"), shortcutRow);
+    shortcutLabel->setTextFormat(Qt::PlainText);
+    shortcutLabel->setFont(KitFont::font(13));
+    recorderLine->addWidget(shortcutLabel);
+    recorderLine->addStretch(1);
+    recorderLine->addWidget(recorder_);
+    shortcutColumn->addLayout(recorderLine);
+    shortcutRefused_->setObjectName(QStringLiteral("shortcutRefused"));
+    shortcutRefused_->setTextFormat(Qt::PlainText);
+    shortcutRefused_->setWordWrap(true);
+    shortcutRefused_->setFont(caption);
+    TextTint::apply(shortcutRefused_, KitColors::readableText(KitColors::systemOrange));
+    shortcutRefused_->setContentsMargins(0, 0, 0, 6);
+    shortcutColumn->addWidget(shortcutRefused_);
+    shortcut->addRow(shortcutRow);
+    showRefusal();
+    if (services_.globalShortcut) {
+        connect(services_.globalShortcut, &GlobalShortcut::refusalChanged, this,
+                &GeneralPage::showRefusal);
+    }
+    connect(&services_.appSignals, &AppSignals::shortcutChanged, this, &GeneralPage::showRefusal);
     // Under the card, so that no empty row stands in it while the shortcut works.
     shortcutUnavailable_ = shortcut->footer();
     const auto showAvailability = [this, shortcut] {
         const bool unavailable =
             services_.globalShortcut && services_.globalShortcut->available() == false;
-        shortcut->setFooter(unavailable ? QStringLiteral("This desktop doesn't let apps have a "
-                                                         "global shortcut. Open the panel from "
-                                                         "the tray instead.")
-                                        : QString());
+        const bool tray = !services_.trayShown || services_.trayShown();
+        // Without a tray either, a second start of the application opens the panel.
+        shortcut->setFooter(
+            !unavailable ? QString()
+            : tray ? QStringLiteral("This desktop doesn't let apps have a global shortcut. Open "
+                                    "the panel from the tray instead.")
+                   : QStringLiteral("This desktop doesn't let apps have a global shortcut. "
+                                    "Start Meterwick again to open the panel."));
     };
     showAvailability();
     if (services_.globalShortcut) {
@@ -158,6 +201,29 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
 
 GeneralPage::~GeneralPage() = default;
 
+QString GeneralPage::refusalText(GlobalShortcut::Refusal refusal, const QString& shortcut) {
+    switch (refusal) {
+        case GlobalShortcut::Refusal::taken:
+            return QStringLiteral("Another program already uses %1.").arg(shortcut);
+        case GlobalShortcut::Refusal::notAllowed:
+            return QStringLiteral("The desktop didn't allow this shortcut.");
+        case GlobalShortcut::Refusal::none:
+            break;
+    }
+    return {};
+}
+
+void GeneralPage::showRefusal() {
+    const std::optional<Shortcut> current = Shortcut::current(store_.environment().defaults);
+    const GlobalShortcut::Refusal refusal = services_.globalShortcut && current
+                                                ? services_.globalShortcut->refusal()
+                                                : GlobalShortcut::Refusal::none;
+    const QString text =
+        current ? refusalText(refusal, current->display(services_.keyLayout)) : QString();
+    shortcutRefused_->setText(text);
+    shortcutRefused_->setVisible(!text.isEmpty());
+}
+
 void GeneralPage::setLaunchAtLogin(bool on) {
     if (!services_.loginItem) {
         login_->setChecked(false);
@@ -168,6 +234,7 @@ void GeneralPage::setLaunchAtLogin(bool on) {
     };
     const std::optional<QString> failure = change(on);
     if (!failure) {
+        services_.loginItem->setLastFailure(std::nullopt);
         loginError_->clear();
         loginError_->hide();
         return;
@@ -185,4 +252,5 @@ void GeneralPage::setLaunchAtLogin(bool on) {
         }
         login_->setChecked(services_.loginItem->isEnabled());
     }
+    services_.loginItem->setLastFailure(LoginItem::Failure{on, loginError_->text()});
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/GlobalShortcut.h"
+
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class AppSignals;
-class GlobalShortcut;
 class KeyLayout;
 class LoginItem;
 class QComboBox;
@@ -34,6 +35,8 @@ public:
         // Absent: the desktop is taken to offer a shortcut, and keys get their US names.
         const GlobalShortcut* globalShortcut = nullptr;
         const KeyLayout* keyLayout = nullptr;
+        // Whether the desktop shows the tray item; absent: it does.
+        std::function<bool()> trayShown;
     };
     GeneralPage(UsageStore& store, Services services, QWidget* parent = nullptr);
     ~GeneralPage() override;
@@ -44,14 +47,21 @@ public:
     ShortcutRecorder* recorder() const { return recorder_; }
     // The shortcut section's footer: shown only when the desktop offers no global shortcut.
     QLabel* shortcutUnavailable() const { return shortcutUnavailable_; }
+    // Under the recorder: shown only while the desktop refuses the saved shortcut.
+    QLabel* shortcutRefused() const { return shortcutRefused_; }
+    // What that line says for a refusal of `shortcut` (its text as the recorder shows it).
+    static QString refusalText(GlobalShortcut::Refusal refusal, const QString& shortcut);
     SettingsTransfer& transfer() const { return *transfer_; }
 
     // What the switch does on a change to `on`: register or unregister; on failure show its
     // text and put the switch back to the real state, undoing what was half made. The text
-    // stays until a later change succeeds.
+    // stays until a later change succeeds, here or in the welcome; one that failed there shows
+    // from the start.
     void setLaunchAtLogin(bool on);
 
 private:
+    void showRefusal();
+
     UsageStore& store_;
     Services services_;
     std::unique_ptr<SettingsTransfer> transfer_;
@@ -59,5 +69,6 @@ private:
     QLabel* loginError_;
     QComboBox* speed_;
     ShortcutRecorder* recorder_;
+    QLabel* shortcutRefused_;
     QLabel* shortcutUnavailable_;
 };

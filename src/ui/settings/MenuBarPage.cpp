@@ -112,7 +112,7 @@ MenuBarPage::MenuBarPage(UsageStore& store, QWidget* parent) : QWidget(parent), 
     }
     appearance->addRow(grid);
 
-    // Tools in menu bar: the available tools in the user's order, two to a row.
+    // The available tools in the user's order, two to a row.
     tools_ = form->addSection(QStringLiteral("Tools in the tray"));
     auto* toolGrid = new QWidget;
     auto* toolCells = new QGridLayout(toolGrid);

@@ -56,4 +56,6 @@ struct SettingsServices {
     // names of the keys in the user's layout.
     const GlobalShortcut* globalShortcut = nullptr;
     const KeyLayout* keyLayout = nullptr;
+    // Whether the desktop shows the application's tray item; absent: it does.
+    std::function<bool()> trayShown;
 };

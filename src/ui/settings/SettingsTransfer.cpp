@@ -102,7 +102,12 @@ void SettingsTransfer::finishImport(const std::optional<QByteArray>& file) {
         alert(SettingsBackup::refusal(import), SettingsBackup::refusalDetail(import));
         return;
     }
-    SettingsBackup::apply(defaults_, import);
+    // A restart only makes sense once the imported settings are on the disk: the new instance
+    // reads them there. Until then the running settings stay as they were.
+    if (const auto error = SettingsBackup::apply(defaults_, import)) {
+        alert(QStringLiteral("Couldn't import the settings."), *error);
+        return;
+    }
     if (relauncher_) {
         relauncher_->quitAndRelaunch(program_, {});
     }

@@ -20,12 +20,13 @@ public:
     SettingsTransfer(Defaults& defaults, Relauncher* relauncher, QString program,
                      QWidget* parent = nullptr);
 
-    // A name given without an extension gets ".meterwick-settings", so the import dialog lists
-    // the file.
+    // A name that ends in neither ".meterwick-settings" nor ".plist" gets ".meterwick-settings",
+    // so the import dialog lists the file.
     void exportSettings();
     // Returns at once: the chosen file is read on a worker thread (only a regular file, up to
-    // the size a settings file can have), then checked and stored here. On success the
-    // application ends and starts anew.
+    // the size a settings file can have), then checked and stored here. Once it is stored the
+    // application ends and starts anew; when it cannot be (a full disk), an alert says why and
+    // the running settings stay.
     void importSettings();
 
     // Tests answer the next file dialog with `path` (empty: cancelled) instead of showing one.

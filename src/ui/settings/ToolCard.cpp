@@ -121,9 +121,9 @@ ToolCard::ToolCard(const ToolInfo& tool, UsageStore& store, const SettingsServic
     row->addWidget(pill_);
 
     if (tool_.id == ToolIds::gemini) {
-        antigravity_ =
-            new AntigravityHeaderButton(services_.google, AntigravitySource::setting(store_),
-                                        services_.openAntigravity, header_);
+        antigravity_ = new AntigravityHeaderButton(
+            services_.google, AntigravitySource::setting(store_), services_.openAntigravity,
+            store_.reads(ToolIds::gemini), header_);
         row->addWidget(antigravity_);
     } else {
         button_ = SettingsButton::make(QString(), false, header_);

@@ -264,9 +264,8 @@ void ToolCardDetails::addOptionRows(const ConnectionState& state, bool paused) {
         label->setContentsMargins(0, 4, 0, 0);
         line->addWidget(label, 0, Qt::AlignTop);
         line->addStretch(1);
-        line->addWidget(
-            new AntigravityGoogleRow(services_.google, store_, services_.appSignals, sourceRow), 0,
-            Qt::AlignTop);
+        line->addWidget(new AntigravityGoogleRow(services_.google, store_, sourceRow), 0,
+                        Qt::AlignTop);
         add(sourceRow);
 
         auto* keep = new SettingsSwitch(this);

@@ -1,6 +1,7 @@
 // A desktop portal offering GlobalShortcuts, as a separate program on the session bus. It grants
-// every request and keeps what it was asked; the test reads that and presses the shortcut
-// through the interface "org.meterwick.test.FakePortal" on the portal's object. Started with
+// every request and keeps what it was asked; the test reads that, presses the shortcut and sets
+// the answer to later bindings (as when the user dismisses the desktop's dialog) through the
+// interface "org.meterwick.test.FakePortal" on the portal's object. Started with
 // "--without-shortcuts" it is the portal of a desktop that lacks the interface: it refuses
 // every call to it, its properties included.
 #include <QCoreApplication>
@@ -68,7 +69,7 @@ public:
                 trigger_ = properties.value(QStringLiteral("preferred_trigger")).toString();
             }
             list.endArray();
-            respond(message, bus, map(arguments.value(3)), {});
+            respond(message, bus, map(arguments.value(3)), {}, bindAnswer_);
             return true;
         }
         if (interface == QLatin1String("org.freedesktop.portal.Session") &&
@@ -87,6 +88,9 @@ public:
                     {QStringLiteral("trigger"), trigger_},
                     {QStringLiteral("id"), id_},
                 })));
+            } else if (member == QLatin1String("AnswerBinds")) {
+                bindAnswer_ = message.arguments().value(0).toUInt();
+                bus.send(message.createReply());
             } else {
                 QDBusMessage activated =
                     QDBusMessage::createSignal(kRoot, kShortcuts, QStringLiteral("Activated"));
@@ -112,9 +116,10 @@ private:
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
         return sender;
     }
-    // Answers with the request's path, then grants it by its Response signal.
+    // Answers with the request's path, then its Response signal: 0 grants it, 1 is the user's
+    // no, 2 the desktop's.
     static void respond(const QDBusMessage& message, const QDBusConnection& bus,
-                        const QVariantMap& options, const QVariantMap& results) {
+                        const QVariantMap& options, const QVariantMap& results, uint answer = 0) {
         const QString request =
             QStringLiteral("%1/request/%2/%3")
                 .arg(kRoot, senderPart(message), options.value("handle_token").toString());
@@ -122,7 +127,7 @@ private:
             message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
         QDBusMessage response = QDBusMessage::createSignal(
             request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
-        response << 0u << results;
+        response << answer << results;
         QDBusConnection(bus).send(response);
     }
 
@@ -133,6 +138,7 @@ private:
     QString boundSession_;
     QString trigger_;
     QString id_;
+    uint bindAnswer_ = 0;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -86,15 +87,17 @@ class TestAutostartLoginItem : public QObject {
 private slots:
     // The session splits Exec as a command: whatever the path holds, it must come back as the
     // one program, never as a second command or a field code. A path holding "%" is started
-    // through env; one holding a backslash is refused, and nothing is written.
+    // through a launcher that passes it on as it stands; one holding a backslash is refused,
+    // and nothing is written.
     void programPathRoundTrips_data() {
         QTest::addColumn<QString>("program");
-        QTest::addColumn<bool>("throughEnv");
+        QTest::addColumn<bool>("throughLauncher");
         QTest::addColumn<bool>("refused");
         QTest::newRow("plain") << "/usr/bin/meterwick" << false << false;
         QTest::newRow("spaces") << "/home/a b/My Apps/meterwick" << false << false;
         QTest::newRow("quotes") << "/opt/\"quoted\"/it's/meterwick" << false << false;
         QTest::newRow("percent and field codes") << "/opt/100%/%f %U %%/meterwick" << true << false;
+        QTest::newRow("percent and equals") << "/opt/100%=x/a=b/meterwick" << true << false;
         QTest::newRow("dollar and backtick")
             << "/opt/$HOME/$(rm -rf x)/`id`/meterwick" << false << false;
         QTest::newRow("backslashes") << "/opt/a\\b\\\\c\\s\\n/meterwick\\" << false << true;
@@ -105,7 +108,7 @@ private slots:
     }
     void programPathRoundTrips() {
         QFETCH(QString, program);
-        QFETCH(bool, throughEnv);
+        QFETCH(bool, throughLauncher);
         QFETCH(bool, refused);
         // The format itself carries every path.
         QCOMPARE(DesktopEntry::execCommand(
@@ -127,7 +130,7 @@ private slots:
         QCOMPARE(item.registerItem(), std::optional<QString>());
         const QByteArray written = readFile(folder + "/meterwick.desktop");
         const QStringList expected =
-            throughEnv ? QStringList{"env", program} : QStringList{program};
+            throughLauncher ? QStringList{"nice", "-n", "0", program} : QStringList{program};
         QCOMPARE(DesktopEntry::execCommand(written), expected);
         QCOMPARE(DesktopEntry::value(written, "Type"), std::optional<QString>("Application"));
         QCOMPARE(DesktopEntry::value(written, "Name"), std::optional<QString>("Meterwick"));
@@ -136,6 +139,16 @@ private slots:
         QVERIFY(item.isEnabled());
         QCOMPARE(item.unregisterItem(), std::optional<QString>());
         QVERIFY(!QFile::exists(folder + "/meterwick.desktop"));
+
+        if (throughLauncher) {
+            // An entry an earlier version started through env is still ours.
+            writeFile(folder + "/meterwick.desktop",
+                      "[Desktop Entry]\nExec=" +
+                          DesktopEntry::execValue({"env", program}).toUtf8() + "\n");
+            QVERIFY(item.isEnabled());
+            QCOMPARE(item.unregisterItem(), std::optional<QString>());
+            QVERIFY(!QFile::exists(folder + "/meterwick.desktop"));
+        }
     }
 
     // The entry as the desktops read it: the validator accepts it, systemd's autostart
@@ -148,6 +161,7 @@ private slots:
         QTest::newRow("spaces") << "My  Apps";
         QTest::newRow("quotes") << "\"quoted\" it's";
         QTest::newRow("percent") << "100% %f %%";
+        QTest::newRow("percent and equals") << "100%=x a=b";
         QTest::newRow("dollar and backtick") << "$HOME `id`";
         QTest::newRow("semicolon, hash, ampersand") << "a;b#c=d&e";
         QTest::newRow("tab and newline") << "a\tb\nc";
@@ -184,7 +198,7 @@ private slots:
             QVERIFY2(!unit.isEmpty(), "the generator made no unit of the entry");
             const QStringList execStart = unitCommand(unit);
             QVERIFY2(!execStart.isEmpty() && execStart.last() == program, unit.constData());
-            QVERIFY(execStart.first() == program || execStart.first().endsWith("/env"));
+            QVERIFY(execStart.first() == program || execStart.first().endsWith("/nice"));
         }
 
         const QString gio = QStandardPaths::findExecutable("gio");
@@ -268,6 +282,32 @@ private slots:
         QVERIFY(folderInTheWay.registerItem().has_value());
         QVERIFY(folderInTheWay.unregisterItem().has_value());
         QVERIFY(!folderInTheWay.isEnabled());
+    }
+
+    // A file where the autostart folder, or one above it, should be: the text names the folder,
+    // the file and what to do, never only the system's "File exists".
+    void fileInTheWayIsNamed_data() {
+        QTest::addColumn<QString>("file");    // made a file, under the scratch folder
+        QTest::addColumn<QString>("folder");  // the autostart folder, under the scratch folder
+        QTest::newRow("the autostart folder") << "config/autostart"
+                                              << "config/autostart";
+        QTest::newRow("the folder above it") << "config"
+                                             << "config/autostart";
+    }
+    void fileInTheWayIsNamed() {
+        QFETCH(QString, file);
+        QFETCH(QString, folder);
+        QTemporaryDir scratch;
+        QVERIFY(QDir().mkpath(QFileInfo(scratch.filePath(file)).path()));
+        writeFile(scratch.filePath(file), "not a folder");
+        AutostartLoginItem item(scratch.filePath(folder), "/usr/bin/meterwick");
+        const std::optional<QString> failure = item.registerItem();
+        QVERIFY(failure.has_value());
+        QVERIFY2(failure->contains(scratch.filePath(folder)), qPrintable(*failure));
+        QVERIFY2(failure->contains("named " + scratch.filePath(file) + " is in the way"),
+                 qPrintable(*failure));
+        QVERIFY2(failure->contains("Move or rename that file"), qPrintable(*failure));
+        QVERIFY(!item.isEnabled());
     }
 
     void folderFollowsXdgConfigHome() {

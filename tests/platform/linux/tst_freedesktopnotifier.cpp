@@ -2,6 +2,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -62,6 +63,18 @@ private:
 
 bool waitAvailable(FreedesktopNotifier& notifier) {
     return QCoro::waitFor(notifier.available());
+}
+
+// A call from the notifier's connection to the server, answered: whatever the server sent that
+// connection before this answer (replies, signals) has reached the notifier by then, as the bus
+// delivers one sender's messages in order and Qt hands them on in order.
+bool roundTrip() {
+    QDBusPendingCallWatcher call(
+        QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+            FreedesktopNotifier::kService, FreedesktopNotifier::kPath,
+            FreedesktopNotifier::kInterface, QStringLiteral("GetCapabilities"))));
+    QSignalSpy answered(&call, &QDBusPendingCallWatcher::finished);
+    return answered.wait(10000) && !call.isError();
 }
 
 }  // namespace
@@ -125,13 +138,15 @@ private slots:
         QSignalSpy clicked(&notifier, &Notifier::clicked);
         notifier.post({QStringLiteral("Codex at 80%"), QString(), true});
         QTRY_COMPARE(server.calls.size(), 1);
-        QTest::qWait(100);  // the reply with our id
+        QVERIFY(roundTrip());  // the reply with our id is in
 
         server.invoke(999, QStringLiteral("default"));       // someone else's
         server.invoke(101, QStringLiteral("other-action"));  // not a click
+        QVERIFY(roundTrip());
+        QCOMPARE(clicked.size(), 0);
         server.invoke(101, QStringLiteral("default"));
         QTRY_COMPARE(clicked.size(), 1);
-        QTest::qWait(100);
+        QVERIFY(roundTrip());
         QCOMPARE(clicked.size(), 1);
     }
 

@@ -18,15 +18,19 @@ private slots:
         QVERIFY(QDir().mkpath(root));
         QVERIFY(::symlink("..", QFile::encodeName(root + QStringLiteral("/loop")).constData()) ==
                 0);
+        // A second tree, empty: its removal later tells when the watcher has read what came
+        // before it.
+        const QString other = dir.path() + QStringLiteral("/.codex/sessions");
+        QVERIFY(QDir().mkpath(other));
         InotifyFolderWatcher watcher;
         int activity = 0;
-        QVERIFY(watcher.start({root}, [&] { ++activity; }));
-        QCOMPARE(watcher.watchedFolders(), 1);
+        QVERIFY(watcher.start({root, other}, [&] { ++activity; }));
+        QCOMPARE(watcher.watchedFolders(), 2);
 
         // A project folder with a subfolder made at once: both are watched.
         QVERIFY(QDir().mkpath(root + QStringLiteral("/project/sub")));
         QTRY_VERIFY(activity > 0);
-        QTRY_COMPARE(watcher.watchedFolders(), 3);
+        QTRY_COMPARE(watcher.watchedFolders(), 4);
         activity = 0;
         QFile file(root + QStringLiteral("/project/sub/session.jsonl"));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -39,7 +43,11 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         file.readAll();
         file.close();
-        QTest::qWait(200);
+        // One queue holds the events of every watch in order: once the removal of the other
+        // root (no change of what it holds) has dropped its watch, the read's events, had there
+        // been any, have been seen.
+        QVERIFY(QDir().rmdir(other));
+        QTRY_COMPARE(watcher.watchedFolders(), 3);
         QCOMPARE(activity, 0);
     }
 };

@@ -1,7 +1,13 @@
+#include "FakeKeyLayout.h"
+#include "TestEnvironment.h"
+#include "platform/AppSignals.h"
 #include "platform/linux/PortalGlobalShortcut.h"
+#include "services/HotKey.h"
+#include "services/Shortcut.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
@@ -17,6 +23,27 @@ QDBusMessage control(const QString& member) {
     return QDBusConnection::sessionBus().call(
         QDBusMessage::createMethodCall(PortalGlobalShortcut::kService, PortalGlobalShortcut::kPath,
                                        QStringLiteral("org.meterwick.test.FakePortal"), member));
+}
+
+// The answer the fake portal gives every later BindShortcuts: 0 grants it.
+void answerBinds(uint answer) {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        PortalGlobalShortcut::kService, PortalGlobalShortcut::kPath,
+        QStringLiteral("org.meterwick.test.FakePortal"), QStringLiteral("AnswerBinds"));
+    call << answer;
+    QDBusConnection::sessionBus().call(call);
+}
+
+// An answered call on the shortcut's connection: what the portal sent before answering (its
+// signals) has reached the shortcut by then, as the bus delivers one sender's messages in order
+// and Qt hands them on in order.
+bool roundTrip() {
+    QDBusPendingCallWatcher call(
+        QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+            PortalGlobalShortcut::kService, PortalGlobalShortcut::kPath,
+            QStringLiteral("org.meterwick.test.FakePortal"), QStringLiteral("State"))));
+    QSignalSpy answered(&call, &QDBusPendingCallWatcher::finished);
+    return answered.wait(10000) && !call.isError();
 }
 
 QVariantMap state() {
@@ -74,8 +101,67 @@ private slots:
         QTRY_VERIFY(shortcut.settled());
         QTRY_VERIFY(state().value("open").toStringList().isEmpty());
         control(QStringLiteral("Press"));  // for the session that is gone
-        QTest::qWait(200);
+        QVERIFY(roundTrip());
         QCOMPARE(activated.size(), 2);
+    }
+
+    // The trigger names the key as the user's layout does, as the recorder shows it: on a
+    // German layout the key that shows as Z is bound as "z", not by its US name.
+    void triggerNamedByTheLayout_data() {
+        QTest::addColumn<quint32>("keyCode");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("German Z") << 16u << "Ctrl+Alt+Z"
+                                  << "CTRL+ALT+z";
+        QTest::newRow("German Y") << 6u << "Ctrl+Alt+Y"
+                                  << "CTRL+ALT+y";
+        QTest::newRow("a letter of the layout's own")
+            << 41u << QString::fromUtf8("Ctrl+Alt+Ö") << "CTRL+ALT+odiaeresis";
+        QTest::newRow("layout silent: US name") << 32u << "Ctrl+Alt+U"
+                                                << "CTRL+ALT+u";
+        QTest::newRow("named key ignores the layout") << 96u << "Ctrl+Alt+F5"
+                                                      << "CTRL+ALT+F5";
+    }
+    void triggerNamedByTheLayout() {
+        QFETCH(quint32, keyCode);
+        QFETCH(QString, shown);
+        QFETCH(QString, trigger);
+        TestEnvironment world;
+        AppSignals appSignals;
+        const FakeKeyLayout german;
+        const Shortcut saved{keyCode, Shortcut::command | Shortcut::option};
+        Shortcut::save(*world.defaults, appSignals, saved);
+        PortalGlobalShortcut portal(QDBusConnection::sessionBus());
+        HotKey hotKey([] {}, world.defaults.get(), &portal, &appSignals, &german);
+        QTRY_VERIFY(portal.settled() && !portal.session().isEmpty());
+        QCOMPARE(saved.display(&german), shown);
+        QCOMPARE(state().value("trigger").toString(), trigger);
+    }
+
+    // A binding the desktop refuses (the user dismissed its dialog) is said, with a warning in
+    // the log a user sees; the next one granted clears it.
+    void refusedBind_data() {
+        QTest::addColumn<uint>("answer");
+        QTest::newRow("the user said no") << 1u;
+        QTest::newRow("the desktop said no") << 2u;
+    }
+    void refusedBind() {
+        QFETCH(uint, answer);
+        PortalGlobalShortcut shortcut(QDBusConnection::sessionBus());
+        QSignalSpy refusals(&shortcut, &GlobalShortcut::refusalChanged);
+        answerBinds(answer);
+        QTest::ignoreMessage(QtWarningMsg,
+                             "The desktop didn't allow the shortcut CTRL+ALT+u to be used.");
+        shortcut.bind(kCtrlAltU);
+        QTRY_VERIFY(shortcut.settled());
+        QCOMPARE(shortcut.refusal(), GlobalShortcut::Refusal::notAllowed);
+        QCOMPARE(refusals.size(), 1);
+
+        answerBinds(0);
+        shortcut.bind(kCtrlShiftK);
+        QTRY_VERIFY(shortcut.settled());
+        QCOMPARE(shortcut.refusal(), GlobalShortcut::Refusal::none);
+        QCOMPARE(state().value("trigger").toString(), QStringLiteral("CTRL+SHIFT+k"));
     }
 
     // Without a portal the application runs on without a shortcut.

@@ -9,6 +9,9 @@
 
 #include <linux/input-event-codes.h>
 
+#include <memory>
+#include <optional>
+
 namespace {
 
 // Another program on the same X server: it types through XTEST and can hold grabs.
@@ -53,6 +56,31 @@ private:
     xcb_window_t root_;
 };
 
+// The X server hands one connection its events in the order their causes came in, and the
+// shortcuts share the application's connection: once a marker chord, grabbed by a second
+// shortcut and typed last, has fired, every key typed before it has been seen.
+class Marker {
+public:
+    Marker() : shortcut_(X11GlobalShortcut::create()) {
+        if (shortcut_) {
+            spy_.emplace(shortcut_.get(), &GlobalShortcut::activated);
+            shortcut_->bind(KeyChord{KEY_M, Qt::ControlModifier | Qt::AltModifier, "CTRL+ALT+m"});
+        }
+    }
+    bool passed(OtherClient& other) {
+        if (!shortcut_ || !shortcut_->grabbed()) {
+            return false;
+        }
+        const qsizetype before = spy_->size();
+        other.type({KEY_LEFTCTRL, KEY_LEFTALT}, KEY_M);
+        return QTest::qWaitFor([&] { return spy_->size() > before; }, 10000);
+    }
+
+private:
+    std::unique_ptr<X11GlobalShortcut> shortcut_;
+    std::optional<QSignalSpy> spy_;
+};
+
 const KeyChord kCtrlAltU{KEY_U, Qt::ControlModifier | Qt::AltModifier, "CTRL+ALT+u"};
 const KeyChord kCtrlAltK{KEY_K, Qt::ControlModifier | Qt::AltModifier, "CTRL+ALT+k"};
 const QList<int> kCtrlAlt{KEY_LEFTCTRL, KEY_LEFTALT};
@@ -79,6 +107,7 @@ private slots:
         shortcut->bind(kCtrlAltU);
         QVERIFY(shortcut->grabbed());
 
+        Marker marker;
         OtherClient other;
         if (numLock) {
             other.tap(KEY_NUMLOCK);
@@ -90,7 +119,7 @@ private slots:
         QTRY_COMPARE(activated.size(), 1);
         other.type({KEY_LEFTCTRL}, KEY_U);  // another chord on the same key
         other.type(kCtrlAlt, KEY_K);
-        QTest::qWait(200);
+        QVERIFY(marker.passed(other));
         QCOMPARE(activated.size(), 1);
         if (numLock) {
             other.tap(KEY_NUMLOCK);
@@ -106,30 +135,43 @@ private slots:
         QSignalSpy activated(shortcut.get(), &GlobalShortcut::activated);
         shortcut->bind(kCtrlAltU);
         shortcut->bind(kCtrlAltK);
+        Marker marker;
         OtherClient other;
         other.type(kCtrlAlt, KEY_U);
         other.type(kCtrlAlt, KEY_K);
-        QTRY_COMPARE(activated.size(), 1);
-        QTest::qWait(200);
+        QVERIFY(marker.passed(other));
         QCOMPARE(activated.size(), 1);
 
         shortcut->bind(std::nullopt);
         QVERIFY(!shortcut->grabbed());
         other.type(kCtrlAlt, KEY_K);
-        QTest::qWait(200);
+        QVERIFY(marker.passed(other));
         QCOMPARE(activated.size(), 1);
     }
 
-    // A chord another program holds is refused quietly: nothing is grabbed, nothing fires.
+    // A chord another program holds is refused: nothing is grabbed, nothing fires, refusal()
+    // says so and a warning goes to the log a user sees, once for the chord.
     void refusedGrab() {
         OtherClient holder;
         holder.grab(KEY_J, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
         auto shortcut = X11GlobalShortcut::create();
         QSignalSpy activated(shortcut.get(), &GlobalShortcut::activated);
-        shortcut->bind(KeyChord{KEY_J, Qt::ControlModifier | Qt::AltModifier, "CTRL+ALT+j"});
+        QSignalSpy refusals(shortcut.get(), &GlobalShortcut::refusalChanged);
+        const KeyChord held{KEY_J, Qt::ControlModifier | Qt::AltModifier, "CTRL+ALT+j"};
+        QTest::ignoreMessage(QtWarningMsg,
+                             "The shortcut CTRL+ALT+j can't be used: another program already "
+                             "uses it.");
+        shortcut->bind(held);
         QVERIFY(!shortcut->grabbed());
+        QCOMPARE(shortcut->refusal(), GlobalShortcut::Refusal::taken);
+        shortcut->bind(std::nullopt);
+        QCOMPARE(shortcut->refusal(), GlobalShortcut::Refusal::none);
+        shortcut->bind(held);  // logged already
+        QCOMPARE(shortcut->refusal(), GlobalShortcut::Refusal::taken);
+        QCOMPARE(refusals.size(), 3);
         // Our own chord still works after a refusal.
         shortcut->bind(kCtrlAltU);
+        QCOMPARE(shortcut->refusal(), GlobalShortcut::Refusal::none);
         OtherClient other;
         other.type(kCtrlAlt, KEY_U);
         QTRY_COMPARE(activated.size(), 1);

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 // The sign-ins open the browser through the desktop's opener, xdg-open, and hear when it finds
 // no browser after it has started. A stand-in xdg-open first on PATH plays the desktop.
 class TestXdgWorkspace : public QObject {
@@ -39,20 +41,19 @@ private slots:
         XdgWorkspace workspace;
         int calls = 0;
         const QUrl address(QStringLiteral("http://127.0.0.1:9/sign in?state=a&b=%2F"));
-        QVERIFY(workspace.openUrlAndWatch(address, [&calls] { ++calls; }));
+        // Goes with the callback: the workspace lets go of it once the opener has ended and its
+        // process object is gone, and from then on no call can come.
+        auto token = std::make_shared<int>();
+        const std::weak_ptr<int> held = token;
+        QVERIFY(workspace.openUrlAndWatch(address, [&calls, token] { ++calls; }));
+        token.reset();
         qputenv("PATH", path);
         QTRY_VERIFY(QFile::exists(seen));
         QFile written(seen);
         QVERIFY(written.open(QIODevice::ReadOnly));
         QCOMPARE(written.readAll(), address.toEncoded());
-        if (noBrowser) {
-            QTRY_COMPARE(calls, 1);
-        } else {
-            QTest::qWait(200);
-            QCOMPARE(calls, 0);
-        }
-        // The ended opener's process object goes with the next turn of the event loop.
-        QTest::qWait(50);
+        QTRY_VERIFY(held.expired());
+        QCOMPARE(calls, noBrowser ? 1 : 0);
     }
 };
 

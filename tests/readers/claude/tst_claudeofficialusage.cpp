@@ -362,7 +362,7 @@ private slots:
     void aStuckKeyringEndsAsNoLogin() {
         World world;
         world.server.on("GET", kPath, usage());
-        world.secrets.findStallMs = 400;
+        world.secrets.holdFinds = true;
         auto first = world.reader->fetchOfficialLimits(false);
         QCOMPARE(world.secrets.finds.size(), 1);
         auto second = world.reader->fetchOfficialLimits(true);
@@ -373,10 +373,13 @@ private slots:
         QCOMPARE(runTask(std::move(second)).error->kind, ReadError::Kind::noLogin);
         QCOMPARE(world.requests(), 0);
 
-        world.secrets.findStallMs = 0;
+        world.secrets.holdFinds = false;
         QVERIFY(world.fetch().ok());
         QCOMPARE(world.secrets.finds.size(), 2);
-        QTest::qWait(800);  // the stuck read ends while its world still exists
+        // The stuck read ends while its world still exists.
+        QCOMPARE(world.secrets.heldCalls(), 1);
+        world.secrets.releaseHeld();
+        QCOMPARE(world.secrets.heldCalls(), 0);
     }
 
     // A FIFO under the credentials file's name would block a plain open for good.

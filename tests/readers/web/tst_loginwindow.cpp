@@ -80,7 +80,7 @@ private slots:
         QVERIFY(!reader.loginWindow());
         QTRY_VERIFY(!window);         // closed and released
         QVERIFY(!reader.lastBars());  // the reader was reset for the new sign-in
-        QTest::qWait(300);
+        // The completion went with the window: no second one can come.
         QCOMPARE(completions, 1);
     }
 
@@ -92,7 +92,7 @@ private slots:
         int first = 0;
         int second = 0;
         reader.showLogin([&] { ++first; });
-        LoginWindow* window = reader.loginWindow();
+        QPointer<LoginWindow> window = reader.loginWindow();
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(!site.requests("/api/usage-summary").isEmpty(), 20000);
         QTRY_VERIFY(!window->view()->verifying());
@@ -108,9 +108,11 @@ private slots:
         site.on("GET", "/api/usage-summary", Response::json(fixture("cursor/usage-summary.json")));
         window->view()->web()->reload();
         QTRY_COMPARE_WITH_TIMEOUT(first, 1, 20000);
-        QTest::qWait(300);
-        QCOMPARE(second, 0);  // only the first completion runs
         QVERIFY(!reader.loginWindow());
+        // The window holds the only completion kept; once it is gone none can run.
+        QTRY_VERIFY(!window);
+        QCOMPARE(first, 1);
+        QCOMPARE(second, 0);  // only the first completion runs
     }
 
     void claudeNeedsNoConfirmation() {
@@ -145,7 +147,7 @@ private slots:
         ClaudeWebUsage& reader = readers_->claude();
         int completions = 0;
         reader.showLogin([&] { ++completions; });
-        LoginWindow* window = reader.loginWindow();
+        QPointer<LoginWindow> window = reader.loginWindow();
         QVERIFY(window);
         LoginWebView* view = window->view();
         QTRY_VERIFY_WITH_TIMEOUT(!site.requests("/login").isEmpty(), 20000);
@@ -163,7 +165,8 @@ private slots:
         // A finished sign-in leaves the popup on screen.
         view->web()->load(sites_->claude.baseUrl().resolved(QUrl("/new")));
         QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 20000);
-        QTest::qWait(200);
+        // Whatever goes with the login window has gone once the window itself has.
+        QTRY_VERIFY(!window);
         QVERIFY(stays);
         QVERIFY(stays->isVisible());
         stays->close();
@@ -183,8 +186,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!site.requests("/login").isEmpty(), 20000);
         QWebEnginePage* page = window->view()->web()->page();
         QTRY_VERIFY(page->isLoading());
+        // A deadline that stops the page does so there and then, inside advance().
         world_->clock.advance(LoadDeadline::kLoadTimeout - 1);
-        QTest::qWait(200);
         QVERIFY(page->isLoading());
         world_->clock.advance(1);
         QTRY_VERIFY(!page->isLoading());

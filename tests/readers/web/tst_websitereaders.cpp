@@ -10,7 +10,6 @@
 #include "platform/web/WebProfile.h"
 #include "readers/DownloadedReaders.h"
 #include "readers/RemoteReader.h"
-#include "readers/claude/ClaudeUsageMapping.h"
 #include "readers/web/ClaudeWebUsage.h"
 #include "readers/web/WebReaders.h"
 #include "readers/web/WebUsage.h"
@@ -124,18 +123,9 @@ class TestWebsiteReaders : public QObject {
     static QString errorText(const LimitsResult& result) {
         return result.error ? result.error->text : QString();
     }
-    static bool claudeMappingBuilt() {
-        const QJsonObject usage{{"five_hour", QJsonObject{{"utilization", 10}}}};
-        return parseClaudeUsage(usage, QDateTime::currentDateTimeUtc(), DownloadedReaders()).ok();
-    }
     // Waits (in real time, for the browser) until the site has seen a request for `path`.
     bool requested(const QString& tool, const QString& path, int count = 1) {
-        QElapsedTimer timer;
-        timer.start();
-        while (server(tool).requests(path).size() < count && timer.elapsed() < 15000) {
-            QTest::qWait(20);
-        }
-        return server(tool).requests(path).size() >= count;
+        return QTest::qWaitFor([&] { return server(tool).requests(path).size() >= count; }, 15000);
     }
 
 private slots:
@@ -385,10 +375,6 @@ private slots:
         QCOMPARE(sites_->claude.requests("/api/organizations/o2/overage_spend_limit").size(), 1);
         QCOMPARE(sites_->claude.requests("/api/organizations/o2/prepaid/credits").size(), 1);
         QCOMPARE(planAfter(result), planDisplayName("max"));
-        if (!claudeMappingBuilt()) {
-            QCOMPARE(errorText(result), "Unexpected response");
-            QSKIP("the Claude usage mapping is not built yet");
-        }
         QVERIFY2(result.ok(), qPrintable(errorText(result)));
         QCOMPARE(result.bars.first().id, "five_hour");
         QCOMPARE(result.bars.first().percent, 31.0);
@@ -486,7 +472,8 @@ private slots:
         clock().advance(60);
         QCOMPARE(errorText(fetch("cursor")), "Not logged in to cursor.com");
         QVERIFY(!reader("cursor").lastBars());
-        QTest::qWait(300);
+        // A request sent after all would also be counted by the exact count below, behind the
+        // cookie waits and the signed-in fetch on the same page.
         QVERIFY(sites_->cursor.requests("/api/usage-summary").isEmpty());
 
         // An empty sign-in cookie does not count; a real one opens the gate.
@@ -602,7 +589,7 @@ private slots:
             co_await r.ensureLoaded();
             flag = true;
         }(reader("grok"), done);
-        QTest::qWait(200);
+        // Only the page's load, which never ends here, or the clock lets the wait go.
         QVERIFY(!done);
         clock().advance(14);
         QVERIFY(!done);
@@ -635,12 +622,11 @@ private slots:
         // loading in between.
         clock().advance(LoadDeadline::kLoadTimeout / 2);
         reader("grok").reload();
-        QTest::qWait(500);
+        QVERIFY(requested("grok", "/", 2));
+        // A deadline that stops the page does so there and then, inside advance().
         clock().advance(LoadDeadline::kLoadTimeout / 2);
-        QTest::qWait(200);
         QVERIFY(reader("grok").page().loading());
         clock().advance(LoadDeadline::kLoadTimeout / 2 - 1);
-        QTest::qWait(200);
         QVERIFY(reader("grok").page().loading());
         clock().advance(1);
         QTRY_VERIFY(!reader("grok").page().loading());
@@ -689,9 +675,7 @@ private slots:
         const auto decoded = RemoteReader::decode(QJsonDocument::fromJson(R"({"enabled":true,
             "bars":[{"id":"r","label":"Remote","percent":"used"}],"plan":"tier"})")
                                                       .object());
-        if (!decoded) {
-            QSKIP("downloaded readers are not built yet");
-        }
+        QVERIFY(decoded);
         downloaded_.replace({{"grok", *decoded}});
         fresh("grok");
         route("grok", {{"POST", "/rest/rate-limits",

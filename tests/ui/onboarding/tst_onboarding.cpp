@@ -24,7 +24,9 @@ namespace {
 
 // A welcome window over a store of fakes.
 struct Harness {
-    explicit Harness(AlertService* otherAlerts = nullptr, bool antigravityTraces = false) {
+    explicit Harness(AlertService* otherAlerts = nullptr, bool antigravityTraces = false,
+                     PanelAccess access = {})
+        : panelAccess(std::move(access)) {
         if (antigravityTraces) {
             kit.world.writeHomeFile(".gemini/antigravity/daemon/x", "x");
         }
@@ -39,7 +41,10 @@ struct Harness {
                 nullptr,
                 nullptr,
                 [this] { launcher.keepAntigravityRunningIfWanted(); },
-                {}});
+                {},
+                [this] {
+                    return panelAccess;
+                }});
         // What the rest of the finish had done by the time each alert call came.
         alerts.describe = [this] {
             return QStringLiteral("done=%1 window=%2")
@@ -66,8 +71,17 @@ struct Harness {
     FakeWorkspace workspace;
     AntigravityLauncher launcher{workspace, kit.defaults(), false};
     QStringList logins;
+    PanelAccess panelAccess;
     std::unique_ptr<Onboarding> onboarding;
 };
+
+QString stepTexts(const OnboardingView& view) {
+    QStringList texts;
+    for (const QLabel* label : view.stepContent()->findChildren<QLabel*>()) {
+        texts.append(label->text());
+    }
+    return texts.join(QLatin1Char('\n'));
+}
 
 }  // namespace
 
@@ -147,6 +161,38 @@ private slots:
         QVERIFY(!h.onboarding->window());
     }
 
+    // The first and the last step say where the panel is: in the tray; where the desktop shows
+    // none, nowhere near a tray, and the last step names what opens it instead.
+    void whereThePanelIs_data() {
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<QString>("shortcut");
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("a tray") << true << QStringLiteral("Ctrl+Alt+U") << QString();
+        QTest::newRow("no tray, a shortcut")
+            << false << QStringLiteral("Ctrl+Alt+U") << QStringLiteral("Press Ctrl+Alt+U");
+        QTest::newRow("no tray, no shortcut")
+            << false << QString() << QStringLiteral("Start Meterwick again");
+    }
+    void whereThePanelIs() {
+        QFETCH(bool, tray);
+        QFETCH(QString, shortcut);
+        QFETCH(QString, opener);
+        Harness h(nullptr, false, PanelAccess{tray, shortcut});
+        OnboardingView& view = h.open();
+        const QString first = stepTexts(view);
+        QCOMPARE(first.contains(QStringLiteral("tray")), tray);
+        for (int step = 1; step < OnboardingView::kSteps; ++step) {
+            view.next();
+        }
+        const QString last = stepTexts(view);
+        QCOMPARE(last.contains(QStringLiteral("in your panel's tray, beside the clock")), tray);
+        QCOMPARE(view.stepContent()->findChild<QWidget*>(QStringLiteral("mockMenuBar")) != nullptr,
+                 tray);
+        if (!tray) {
+            QVERIFY2(last.contains(opener), qPrintable(last));
+        }
+    }
+
     // Each step is made anew when it is shown: going back to the welcome brings its icons in
     // again from nothing.
     void welcomeIconsRevealAgain() {
@@ -179,8 +225,6 @@ private slots:
             << false << false << false << std::optional<QString>() << 0;
         QTest::newRow("already registered")
             << false << true << true << std::optional<QString>() << 0;
-        QTest::newRow("registration fails silently")
-            << false << true << false << std::optional<QString>("Permission denied") << 1;
     }
     void finishOrder() {
         QFETCH(bool, skip);
@@ -211,6 +255,56 @@ private slots:
                                               "requestAuthorization done=yes window=no"}));
         QCOMPARE(h.kit.defaults().string("menuBarStyle"), style);
         QCOMPARE(h.kit.defaults().boolean("keepAntigravityRunning"), std::optional<bool>());
+    }
+
+    // A registration that fails is said on the last step, under the switch, which shows the
+    // login item as it is; the window stays until the user finishes again, which tries no more.
+    // The General page says it too, until a change works.
+    void failedRegistrationIsShown_data() {
+        QTest::addColumn<bool>("skip");
+        QTest::newRow("skipped on the first step") << true;
+        QTest::newRow("finished on the last step") << false;
+    }
+    void failedRegistrationIsShown() {
+        QFETCH(bool, skip);
+        const QString text = QStringLiteral(
+            "Meterwick can't open at login: it needs the folder /home/ada/.config/autostart, but "
+            "a file named /home/ada/.config/autostart is in the way. Move or rename that file, "
+            "then try again.");
+        Harness h;
+        h.loginItem.registerFailure = text;
+        OnboardingView& view = h.open();
+        if (!skip) {
+            for (int i = 0; i < 3; ++i) {
+                view.primaryButton()->click();
+            }
+        }
+        (skip ? view.skipButton() : view.primaryButton())->click();
+        QCOMPARE(h.loginItem.registerCalls, 1);
+        QVERIFY(h.onboarding->window() && h.onboarding->window()->isVisible());
+        QVERIFY(!h.kit.defaults().boolean("onboardingDone"));
+        QVERIFY(h.alerts.calls.isEmpty());
+        QCOMPARE(view.step(), 3);
+        QTRY_VERIFY(h.find<QLabel>("loginFailure") &&
+                    h.find<QLabel>("loginFailure")->isVisibleTo(&view));
+        QLabel* failure = h.find<QLabel>("loginFailure");
+        // Scrolled into view: the switch sits low on the step.
+        auto* area = view.stepContent()->findChild<QScrollArea*>();
+        QVERIFY(area);
+        QTRY_VERIFY(area->viewport()->rect().contains(
+            QRect(failure->mapTo(area->viewport(), QPoint()), failure->size())));
+        QCOMPARE(failure->text(), text);
+        QCOMPARE(failure->textFormat(), Qt::PlainText);
+        QVERIFY(!h.find<QAbstractButton>("launchAtLogin")->isChecked());
+        QVERIFY(!view.launchAtLogin());
+        QCOMPARE(h.loginItem.unresolvedFailure(), std::optional<QString>(text));
+
+        view.primaryButton()->click();
+        QVERIFY(!h.onboarding->window());
+        QCOMPARE(h.loginItem.registerCalls, 1);
+        QCOMPARE(h.kit.defaults().boolean("onboardingDone"), std::optional<bool>(true));
+        QCOMPARE(h.alerts.calls.size(), 2);
+        QCOMPARE(h.loginItem.unresolvedFailure(), std::optional<QString>(text));
     }
 
     // The notification "permission" on this desktop is whether a notification server answers.

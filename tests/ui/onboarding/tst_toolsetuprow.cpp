@@ -288,7 +288,9 @@ private slots:
         done();      // and nothing is left to reach
     }
 
-    void googleSignInRefreshesOnceFromItsRow() {
+    // The application reads a new Google sign-in, wherever it was started: no row reads again
+    // on its own, so that one read is all there is.
+    void googleSignInLeavesTheReadToTheApplication() {
         StoreTestKit kit;
         UsageStore& store = kit.open(StoreFakes::toolsWithoutLogs(true));
         QTRY_VERIFY(!store.refreshing());
@@ -309,8 +311,37 @@ private slots:
                          &AppSignals::antigravityGoogleChanged);
         kit.fakes.log.clear();
         google.finishSignIn();
+        QCoreApplication::processEvents();
         QTRY_VERIFY(!store.refreshing());
-        QCOMPARE(kit.fakes.log.count("antigravity"), 1);
+        QCOMPARE(kit.fakes.log.count("antigravity"), 0);
+    }
+
+    // Where the store doesn't read Antigravity (it wasn't installed at the start), the row
+    // offers no Google sign-in, whose numbers nothing would read, and says what to do.
+    void googleSignInOnlyWhereItIsRead_data() {
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<Trailing>("control");
+        QTest::newRow("Antigravity read") << true << "Log in with Google" << Trailing::googleLogIn;
+        QTest::newRow("Antigravity not read")
+            << false
+            << "Not found on this computer — install Antigravity, then start Meterwick again."
+            << Trailing::none;
+    }
+    void googleSignInOnlyWhereItIsRead() {
+        QFETCH(bool, read);
+        QFETCH(QString, status);
+        QFETCH(Trailing, control);
+        StoreTestKit kit;
+        UsageStore& store = kit.open(StoreFakes::toolsWithoutLogs(read));
+        QTRY_VERIFY(!store.refreshing());
+        FakeAntigravityGoogle google;
+        ToolSetupRow row(*ToolInfo::find(QStringLiteral("gemini")), store, false, &google, nullptr,
+                         ToolSetupRow::StartLogin());
+        row.show();
+        QCOMPARE(row.statusLine(), status);
+        QCOMPARE(row.shownTrailing(), control);
+        QCOMPARE(row.findChild<QPushButton*>("googleLogIn")->isVisible(), read);
     }
 
     // A sign-in started from the row waits with "Waiting for the browser…" and Cancel in place

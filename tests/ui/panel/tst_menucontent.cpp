@@ -1,6 +1,8 @@
+#include "KeyboardWalk.h"
 #include "PanelHarness.h"
 #include "ShownContrast.h"
 #include "ShownToolTip.h"
+#include "ui/kit/KitStyle.h"
 #include "ui/kit/PanelIconButton.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolView.h"
@@ -12,6 +14,7 @@
 #include "ui/panel/PanelFooter.h"
 #include "ui/panel/PanelHeader.h"
 #include "ui/panel/PanelLabel.h"
+#include "ui/panel/PanelWindow.h"
 #include "ui/panel/PausedCard.h"
 #include "ui/panel/ProviderCard.h"
 #include "ui/panel/RemoteNoticeBanner.h"
@@ -95,12 +98,47 @@ void hover(QWidget* widget, bool enter) {
     }
 }
 
+// The panel in its window, open and active, with Claude, Codex and Grok and an update known.
+struct KeyboardPanel {
+    KeyboardPanel() : content(*h.content) {
+        threeTools(h.store);
+        h.updater.set(QStringLiteral("2.1"), false);
+        window.setContent(h.content.release());
+        h.store.addPanelOpen();
+        window.showNear(std::nullopt);
+        [this] {
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        }();
+        h.settle();
+    }
+
+    PanelHarness h;
+    MenuContent& content;
+    PanelWindow window;
+};
+
+// Whether the window looks different around `control` while it has the focus: the mark a
+// keyboard user follows, inside the control or just outside it.
+bool showsMarkAround(QWidget& control) {
+    QWidget& window = *control.window();
+    const QRect around =
+        QRect(control.mapTo(&window, QPoint(0, 0)), control.size()).adjusted(-4, -4, 4, 4);
+    control.clearFocus();
+    const QImage without = window.grab(around).toImage();
+    control.setFocus(Qt::TabFocusReason);
+    const QImage with = window.grab(around).toImage();
+    return control.hasFocus() && with != without;
+}
+
 }  // namespace
 
 class MenuContentTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The application's own style, as the panel always has it (it draws the buttons' focus).
+    void initTestCase() { KitStyle::install(); }
+
     // The highest tool's card shows; a click on a ring chooses another; a paused tool's card is
     // the paused card, whose Resume resumes only that tool.
     void cardsFollowTheChoice() {
@@ -424,6 +462,129 @@ private slots:
         QCOMPARE(h.settings, 1);
         QTest::mouseClick(&h.content->footer().quitButton(), Qt::LeftButton);
         QCOMPARE(h.quits, 1);
+    }
+
+    // Tab goes through every control of the panel in the order they stand, and through nothing
+    // else: the update pill, Refresh, Settings, the rings from left to right, the card's open
+    // button (or the login card's button, or the paused card's), Quit; each shows a mark while
+    // it has the focus.
+    void keyboardReachesEveryControl_data() {
+        QTest::addColumn<int>("card");
+        QTest::newRow("a tool's card") << int(PanelChoice::Card::provider);
+        QTest::newRow("a login card") << int(PanelChoice::Card::login);
+        QTest::newRow("a paused card") << int(PanelChoice::Card::paused);
+    }
+    void keyboardReachesEveryControl() {
+        QFETCH(int, card);
+        KeyboardPanel p;
+        MenuContent& content = p.content;
+        QWidget* cardControl = &content.providerCard().openButton();
+        if (card == int(PanelChoice::Card::login)) {
+            StoreTestKit::setLimits(p.h.store, kClaude, {});
+            StoreTestKit::setNeedsLogin(p.h.store, kClaude);
+            content.select(kClaude);
+            cardControl = &content.loginCard().button();
+        } else if (card == int(PanelChoice::Card::paused)) {
+            p.h.store.setPaused(kGrok, true);
+            content.select(kGrok);
+            cardControl = &content.pausedCard().button();
+        }
+        QTRY_COMPARE(int(content.card()), card);
+        QTRY_VERIFY(!content.cardArea().transitioning());
+
+        QList<QWidget*> wanted{&content.header().pill(), &content.header().refreshButton(),
+                               &content.header().settingsButton()};
+        for (RingTile* tile : content.rings().tiles()) {
+            wanted.append(tile);
+        }
+        QCOMPARE(wanted.size(), 6);
+        wanted.append({cardControl, &content.footer().quitButton()});
+        const QList<QWidget*> reached = tabWalk(p.window, 2 * int(wanted.size()));
+        QCOMPARE(reached, wanted);
+        for (QWidget* control : wanted) {
+            QVERIFY2(showsMarkAround(*control), control->metaObject()->className());
+        }
+    }
+
+    // Space, Return and Enter act on the control that has the focus.
+    void keysAct_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return on the update pill") << "pill" << int(Qt::Key_Return);
+        QTest::newRow("Space on Refresh") << "refresh" << int(Qt::Key_Space);
+        QTest::newRow("Return on Settings") << "settings" << int(Qt::Key_Return);
+        QTest::newRow("Enter on a ring") << "ring" << int(Qt::Key_Enter);
+        QTest::newRow("Space on a ring") << "ring" << int(Qt::Key_Space);
+        QTest::newRow("Return on the open button") << "open" << int(Qt::Key_Return);
+        QTest::newRow("Return on Quit") << "quit" << int(Qt::Key_Return);
+    }
+    void keysAct() {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        KeyboardPanel p;
+        MenuContent& content = p.content;
+        PanelHarness& h = p.h;
+        QTRY_VERIFY(!h.store.refreshing());
+        const QMap<QString, std::pair<QWidget*, std::function<bool()>>> controls{
+            {"pill",
+             {&content.header().pill(),
+              [&] {
+                  return h.updater.asks == 1;
+              }}},
+            {"refresh",
+             {&content.header().refreshButton(),
+              [&] {
+                  return h.store.checking();
+              }}},
+            {"settings",
+             {&content.header().settingsButton(),
+              [&] {
+                  return h.settings == 1;
+              }}},
+            {"ring",
+             {content.rings().tile(kClaude),
+              [&] {
+                  return content.displayedTool() == kClaude;
+              }}},
+            {"open",
+             {&content.providerCard().openButton(),
+              [&] {
+                  return h.opened == QStringList{kCodex};
+              }}},
+            {"quit",
+             {&content.footer().quitButton(),
+              [&] {
+                  return h.quits == 1;
+              }}},
+        };
+        QCOMPARE(content.displayedTool(), kCodex);
+        const auto [widget, acted] = controls.value(control);
+        widget->setFocus(Qt::TabFocusReason);
+        QVERIFY(widget->hasFocus());
+        QVERIFY(!acted());
+        QTest::keyClick(widget, Qt::Key(key));
+        QVERIFY(acted());
+    }
+
+    // The arrow keys move the focus between the rings and choose the tool as they go, stopping
+    // at either end; Escape closes the panel.
+    void arrowsChooseAndEscapeCloses() {
+        KeyboardPanel p;
+        MenuContent& content = p.content;
+        const QList<RingTile*> tiles = content.rings().tiles();
+        QCOMPARE(content.shownTools(), (QStringList{kClaude, kCodex, kGrok}));
+        tiles[0]->setFocus(Qt::TabFocusReason);
+        const QList<std::pair<Qt::Key, QString>> steps{
+            {Qt::Key_Right, kCodex}, {Qt::Key_Right, kGrok}, {Qt::Key_Right, kGrok},
+            {Qt::Key_Left, kCodex},  {Qt::Key_Up, kClaude},  {Qt::Key_Left, kClaude},
+            {Qt::Key_Down, kCodex}};
+        for (const auto& [key, tool] : steps) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QCOMPARE(QApplication::focusWidget(), content.rings().tile(tool));
+            QCOMPARE(content.displayedTool(), tool);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!p.window.isVisible());
     }
 
     // The login card names the place and calls the sign-in on every click; a finished sign-in

@@ -1,6 +1,9 @@
+#include "FakeClock.h"
 #include "FakeRemoteRules.h"
 #include "FakeUpdater.h"
 #include "StoreTestKit.h"
+#include "TestRun.h"
+#include "platform/linux/QtProcessRunner.h"
 #include "services/Updater.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/kit/SymbolView.h"
@@ -102,6 +105,66 @@ private slots:
         QCOMPARE(PanelWindow::placement(QSize(300, 200), available,
                                         hasAnchor ? std::optional<QPoint>(anchor) : std::nullopt),
                  position);
+    }
+
+    // On Wayland with an X server at hand the application draws through X11, a choice of its
+    // own made through its arguments: a program it starts (the browser, xdg-open, Antigravity)
+    // gets the user's environment as it was, and the user's own choice stands.
+    void platformChoiceStaysOurs_data() {
+        QTest::addColumn<QString>("userPlatform");  // QT_QPA_PLATFORM as the user set it
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QByteArrayList>("arguments");
+        QTest::addColumn<QByteArrayList>("withChoice");
+        const QByteArrayList plain{"meterwick"};
+        const QByteArrayList xcb{"meterwick", "-platform", "xcb"};
+        const QByteArrayList userArguments{"meterwick", "-platform", "wayland"};
+        QTest::newRow("Wayland with X11") << ""
+                                          << ":0" << plain << xcb;
+        QTest::newRow("Wayland alone") << ""
+                                       << "" << plain << plain;
+        QTest::newRow("the user's platform") << "wayland"
+                                             << ":0" << plain << plain;
+        QTest::newRow("the user's argument") << ""
+                                             << ":0" << userArguments << userArguments;
+    }
+    void platformChoiceStaysOurs() {
+        QFETCH(QString, userPlatform);
+        QFETCH(QString, display);
+        QFETCH(QByteArrayList, arguments);
+        QFETCH(QByteArrayList, withChoice);
+        const QList<QByteArray> names{"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"};
+        QList<std::optional<QByteArray>> saved;
+        for (const QByteArray& name : names) {
+            saved.append(qEnvironmentVariableIsSet(name.constData())
+                             ? std::optional(qgetenv(name.constData()))
+                             : std::nullopt);
+        }
+        const auto set = [](const QByteArray& name, const std::optional<QByteArray>& value) {
+            if (value) {
+                qputenv(name.constData(), *value);
+            } else {
+                qunsetenv(name.constData());
+            }
+        };
+        const auto given = [](const QString& value) {
+            return value.isEmpty() ? std::nullopt : std::optional(value.toUtf8());
+        };
+        set("QT_QPA_PLATFORM", given(userPlatform));
+        set("DISPLAY", given(display));
+        set("WAYLAND_DISPLAY", QByteArray("wayland-0"));
+        const QByteArrayList chosen = PanelWindow::preferPlaceableWindows(arguments);
+        FakeClock clock;
+        QtProcessRunner runner(clock);
+        const std::optional<QString> childSees = runTask(runner.run(
+            QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("printf %s \"${QT_QPA_PLATFORM-unset}\"")}, 10));
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            set(names.at(i), saved.at(i));
+        }
+
+        QCOMPARE(chosen, withChoice);
+        QCOMPARE(childSees, std::optional<QString>(userPlatform.isEmpty() ? QStringLiteral("unset")
+                                                                          : userPlatform));
     }
 };
 

@@ -13,7 +13,10 @@
 
 // The settings pages over a store of fakes, recording what they ask of the world outside.
 struct SettingsHarness {
-    SettingsHarness() : store(kit.open()) {
+    // `antigravity`: the store reads Antigravity (it was installed at the start).
+    explicit SettingsHarness(bool antigravity = false)
+        : store(kit.open(antigravity ? StoreFakes::toolsWithoutLogs(true)
+                                     : UsageStore::Providers())) {
         QTRY_VERIFY(!store.refreshing());
         services.startBrowserLogin = [this](const QString& id, std::function<void()> done) {
             logins.append(id);

@@ -2,8 +2,10 @@
 #include "FakeKeyLayout.h"
 #include "FakeLoginItem.h"
 #include "FakeRelauncher.h"
+#include "FullFolder.h"
 #include "StoreTestKit.h"
 #include "platform/AppSignals.h"
+#include "platform/Defaults.h"
 #include "ui/settings/GeneralPage.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsTransfer.h"
@@ -32,7 +34,10 @@ struct Harness {
         page = std::make_unique<GeneralPage>(
             store, GeneralPage::Services{&loginItem, appSignals, &relauncher,
                                          QStringLiteral("/opt/meterwick"), [this] { ++welcomes; },
-                                         [this] { ++quits; }, &desktop, keyLayout});
+                                         [this] { ++quits; }, &desktop, keyLayout,
+                                         [this] {
+                                             return tray;
+                                         }});
         page->show();
         return *page;
     }
@@ -50,6 +55,7 @@ struct Harness {
     FakeRelauncher relauncher;
     FakeGlobalShortcut desktop;
     const KeyLayout* keyLayout = nullptr;
+    bool tray = true;
     QStringList alerts;
     int welcomes = 0;
     int quits = 0;
@@ -110,6 +116,34 @@ private slots:
         QCOMPARE(h.open().loginSwitch()->isChecked(), enabledBefore);
     }
 
+    // A change that failed in the welcome shows under the switch whenever the page is built,
+    // until a change works or the login item is as the user wanted it.
+    void failureFromTheWelcomeStays() {
+        const QString text = QStringLiteral("Meterwick can't open at login: it needs the folder");
+        Harness h;
+        h.loginItem.setLastFailure(LoginItem::Failure{true, text});
+        for (int build = 0; build < 2; ++build) {
+            GeneralPage& page = h.open();
+            QVERIFY(page.loginError()->isVisible());
+            QCOMPARE(page.loginError()->text(), text);
+            QVERIFY(!page.loginSwitch()->isChecked());
+        }
+        h.loginItem.enabled = true;  // made to work elsewhere
+        QVERIFY(!h.open().loginError()->isVisible());
+        h.loginItem.enabled = false;
+
+        GeneralPage& page = h.open();
+        h.loginItem.registerFailure = QStringLiteral("Still failing");
+        QTest::mouseClick(page.loginSwitch(), Qt::LeftButton);
+        QCOMPARE(page.loginError()->text(), QStringLiteral("Still failing"));
+        QCOMPARE(h.open().loginError()->text(), QStringLiteral("Still failing"));
+        h.loginItem.registerFailure.reset();
+        QTest::mouseClick(h.page->loginSwitch(), Qt::LeftButton);
+        QVERIFY(!h.page->loginError()->isVisible());
+        h.loginItem.enabled = false;  // switched off elsewhere: nothing failed
+        QVERIFY(!h.open().loginError()->isVisible());
+    }
+
     // The shortcut is named by the user's layout: on a German one the key a US keyboard calls
     // Y types Z.
     void shortcutNamedByTheLayout() {
@@ -121,16 +155,69 @@ private slots:
         QCOMPARE(h.open().recorder()->recordButton()->text(), QStringLiteral("Ctrl+Alt+Z"));
     }
 
-    // Where the desktop offers no global shortcut, the section says so under its card; while
-    // that is being found out nothing is said.
-    void saysWhenTheDesktopOffersNoShortcut() {
+    // A shortcut the desktop refuses is said under the recorder, named as the recorder names
+    // it, while the refusal lasts; a turned-off shortcut has nothing to be refused.
+    void saysWhenTheShortcutIsRefused_data() {
+        QTest::addColumn<int>("refusal");
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("held by another program") << int(GlobalShortcut::Refusal::taken) << false
+                                                 << "Another program already uses Ctrl+Alt+Y.";
+        QTest::newRow("held, named by the layout") << int(GlobalShortcut::Refusal::taken) << true
+                                                   << "Another program already uses Ctrl+Alt+Z.";
+        QTest::newRow("not allowed") << int(GlobalShortcut::Refusal::notAllowed) << false
+                                     << "The desktop didn't allow this shortcut.";
+    }
+    void saysWhenTheShortcutIsRefused() {
+        QFETCH(int, refusal);
+        QFETCH(bool, german);
+        QFETCH(QString, text);
         Harness h;
+        const FakeKeyLayout layout;
+        h.keyLayout = german ? &layout : nullptr;
+        GeneralPage& page = h.open();
+        QVERIFY(!page.shortcutRefused()->isVisibleTo(&page));
+        h.desktop.answer = GlobalShortcut::Refusal(refusal);
+        // The hot key binds what the recorder saved.
+        const Shortcut saved{16, Shortcut::command | Shortcut::option};
+        Shortcut::save(h.kit.defaults(), h.appSignals, saved);
+        h.desktop.bind(saved.chord());
+        QVERIFY(page.shortcutRefused()->isVisibleTo(&page));
+        QCOMPARE(page.shortcutRefused()->text(), text);
+        QCOMPARE(page.shortcutRefused()->textFormat(), Qt::PlainText);
+        QVERIFY(h.open().shortcutRefused()->isVisibleTo(h.page.get()));
+
+        Shortcut::save(h.kit.defaults(), h.appSignals, std::nullopt);
+        QVERIFY(!h.page->shortcutRefused()->isVisibleTo(h.page.get()));
+        h.desktop.answer = GlobalShortcut::Refusal::none;
+        Shortcut::save(h.kit.defaults(), h.appSignals, Shortcut{});
+        h.desktop.bind(Shortcut{}.chord());
+        QVERIFY(!h.page->shortcutRefused()->isVisibleTo(h.page.get()));
+    }
+
+    // Where the desktop offers no global shortcut, the section says so under its card, and
+    // sends the user to the tray, or where there is none to a second start; while that is being
+    // found out nothing is said.
+    void saysWhenTheDesktopOffersNoShortcut_data() {
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<QString>("instead");
+        QTest::newRow("a tray") << true << QStringLiteral("from the tray");
+        QTest::newRow("no tray") << false << QStringLiteral("Start Meterwick again");
+    }
+    void saysWhenTheDesktopOffersNoShortcut() {
+        QFETCH(bool, tray);
+        QFETCH(QString, instead);
+        Harness h;
+        h.tray = tray;
         h.desktop.availability = std::nullopt;
         GeneralPage& page = h.open();
         QVERIFY(!page.shortcutUnavailable()->isVisibleTo(&page));
         h.desktop.setAvailable(false);
         QVERIFY(page.shortcutUnavailable()->isVisibleTo(&page));
-        QVERIFY(page.shortcutUnavailable()->text().contains("global shortcut"));
+        const QString footer = page.shortcutUnavailable()->text();
+        QVERIFY(footer.contains("global shortcut"));
+        QVERIFY2(footer.contains(instead), qPrintable(footer));
+        QCOMPARE(footer.contains("tray"), tray);
         QCOMPARE(page.shortcutUnavailable()->textFormat(), Qt::PlainText);
         h.desktop.setAvailable(true);
         QVERIFY(!page.shortcutUnavailable()->isVisibleTo(&page));
@@ -218,6 +305,37 @@ private slots:
         QCOMPARE(offered, (QStringList{QStringLiteral("Settings files (*.meterwick-settings)"),
                                        QStringLiteral("All files (*)")}));
         QVERIFY(h.alerts.isEmpty());
+    }
+
+    // An import that cannot be stored (a full disk) restarts nothing: the alert says why and
+    // the running settings stay.
+    void importOnAFullDiskKeepsTheRunningSettings() {
+        Harness h;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Meterwick Settings.meterwick-settings");
+        h.kit.defaults().setInteger("refreshSpeed", 300);
+        GeneralPage& page = h.open();
+        SettingsTransfer::answerNextFileDialog(path);
+        page.transfer().exportSettings();
+        QVERIFY(QFile::exists(path));
+        h.kit.defaults().setInteger("refreshSpeed", 60);
+        h.kit.defaults().flush();
+
+        FullFolder disk(Disk::sizeLimit);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Could not write .*"));
+        disk.fill();
+        SettingsTransfer::answerNextFileDialog(path);
+        page.transfer().importSettings();
+        QTRY_COMPARE(h.alerts.size(), 1);
+        disk.release();
+
+        QVERIFY2(h.alerts[0].startsWith("Couldn't import the settings.\n"),
+                 qPrintable(h.alerts[0]));
+        QVERIFY(h.alerts[0].size() > QStringLiteral("Couldn't import the settings.\n").size());
+        QVERIFY(h.relauncher.requests.isEmpty());
+        QCOMPARE(h.kit.defaults().integer("refreshSpeed"), 60);
+        h.kit.defaults().flush();
+        QCOMPARE(Defaults(h.kit.defaults().filePath()).integer("refreshSpeed"), 60);
     }
 
     // What is not a regular file is refused without being opened, and a file too large to be

@@ -396,7 +396,7 @@ private slots:
     }
     void aWaitingSignInCanBeCancelledFromTheCard() {
         QFETCH(QString, tool);
-        SettingsHarness h;
+        SettingsHarness h(tool == "gemini");
         h.loginsWait = true;
         ToolCard card(*ToolInfo::find(tool), h.store, h.services);
         QVERIFY(card.browserWait() == nullptr);
@@ -585,8 +585,9 @@ private slots:
         QCOMPARE(picker->currentText(), QStringLiteral("Automatic"));
     }
 
-    // Showing Antigravity's row reads nothing; a choice stores it and reads once; a Google
-    // sign-in that finishes while the row is on screen reads again.
+    // Showing Antigravity's row reads nothing; a choice stores it and reads once. A Google
+    // sign-in that finishes is read by the application wherever it was started, so neither the
+    // row nor the closed card reads again on their own.
     void antigravityRowRefreshes() {
         SettingsHarness h;
         ToolCard card(*ToolInfo::find(QStringLiteral("gemini")), h.store, h.services);
@@ -603,44 +604,54 @@ private slots:
                  QStringLiteral("google"));
         QCOMPARE(h.refreshes(), ++refreshes);
         emit h.appSignals.antigravityGoogleChanged();
-        QCOMPARE(h.refreshes(), ++refreshes);
+        QCOMPARE(h.refreshes(), refreshes);
 
         QVERIFY(row->failure()->isHidden());
         h.google.setFailure(QStringLiteral("<a href=x>Denied</a>"));
         QVERIFY(row->failure()->isVisibleTo(row));
         QCOMPARE(row->failure()->textFormat(), Qt::PlainText);
 
-        // Closed, the card has no row listening.
         card.toggleExpanded();
         settle();
         emit h.appSignals.antigravityGoogleChanged();
         QCOMPARE(h.refreshes(), refreshes);
     }
 
+    // Where the store doesn't read Antigravity a sign-in would bring no numbers: it is not
+    // offered, and a stored one can still be ended.
     void headerButtonLooks_data() {
         QTest::addColumn<bool>("signingIn");
         QTest::addColumn<QString>("source");
         QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("read");
         QTest::addColumn<int>("look");
         using Look = AntigravityHeaderButton::Look;
-        QTest::newRow("signing in") << true << "app" << true << int(Look::progress);
-        QTest::newRow("app source, signed in") << false << "app" << true << int(Look::open);
-        QTest::newRow("app source, signed out") << false << "app" << false << int(Look::open);
-        QTest::newRow("automatic, signed in") << false << "auto" << true << int(Look::logOut);
-        QTest::newRow("google, signed out") << false << "google" << false << int(Look::logIn);
-        QTest::newRow("unknown source") << false << "bogus" << false << int(Look::logIn);
+        QTest::newRow("signing in") << true << "app" << true << true << int(Look::progress);
+        QTest::newRow("app source, signed in") << false << "app" << true << true << int(Look::open);
+        QTest::newRow("app source, signed out")
+            << false << "app" << false << true << int(Look::open);
+        QTest::newRow("automatic, signed in")
+            << false << "auto" << true << true << int(Look::logOut);
+        QTest::newRow("google, signed out")
+            << false << "google" << false << true << int(Look::logIn);
+        QTest::newRow("unknown source") << false << "bogus" << false << true << int(Look::logIn);
+        QTest::newRow("not read, signed out")
+            << false << "auto" << false << false << int(Look::open);
+        QTest::newRow("not read, signed in")
+            << false << "google" << true << false << int(Look::logOut);
     }
     void headerButtonLooks() {
         QFETCH(bool, signingIn);
         QFETCH(QString, source);
         QFETCH(bool, connected);
+        QFETCH(bool, read);
         QFETCH(int, look);
-        QCOMPARE(int(AntigravityHeaderButton::look(signingIn, source, connected)), look);
+        QCOMPARE(int(AntigravityHeaderButton::look(signingIn, source, connected, read)), look);
     }
 
     // The header button follows the sign-in and runs the matching action.
     void headerButtonActs() {
-        SettingsHarness h;
+        SettingsHarness h(true);
         ToolCard card(*ToolInfo::find(QStringLiteral("gemini")), h.store, h.services);
         QPushButton* button = card.actionButton();
         QCOMPARE(button->text(), QStringLiteral("Log In"));

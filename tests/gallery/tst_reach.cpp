@@ -194,8 +194,10 @@ private slots:
         KitStyle::install();
     }
 
-    // The panel's keys are its own (the keyboard walk of the panel lives beside it).
-    void everyControlByKeyboard_data() { walkRows(); }
+    void everyControlByKeyboard_data() {
+        walkRows();
+        QTest::newRow("panel") << 0;
+    }
     void everyControlByKeyboard() {
         QFETCH(int, part);
         Findings problems;

@@ -1,5 +1,6 @@
 #include "ui/kit/FocusHalo.h"
 
+#include "ui/kit/FocusMark.h"
 #include "ui/kit/FocusRing.h"
 
 #include <QEvent>
@@ -54,6 +55,5 @@ void FocusHalo::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
-    FocusRing::paint(painter, QRectF(rect()), radius_,
-                     control_->palette().color(QPalette::Highlight));
+    FocusRing::paint(painter, QRectF(rect()), radius_, FocusMark::color(control_->palette()));
 }

@@ -1,5 +1,6 @@
 #include "ui/kit/PanelIconButton.h"
 
+#include "ui/kit/FocusMark.h"
 #include "ui/kit/FocusRing.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/Motion.h"
@@ -114,6 +115,6 @@ void PanelIconButton::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
     if (hasFocus()) {
-        FocusRing::paint(painter, tile, kRadius, palette().color(QPalette::Highlight));
+        FocusRing::paint(painter, tile, kRadius, FocusMark::color(palette()));
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/panel/OverviewRings.h"
 
+#include "ui/kit/FocusMark.h"
 #include "ui/kit/FocusRing.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
@@ -258,7 +259,7 @@ void RingTile::paintEvent(QPaintEvent*) {
     }
     if (hasFocus()) {
         painter.setOpacity(1);
-        FocusRing::paint(painter, card, 12, palette().color(QPalette::Highlight));
+        FocusRing::paint(painter, card, 12, FocusMark::color(palette()));
     }
 }
 

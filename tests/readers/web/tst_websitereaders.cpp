@@ -534,7 +534,10 @@ private slots:
         forget();
         QVERIFY(!reader.hasAuthCookie());
         // The engine drops a cookie that is already past its date; the record must not
-        // count one that runs out later either, so expiry is judged on our clock.
+        // count one that runs out later either, so expiry is judged on our clock. The engine
+        // judges dates on the computer's clock, so ours catches up with it first (as after a
+        // sleep): a date a day past the clock's start is already gone on later days.
+        clock().suspend(qMax<qint64>(0, clock().now().secsTo(QDateTime::currentDateTimeUtc())));
         const QDateTime expires =
             expiresInDays == 0 ? QDateTime() : clock().now().addDays(qMax(expiresInDays, 1));
         QVERIFY(addCookie(name, value, QUrl(origin), domain, expires));

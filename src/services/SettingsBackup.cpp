@@ -325,7 +325,7 @@ QString withExtension(const QString& path) {
     // import dialog's list. The comparison is exact, as the dialog's filter may be.
     static const QString extension = QStringLiteral(".meterwick-settings");
     const QString name = QFileInfo(path).fileName();
-    if (name.endsWith(extension) || name.endsWith(QLatin1String(".plist"))) {
+    if (name.endsWith(extension)) {
         return path;
     }
     return path + extension;

@@ -47,7 +47,7 @@ QString refusal(const Import& import);
 QString refusalDetail(const Import& import);
 
 // The path an export is written to: `path`, with ".meterwick-settings" added unless its file
-// name already ends in it or in ".plist", the two endings the import dialog lists.
+// name already ends in it, the ending the import dialog lists.
 QString withExtension(const QString& path);
 
 // Stores an accepted import in one write, at once; nothing for a refused one. When the write

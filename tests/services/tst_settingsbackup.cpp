@@ -395,7 +395,7 @@ private slots:
         QTest::newRow("ours") << "/home/u/B.meterwick-settings"
                               << "/home/u/B.meterwick-settings";
         QTest::newRow("property list") << "/home/u/B.plist"
-                                       << "/home/u/B.plist";
+                                       << "/home/u/B.plist.meterwick-settings";
         QTest::newRow("dot in the folder") << "/home/u.v2/Backup"
                                            << "/home/u.v2/Backup.meterwick-settings";
         QTest::newRow("dotted name") << "/home/u/Meterwick 17.12.2026"

@@ -20,8 +20,8 @@ public:
     SettingsTransfer(Defaults& defaults, Relauncher* relauncher, QString program,
                      QWidget* parent = nullptr);
 
-    // A name that ends in neither ".meterwick-settings" nor ".plist" gets ".meterwick-settings",
-    // so the import dialog lists the file.
+    // A name that doesn't end in ".meterwick-settings" gets it, so the import dialog lists the
+    // file.
     void exportSettings();
     // Returns at once: the chosen file is read on a worker thread (only a regular file, up to
     // the size a settings file can have), then checked and stored here. Once it is stored the

@@ -1,7 +1,6 @@
 #include "ui/kit/FocusHalo.h"
 
 #include "ui/kit/FocusMark.h"
-#include "ui/kit/FocusRing.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -55,5 +54,5 @@ void FocusHalo::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
-    FocusRing::paint(painter, QRectF(rect()), radius_, FocusMark::color(control_->palette()));
+    FocusMark::paintRing(painter, QRectF(rect()), radius_, control_->palette());
 }

@@ -40,4 +40,15 @@ void paint(QPainter& painter, const QRectF& shape, double radius, const QPalette
     painter.restore();
 }
 
+void paintRing(QPainter& painter, const QRectF& shape, double radius, const QPalette& palette) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(color(palette), kRingAlone));
+    const double inset = kRingAlone / 2;
+    const double r = std::max(0.0, radius - inset);
+    painter.drawRoundedRect(shape.adjusted(inset, inset, -inset, -inset), r, r);
+    painter.restore();
+}
+
 }  // namespace FocusMark

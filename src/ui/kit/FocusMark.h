@@ -23,4 +23,9 @@ QColor color(const QPalette& palette);
 
 void paint(QPainter& painter, const QRectF& shape, double radius, const QPalette& palette);
 
+// The panel's form, for its tiles and symbols, which are never filled with the accent: the
+// accent ring alone, a little wider (`kRingAlone`), just inside `shape`.
+inline constexpr double kRingAlone = 2.5;
+void paintRing(QPainter& painter, const QRectF& shape, double radius, const QPalette& palette);
+
 }  // namespace FocusMark

@@ -1,7 +1,6 @@
 #include "ui/kit/PanelIconButton.h"
 
 #include "ui/kit/FocusMark.h"
-#include "ui/kit/FocusRing.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/Motion.h"
 #include "ui/kit/PanelCard.h"
@@ -115,6 +114,6 @@ void PanelIconButton::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), kRadius - 0.5, kRadius - 0.5);
     if (hasFocus()) {
-        FocusRing::paint(painter, tile, kRadius, FocusMark::color(palette()));
+        FocusMark::paintRing(painter, tile, kRadius, palette());
     }
 }

@@ -1,3 +1,4 @@
+#include "KeyLayoutRows.h"
 #include "platform/linux/WaylandKeyLayout.h"
 
 #include <QProcess>
@@ -18,22 +19,7 @@ private slots:
         compositor_.waitForFinished();
     }
 
-    void namesKeysByTheCompositorsKeymap_data() {
-        QTest::addColumn<QString>("layout");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("label");
-        QTest::addColumn<QString>("keysym");
-        QTest::newRow("us Y") << "us" << KEY_Y << "y"
-                              << "y";
-        QTest::newRow("German Y key") << "de" << KEY_Y << "z"
-                                      << "z";
-        QTest::newRow("German semicolon key")
-            << "de" << KEY_SEMICOLON << QString::fromUtf8("ö") << "odiaeresis";
-        QTest::newRow("French A key") << "fr" << KEY_Q << "a"
-                                      << "a";
-        QTest::newRow("Escape") << "de" << KEY_ESC << ""
-                                << "Escape";
-    }
+    void namesKeysByTheCompositorsKeymap_data() { addKeyLayoutRows(); }
     void namesKeysByTheCompositorsKeymap() {
         QFETCH(QString, layout);
         QFETCH(int, key);

@@ -1,3 +1,4 @@
+#include "KeyLayoutRows.h"
 #include "platform/linux/X11KeyLayout.h"
 
 #include <QProcess>
@@ -28,26 +29,7 @@ private slots:
 
     // Each key by the layout in use at the moment of asking: the character it types (keys that
     // type none have no label) and its keysym's name, which the desktop portal takes.
-    void namesKeysByTheLayoutInUse_data() {
-        QTest::addColumn<QString>("layout");
-        QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("label");
-        QTest::addColumn<QString>("keysym");
-        QTest::newRow("us U") << "us" << KEY_U << "u"
-                              << "u";
-        QTest::newRow("us Y") << "us" << KEY_Y << "y"
-                              << "y";
-        QTest::newRow("German Y key") << "de" << KEY_Y << "z"
-                                      << "z";
-        QTest::newRow("German Z key") << "de" << KEY_Z << "y"
-                                      << "y";
-        QTest::newRow("German semicolon key")
-            << "de" << KEY_SEMICOLON << QString::fromUtf8("ö") << "odiaeresis";
-        QTest::newRow("French A key") << "fr" << KEY_Q << "a"
-                                      << "a";
-        QTest::newRow("Escape") << "de" << KEY_ESC << ""
-                                << "Escape";
-    }
+    void namesKeysByTheLayoutInUse_data() { addKeyLayoutRows(); }
     void namesKeysByTheLayoutInUse() {
         QFETCH(QString, layout);
         QFETCH(int, key);

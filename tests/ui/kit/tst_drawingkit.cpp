@@ -1,4 +1,5 @@
 #include "FakeSettingsPortal.h"
+#include "LookRows.h"
 #include "ShownContrast.h"
 #include "TestEnvironment.h"
 #include "app/Appearance.h"
@@ -429,11 +430,7 @@ private slots:
     // One button look: a plain button is a light tile, a prominent one is filled with the
     // accent (its own accent where it names one), in both looks; scroll bars have no arrows and
     // a handle in the text colour, light on dark.
-    void buttonsAndScrollBars_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void buttonsAndScrollBars_data() { addLookRows(); }
     void buttonsAndScrollBars() {
         QFETCH(bool, dark);
         KitStyle style;

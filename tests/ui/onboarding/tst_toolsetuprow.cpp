@@ -1,5 +1,6 @@
 #include "FakeAntigravityGoogle.h"
 #include "FocusMarkCheck.h"
+#include "LookRows.h"
 #include "ShownContrast.h"
 #include "StoreTestKit.h"
 #include "platform/AppSignals.h"
@@ -207,11 +208,7 @@ private slots:
 
     // Both ways of logging in Claude, the filled button and the link beside it, show a clear
     // mark while they have the focus, in either look.
-    void claudeChoiceShowsFocus_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void claudeChoiceShowsFocus_data() { addLookRows(); }
     void claudeChoiceShowsFocus() {
         QFETCH(bool, dark);
         KitStyle::install();
@@ -402,11 +399,7 @@ private slots:
 
     // A failed Google sign-in is said in the row's line in a red that reads at 4.5:1 in either
     // look, the look having changed while the row was shown.
-    void failureLineReads_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void failureLineReads_data() { addLookRows(); }
     void failureLineReads() {
         QFETCH(bool, dark);
         StoreTestKit kit;

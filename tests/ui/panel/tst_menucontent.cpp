@@ -1,4 +1,5 @@
 #include "KeyboardWalk.h"
+#include "LookRows.h"
 #include "PanelHarness.h"
 #include "ShownContrast.h"
 #include "ShownToolTip.h"
@@ -295,11 +296,7 @@ private slots:
 
     // Numbers that may be out of date are faded, in their ring and on their card, but their
     // words still read at 4.5:1: on the chosen tile and the card, and on a tile not chosen.
-    void staleNumbersRead_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void staleNumbersRead_data() { addLookRows(); }
     void staleNumbersRead() {
         QFETCH(bool, dark);
         PanelHarness h;
@@ -628,11 +625,7 @@ private slots:
     // only notes changes: nothing is filled again, not even by the tick, until it opens.
     // The scrolling middle shows the panel's own background, as the header and footer do, so
     // the cards stand out from it in both looks.
-    void middleHasThePanelBackground_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void middleHasThePanelBackground_data() { addLookRows(); }
     void middleHasThePanelBackground() {
         QFETCH(bool, dark);
         PanelHarness h;

@@ -1,5 +1,6 @@
 // The Tray page: its previews, its tool tiles and its display settings, on a store of fakes.
 #include "KeyboardWalk.h"
+#include "LookRows.h"
 #include "SettingsHarness.h"
 #include "ShownContrast.h"
 #include "model/SettingsEnums.h"
@@ -230,11 +231,7 @@ private slots:
 
     // A tool without numbers has its tile dimmed, but the line that says what to do reads at
     // 4.5:1, in either look.
-    void dimmedTileSaysWhatToDo_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void dimmedTileSaysWhatToDo_data() { addLookRows(); }
     void dimmedTileSaysWhatToDo() {
         QFETCH(bool, dark);
         SettingsHarness h;

@@ -1,3 +1,4 @@
+#include "LookRows.h"
 #include "ShownContrast.h"
 #include "ui/panel/Palettes.h"
 #include "ui/settings/ReportProblemSheet.h"
@@ -136,11 +137,7 @@ private slots:
     }
 
     // The failure is said in a red that reads at 4.5:1 on the sheet, in either look.
-    void failureLineReads_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void failureLineReads_data() { addLookRows(); }
     void failureLineReads() {
         QFETCH(bool, dark);
         Sheet s;

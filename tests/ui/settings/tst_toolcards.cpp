@@ -1,5 +1,6 @@
 // The Tools page: the card's rules, the two groups, and what the cards and their details do on
 // a store of fakes.
+#include "LookRows.h"
 #include "ScopedTimeZone.h"
 #include "SettingsHarness.h"
 #include "ShownContrast.h"
@@ -419,11 +420,7 @@ private slots:
 
     // A failed sign-in is said in the card's line in a red that reads on the card at 4.5:1, in
     // either look, the look having changed while the card was shown.
-    void failureLineReads_data() {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void failureLineReads_data() { addLookRows(); }
     void failureLineReads() {
         QFETCH(bool, dark);
         SettingsHarness h;

@@ -1,11 +1,13 @@
 #include "AppHarness.h"
 #include "RealWindowManager.h"
+#include "platform/linux/X11WindowState.h"
 #include "services/HotKey.h"
 #include "ui/onboarding/Onboarding.h"
 #include "ui/panel/PanelWindow.h"
 
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSignalSpy>
 
 namespace {
 
@@ -71,6 +73,25 @@ private slots:
                  qPrintable(panel.howToReopen()));
     }
 
+    // The popup closes once the server gives the focus to another window, and only then.
+    void popupClosesWhenTheFocusGoesElsewhere() {
+        App app;
+        PanelWindow& panel = app.delegate->panel();
+        QSignalSpy dismissed(&panel, &PanelWindow::dismissed);
+        app.delegate->hotKey()->press();
+        QTRY_VERIFY(panel.isVisible() && X11WindowState::hasInputFocus(panel));
+        QCoreApplication::processEvents();
+        QVERIFY(panel.isVisible());
+
+        QWidget elsewhere;
+        elsewhere.resize(200, 100);
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTRY_VERIFY(!panel.isVisible());
+        QCOMPARE(dismissed.count(), 1);
+        QVERIFY(!panel.isWindowMode());
+    }
+
     // Every popup after the window mode is a popup again: no taskbar or pager entry, at its
     // place, however the window went (its close button, the shortcut that toggles the panel, the
     // click on a tray that turned up late and took over).
@@ -113,12 +134,17 @@ private slots:
         QTRY_VERIFY(!panel.isVisible());
         QTRY_VERIFY(!RealWindowManager::managedAsShown(windowId));
 
+        QSignalSpy dismissed(&panel, &PanelWindow::dismissed);
         for (int opening = 1; opening <= 2; ++opening) {
             open();
             QTRY_VERIFY2(panel.isVisible(), qPrintable(QString::number(opening)));
             QVERIFY(!panel.isWindowMode());
             // Once the window manager has taken it in, where it put it and the states it holds.
-            QTRY_VERIFY(RealWindowManager::managedAsShown(panel.winId()));
+            QTRY_VERIFY2(RealWindowManager::managedAsShown(panel.winId()),
+                         qPrintable(QStringLiteral("opening %1: %2, dismissed %3 times")
+                                        .arg(opening)
+                                        .arg(panel.isVisible() ? "shown" : "hidden")
+                                        .arg(dismissed.count())));
             const QPoint place = PanelWindow::placement(
                 panel.size(), available, lateTray ? std::optional<QPoint>(click) : std::nullopt);
             QTRY_VERIFY2(RealWindowManager::geometry(panel.winId()).topLeft() == place,

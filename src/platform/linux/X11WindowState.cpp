@@ -104,3 +104,13 @@ void X11WindowState::moveTo(QWidget& window, QPoint position) {
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
     xcb_flush(x);
 }
+
+bool X11WindowState::hasInputFocus(QWidget& window) {
+    xcb_connection_t* x = connection();
+    if (!x || !window.testAttribute(Qt::WA_WState_Created)) {
+        return false;
+    }
+    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> reply(
+        xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr), &std::free);
+    return reply && reply->focus == xcb_window_t(window.winId());
+}

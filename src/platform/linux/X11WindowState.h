@@ -16,6 +16,10 @@ void skipTaskbarAndPager(QWidget& window);
 // believes of where it is.
 void moveTo(QWidget& window, QPoint position);
 
+// Whether the X server has the keyboard focus on `window` now (a round trip). False where there
+// is no X server.
+bool hasInputFocus(QWidget& window);
+
 // Whether the window's _NET_WM_STATE, as the X server holds it now, keeps it out of the taskbar.
 bool skipsTaskbar(QWidget& window);
 

@@ -1,7 +1,6 @@
 #include "ui/panel/OverviewRings.h"
 
 #include "ui/kit/FocusMark.h"
-#include "ui/kit/FocusRing.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
 #include "ui/kit/Motion.h"
@@ -259,7 +258,7 @@ void RingTile::paintEvent(QPaintEvent*) {
     }
     if (hasFocus()) {
         painter.setOpacity(1);
-        FocusRing::paint(painter, card, 12, FocusMark::color(palette()));
+        FocusMark::paintRing(painter, card, 12, palette());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/panel/PanelWindow.h"
 
+#include "platform/linux/X11FocusWatch.h"
 #include "platform/linux/X11WindowState.h"
 #include "ui/kit/KitColors.h"
 #include "ui/panel/MenuContent.h"
@@ -11,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -43,6 +45,14 @@ PanelWindow::PanelWindow(QWidget* parent) : QWidget(parent, kPopupFlags) {
     noteBox_->installEventFilter(this);
     noteBox_->hide();
     layout->addWidget(noteBox_);
+    focusWatch_ = X11FocusWatch::attach(*this);
+    if (focusWatch_) {
+        connect(focusWatch_.get(), &X11FocusWatch::lost, this, [this] {
+            if (isVisible() && !windowMode_) {
+                dismissUnlessRefocused();
+            }
+        });
+    }
     // A screen that goes away while the panel is open takes its cap with it.
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] {
         if (isVisible()) {
@@ -63,6 +73,8 @@ void PanelWindow::setContent(MenuContent* content) {
 QString PanelWindow::howToReopen() const {
     return windowMode_ ? note_->text() : QString();
 }
+
+PanelWindow::~PanelWindow() = default;
 
 void PanelWindow::setWindowMode(bool windowMode) {
     if (windowMode == windowMode_) {
@@ -160,6 +172,10 @@ void PanelWindow::showNear(std::optional<QPoint> anchor) {
     // and asked of the window manager once it is mapped.
     X11WindowState::skipTaskbarAndPager(*this);
     wasActive_ = false;
+    ++openings_;
+    if (focusWatch_) {
+        focusWatch_->reset();
+    }
     setFocus(Qt::OtherFocusReason);
     show();
     X11WindowState::skipTaskbarAndPager(*this);
@@ -224,17 +240,29 @@ bool PanelWindow::event(QEvent* event) {
             break;
         case QEvent::WindowDeactivate:
             // Only a panel that had the focus can lose it: some desktops hand it over late. As a
-            // normal window it stays until it is closed.
-            if (wasActive_ && isVisible() && !windowMode_) {
-                wasActive_ = false;
-                hide();
-                emit dismissed();
+            // normal window it stays until it is closed. On X11 the server's word on the focus
+            // decides (see X11FocusWatch).
+            if (wasActive_ && isVisible() && !windowMode_ && !focusWatch_) {
+                dismissUnlessRefocused();
             }
             break;
         default:
             break;
     }
     return QWidget::event(event);
+}
+
+void PanelWindow::dismissUnlessRefocused() {
+    // The focus can go and come back within one batch of the desktop's events.
+    QTimer::singleShot(0, this, [this, opening = openings_] {
+        const bool refocused =
+            focusWatch_ ? X11WindowState::hasInputFocus(*this) : isActiveWindow();
+        if (opening == openings_ && isVisible() && !windowMode_ && !refocused) {
+            wasActive_ = false;
+            hide();
+            emit dismissed();
+        }
+    });
 }
 
 void PanelWindow::keyPressEvent(QKeyEvent* event) {

@@ -8,10 +8,12 @@
 #include <QSize>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class MenuContent;
 class PanelLabel;
+class X11FocusWatch;
 class QScreen;
 
 // The panel: a frameless window that opens next to the tray icon (or where the pointer is, or
@@ -22,6 +24,7 @@ class PanelWindow : public QWidget {
     Q_OBJECT
 public:
     explicit PanelWindow(QWidget* parent = nullptr);
+    ~PanelWindow() override;
 
     // The panel's root view; the panel takes it over and takes its size.
     void setContent(MenuContent* content);
@@ -70,12 +73,18 @@ private:
     void applyCap();
     void place(std::optional<QPoint> anchor);
     void keepPlace();
+    // Closes the popup unless the focus it lost is back by the next turn of the event loop.
+    void dismissUnlessRefocused();
 
     MenuContent* content_ = nullptr;
     QWidget* noteBox_ = nullptr;
     PanelLabel* note_ = nullptr;
     QPointer<QScreen> screen_;
     bool wasActive_ = false;
+    // On X11, where the popup closes once the server takes the focus off it.
+    std::unique_ptr<X11FocusWatch> focusWatch_;
+    // Counts the openings, so that a closing judged for one never closes the next.
+    int openings_ = 0;
     bool windowMode_ = false;
     // Opened above the tray: its bottom edge stays put when the height changes.
     bool keepsBottom_ = false;

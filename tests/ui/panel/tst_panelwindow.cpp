@@ -107,6 +107,31 @@ private slots:
                  position);
     }
 
+    // The popup closes when the user goes elsewhere, and only then: a loss of the focus that Qt
+    // reports while the panel is still the active window (the focus gone and back in one batch
+    // of the desktop's events) leaves it open.
+    void closesOnlyWhenTheFocusStaysAway() {
+        PanelWindow panel;
+        panel.resize(300, 200);
+        QSignalSpy dismissed(&panel, &PanelWindow::dismissed);
+        panel.showNear(std::nullopt);
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+
+        QEvent lost(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(&panel, &lost);
+        // The judgement waits for the batch to be through: one turn of the event loop.
+        QCoreApplication::processEvents();
+        QVERIFY(panel.isVisible());
+        QCOMPARE(dismissed.count(), 0);
+
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QTRY_VERIFY(!panel.isVisible());
+        QCOMPARE(dismissed.count(), 1);
+    }
+
     // On Wayland with an X server at hand the application draws through X11, a choice of its
     // own made through its arguments: a program it starts (the browser, xdg-open, Antigravity)
     // gets the user's environment as it was, and the user's own choice stands.

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+// Tells when the X server takes the keyboard focus off a window that it gave the focus to: what
+// "the user went elsewhere" means. Qt's own activation is not enough for it: when one of our
+// windows loses the focus, Qt waits a moment for it to come back, and if a window shown in that
+// moment is activated through Qt's own request (before the server has moved the focus) the end
+// of the wait deactivates the new window, whose focus then arrives a moment later.
+class X11FocusWatch final : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+public:
+    // A watch of `window`, or none where there is no X server.
+    static std::unique_ptr<X11FocusWatch> attach(QWidget& window);
+    ~X11FocusWatch() override;
+
+    // Forgets the focus the window had: call before showing it again, so that the loss of an
+    // earlier showing, still on its way, is not taken for this one's.
+    void reset() { hadFocus_ = false; }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+signals:
+    // The focus went from the window to another one (never while a grab, such as a global
+    // shortcut's, holds the keyboard for a moment).
+    void lost();
+
+private:
+    explicit X11FocusWatch(QWidget& window);
+
+    QPointer<QWidget> window_;
+    bool hadFocus_ = false;
+};

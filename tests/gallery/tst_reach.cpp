@@ -200,21 +200,7 @@ private slots:
     }
     void everyControlByKeyboard() {
         QFETCH(int, part);
-        Findings problems;
-        int seen = 0;
-        QVERIFY(walk(part)([&](QWidget& shown, const QString& name) {
-            ++seen;
-            for (const QString& problem : keyboardProblems(shown)) {
-                problems.add(name, problem);
-            }
-            return true;
-        }));
-        QVERIFY(seen > 0);
-        // In full: the failure line keeps only its start.
-        if (!problems.isEmpty()) {
-            qWarning().noquote() << problems.report();
-        }
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.report()));
+        expectNone(part, keyboardProblems);
     }
 
     void everyControlNamed_data() {
@@ -223,13 +209,21 @@ private slots:
     }
     void everyControlNamed() {
         QFETCH(int, part);
+        expectNone(part, [](QWidget& shown) {
+            QStringList found;
+            namesBelow(QAccessible::queryAccessibleInterface(&shown), &shown, found);
+            return found;
+        });
+    }
+
+private:
+    // Walks the windows of `part` and fails on what `problemsOf` finds in any of them.
+    static void expectNone(int part, const std::function<QStringList(QWidget&)>& problemsOf) {
         Findings problems;
         int seen = 0;
         QVERIFY(walk(part)([&](QWidget& shown, const QString& name) {
             ++seen;
-            QStringList found;
-            namesBelow(QAccessible::queryAccessibleInterface(&shown), &shown, found);
-            for (const QString& problem : found) {
+            for (const QString& problem : problemsOf(shown)) {
                 problems.add(name, problem);
             }
             return true;

@@ -344,7 +344,7 @@ QWidget* OnboardingView::makeDone() {
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
     column->addWidget(new MenuBarHint(*store_, step, panelAccess()));
-    column->addWidget(new ReadingGuide(step));
+    column->addWidget(new ReadingGuide(panelAccess().tray, step));
 
     auto* settings = new RoundedBox(12, RoundedBox::faint(0.06), step);
     settings->setObjectName(QStringLiteral("settingsBox"));

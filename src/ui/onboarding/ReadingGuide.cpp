@@ -56,7 +56,7 @@ void symbol(QPainter& painter, const QRectF& box, const QString& name, const QCo
 
 }  // namespace
 
-ReadingGuide::ReadingGuide(QWidget* parent) : RoundedBox(12, faint(0.06), parent) {
+ReadingGuide::ReadingGuide(bool withTray, QWidget* parent) : RoundedBox(12, faint(0.06), parent) {
     setObjectName(QStringLiteral("readingGuide"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
@@ -101,13 +101,15 @@ ReadingGuide::ReadingGuide(QWidget* parent) : RoundedBox(12, faint(0.06), parent
                         },
                         WelcomeTexts::guideClock, this),
                     1, 1);
-    grid->addWidget(item(
-                        [](QPainter& p, const QRectF& box, const QPalette& palette) {
-                            symbol(p, box, QStringLiteral("arrow.up.and.down"),
-                                   palette.color(QPalette::Highlight));
-                        },
-                        WelcomeTexts::guideScroll, this),
-                    2, 0, 1, 2);
+    if (withTray) {
+        grid->addWidget(item(
+                            [](QPainter& p, const QRectF& box, const QPalette& palette) {
+                                symbol(p, box, QStringLiteral("arrow.up.and.down"),
+                                       palette.color(QPalette::Highlight));
+                            },
+                            WelcomeTexts::guideScroll, this),
+                        2, 0, 1, 2);
+    }
     column->addLayout(grid);
 }
 

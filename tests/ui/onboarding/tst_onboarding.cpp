@@ -162,7 +162,8 @@ private slots:
     }
 
     // The first and the last step say where the panel is: in the tray; where the desktop shows
-    // none, nowhere near a tray, and the last step names what opens it instead.
+    // none, nowhere near a tray (nor its scrolling), and the last step names what opens it
+    // instead.
     void whereThePanelIs_data() {
         QTest::addColumn<bool>("tray");
         QTest::addColumn<QString>("shortcut");
@@ -186,6 +187,8 @@ private slots:
         }
         const QString last = stepTexts(view);
         QCOMPARE(last.contains(QStringLiteral("in your panel's tray, beside the clock")), tray);
+        // Scrolling switches tools over the tray's item only.
+        QCOMPARE(last.contains(QStringLiteral("switch between your tools")), tray);
         QCOMPARE(view.stepContent()->findChild<QWidget*>(QStringLiteral("mockMenuBar")) != nullptr,
                  tray);
         if (!tray) {

@@ -146,9 +146,15 @@ private slots:
             return false;
         };
         QVERIFY(toldOfTheCorner());
+        QSignalSpy dismissed(&panel, &PanelWindow::dismissed);
         content.setScrollCap(content.scrollArea().height() - 40);
         QTRY_VERIFY(panel.height() < before.height());
-        QTRY_COMPARE(panel.x(), before.x());
+        QTRY_VERIFY2(panel.x() == before.x(),
+                     qPrintable(QStringLiteral("at %1 (its place %2), %3, dismissed %4 times")
+                                    .arg(panel.x())
+                                    .arg(before.x())
+                                    .arg(panel.isVisible() ? "shown" : "hidden")
+                                    .arg(dismissed.count())));
         if (below) {
             QTRY_COMPARE(panel.y(), before.y());
         } else {

@@ -149,16 +149,21 @@ private slots:
         QSignalSpy dismissed(&panel, &PanelWindow::dismissed);
         content.setScrollCap(content.scrollArea().height() - 40);
         QTRY_VERIFY(panel.height() < before.height());
-        QTRY_VERIFY2(panel.x() == before.x(),
-                     qPrintable(QStringLiteral("at %1 (its place %2), %3, dismissed %4 times")
-                                    .arg(panel.x())
-                                    .arg(before.x())
-                                    .arg(panel.isVisible() ? "shown" : "hidden")
-                                    .arg(dismissed.count())));
+        // Qt hears of the move back from the X server, which a busy machine can starve for
+        // seconds: the wait ends as soon as it has.
+        constexpr int kServerWait = 30000;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            panel.x() == before.x(),
+            qPrintable(QStringLiteral("at %1 (its place %2), %3, dismissed %4 times")
+                           .arg(panel.x())
+                           .arg(before.x())
+                           .arg(panel.isVisible() ? "shown" : "hidden")
+                           .arg(dismissed.count())),
+            kServerWait);
         if (below) {
-            QTRY_COMPARE(panel.y(), before.y());
+            QTRY_COMPARE_WITH_TIMEOUT(panel.y(), before.y(), kServerWait);
         } else {
-            QTRY_COMPARE(panel.geometry().bottom(), before.bottom());
+            QTRY_COMPARE_WITH_TIMEOUT(panel.geometry().bottom(), before.bottom(), kServerWait);
         }
 
         // Closed and opened again: the state is asked for anew.

@@ -21,6 +21,10 @@
 
 namespace {
 
+// The browser engine answers in well under a second, but on a busy two-core machine beside other
+// tests a page has been seen to take half a minute: the waits end as soon as it is there.
+constexpr int kEngineWait = 60000;
+
 using Response = FakeHttpServer::Response;
 
 Response redirectTo(const QByteArray& path) {
@@ -63,7 +67,7 @@ private slots:
         QWebEngineCookieStore* cookies = readers_->profile().profile()->cookieStore();
         QSignalSpy added(cookies, &QWebEngineCookieStore::cookieAdded);
         cookies->setCookie(QNetworkCookie("session", "s"), site.baseUrl());
-        QVERIFY(added.wait(10000));
+        QVERIFY(added.wait(kEngineWait));
         QVERIFY(runTask(reader.fetch()).ok());
         QVERIFY(reader.lastBars());
 
@@ -75,7 +79,7 @@ private slots:
         QCOMPARE(window->size(), QSize(480, 680));
         QVERIFY(window->isVisible());
 
-        QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(completions, 1, kEngineWait);
         QVERIFY(!site.requests("/auth/login").isEmpty());
         QVERIFY(!reader.loginWindow());
         QTRY_VERIFY(!window);         // closed and released
@@ -94,7 +98,7 @@ private slots:
         reader.showLogin([&] { ++first; });
         QPointer<LoginWindow> window = reader.loginWindow();
         QVERIFY(window);
-        QTRY_VERIFY_WITH_TIMEOUT(!site.requests("/api/usage-summary").isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!site.requests("/api/usage-summary").isEmpty(), kEngineWait);
         QTRY_VERIFY(!window->view()->verifying());
         QVERIFY(!window->view()->finished());
 
@@ -107,7 +111,7 @@ private slots:
 
         site.on("GET", "/api/usage-summary", Response::json(fixture("cursor/usage-summary.json")));
         window->view()->web()->reload();
-        QTRY_COMPARE_WITH_TIMEOUT(first, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(first, 1, kEngineWait);
         QVERIFY(!reader.loginWindow());
         // The window holds the only completion kept; once it is gone none can run.
         QTRY_VERIFY(!window);
@@ -123,7 +127,7 @@ private slots:
         int completions = 0;
         reader.showLogin([&] { ++completions; });
         QCOMPARE(reader.loginWindow()->windowTitle(), "Log in to Claude");
-        QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(completions, 1, kEngineWait);
         QVERIFY(!reader.loginWindow());
         // No script was needed, so nothing beyond the pages themselves was asked.
         QVERIFY(site.requests("/api/organizations").isEmpty());
@@ -150,13 +154,13 @@ private slots:
         QPointer<LoginWindow> window = reader.loginWindow();
         QVERIFY(window);
         LoginWebView* view = window->view();
-        QTRY_VERIFY_WITH_TIMEOUT(!site.requests("/login").isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!site.requests("/login").isEmpty(), kEngineWait);
         view->web()->load(sites_->claude.baseUrl().resolved(QUrl("/opens-two")));
 
-        QTRY_VERIFY_WITH_TIMEOUT(!site.requests("/stays").isEmpty(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!site.requests("/closes-itself").isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!site.requests("/stays").isEmpty(), kEngineWait);
+        QTRY_VERIFY_WITH_TIMEOUT(!site.requests("/closes-itself").isEmpty(), kEngineWait);
         // The popup that closed itself is gone; the other one stays.
-        QTRY_COMPARE_WITH_TIMEOUT(view->popups().size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(view->popups().size(), 1, kEngineWait);
         QPointer<QWidget> stays = view->popups().first();
         QCOMPARE(stays->windowTitle(), "Sign in");
         QCOMPARE(stays->size(), QSize(480, 640));
@@ -164,7 +168,7 @@ private slots:
 
         // A finished sign-in leaves the popup on screen.
         view->web()->load(sites_->claude.baseUrl().resolved(QUrl("/new")));
-        QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(completions, 1, kEngineWait);
         // Whatever goes with the login window has gone once the window itself has.
         QTRY_VERIFY(!window);
         QVERIFY(stays);
@@ -183,7 +187,7 @@ private slots:
         reader.showLogin([&] { ++completions; });
         QPointer<LoginWindow> window = reader.loginWindow();
         QVERIFY(window);
-        QTRY_VERIFY_WITH_TIMEOUT(!site.requests("/login").isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!site.requests("/login").isEmpty(), kEngineWait);
         QWebEnginePage* page = window->view()->web()->page();
         QTRY_VERIFY(page->isLoading());
         // A deadline that stops the page does so there and then, inside advance().
@@ -197,7 +201,7 @@ private slots:
         site.on("GET", "/login", redirectTo("/new"));
         site.on("GET", "/new", FakeSites::page("New chat"));
         window->view()->web()->reload();
-        QTRY_COMPARE_WITH_TIMEOUT(completions, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(completions, 1, kEngineWait);
         QTRY_VERIFY(!window);
     }
 };

@@ -42,7 +42,7 @@ class UsageHistory;
 //   UsageStoreRefresh.cpp    the single flight and the five concurrent reads
 //   UsageStoreMerge.cpp      the merge, the after-effects, the token count
 //   UsageStoreSaved.cpp      the saved numbers as the views ask for them
-//   UsageStoreSelection.cpp  what the menu bar and the panel show
+//   UsageStoreSelection.cpp  what the tray and the panel show
 //   UsageStorePush.cpp       what the widget file and the cloud copy are given
 class UsageStore : public QObject {
     Q_OBJECT

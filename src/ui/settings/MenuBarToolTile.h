@@ -11,8 +11,8 @@ class SegmentedPicker;
 class ToolIcon;
 class UsageStore;
 
-// One tool of the Menu Bar page's "Tools in the tray": a click hides the tool from the menu bar
-// and panel or brings it back; the picker under it chooses the number the tool shows. A tool
+// One tool of the Tray page's "Tools in the tray": a click hides the tool from the tray and
+// panel or brings it back; the picker under it chooses the number the tool shows. A tool
 // without numbers can't be switched and asks for a login on the Tools page first.
 class MenuBarToolTile : public QWidget {
     Q_OBJECT

@@ -90,7 +90,7 @@ void StyleCard::paintEvent(QPaintEvent*) {
                              : QPen(SettingsColors::withOpacity(secondary, 0.2), 1));
     painter.drawRoundedRect(card, 10, 10);
 
-    // The strip: a small dark menu bar, whatever the window's look.
+    // The strip: a small dark tray, whatever the window's look.
     const QSizeF label = MenuBarRings::size(items_, style_, *look_);
     const double stripWidth = std::min(width() - 2 * kPadding, label.width() + 16);
     QRectF strip(0, 0, stripWidth, kStripHeight);

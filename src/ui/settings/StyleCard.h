@@ -7,8 +7,8 @@
 
 struct LabelLook;
 
-// One menu-bar style on the Menu Bar page: a small dark strip showing exactly what the menu bar
-// would show in that style, and the style's name with a check while it is the chosen one.
+// One tray style on the Tray page: a small dark strip showing exactly what the tray would show
+// in that style, and the style's name with a check while it is the chosen one.
 class StyleCard : public QAbstractButton {
     Q_OBJECT
 public:

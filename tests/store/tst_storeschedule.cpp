@@ -79,8 +79,13 @@ private slots:
         QCOMPARE(t->timerInterval(), std::optional<double>(300));
         QVERIFY(!t->checking());
         t.world.clock.advance(300);
+        const QDateTime tick = t.world.clock.now();
         QCOMPARE(t.scheduledRefreshes(), 1);
-        QVERIFY(t->checking());
+        // Whether the refresh is still running here depends on how fast the pool is; that it
+        // ran to its end at the tick does not.
+        t.settle();
+        QVERIFY(!t->checking());
+        QCOMPARE(t->lastChecked(), std::optional<QDateTime>(tick));
         t.fakes.power.sleep();
         QCOMPARE(t->timerInterval(), std::nullopt);
     }

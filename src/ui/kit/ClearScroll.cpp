@@ -1,4 +1,5 @@
 #include "ui/kit/ClearScroll.h"
+#include "ui/kit/ScrollFocusMark.h"
 
 #include <QScrollArea>
 
@@ -9,6 +10,16 @@ void setWidget(QScrollArea* area, QWidget* content) {
     // After setWidget, which has just switched the content's filling on.
     content->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
+}
+
+QScrollArea* column(QWidget* content, QWidget* parent) {
+    auto* area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(area, content);
+    ScrollFocusMark::attach(area);
+    return area;
 }
 
 }  // namespace ClearScroll

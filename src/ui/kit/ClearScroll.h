@@ -11,4 +11,9 @@ namespace ClearScroll {
 // Puts `content` into `area` and clears every fill the scroll area would paint.
 void setWidget(QScrollArea* area, QWidget* content);
 
+// A page's column: `content` in a frameless area that scrolls up and down only and shows the
+// focus mark when Tab stops on it. Give `content` no parent before: taken into the area, it
+// comes after the area in the Tab order, as on screen.
+QScrollArea* column(QWidget* content, QWidget* parent);
+
 }  // namespace ClearScroll

@@ -9,7 +9,6 @@
 #include "ui/kit/ClearScroll.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
-#include "ui/kit/ScrollFocusMark.h"
 #include "ui/kit/TextTint.h"
 #include "ui/onboarding/MenuBarHint.h"
 #include "ui/onboarding/ReadingGuide.h"
@@ -56,17 +55,6 @@ QWidget* stepHeader(const QString& title, const QString& subtitle, QWidget* pare
     return header;
 }
 
-// A scrolling column with no frame or background of its own.
-QScrollArea* scrolling(QWidget* content, QWidget* parent) {
-    auto* area = new QScrollArea(parent);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ClearScroll::setWidget(area, content);
-    ScrollFocusMark::attach(area);
-    return area;
-}
-
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
@@ -109,7 +97,7 @@ OnboardingView::OnboardingView(UsageStore& store, OnboardingServices services,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     stack_ = new StepStack;
-    body_ = scrolling(stack_, this);
+    body_ = ClearScroll::column(stack_, this);
     body_->setObjectName(QStringLiteral("stepBody"));
     column->addWidget(body_, 1);
 
@@ -305,7 +293,7 @@ QWidget* OnboardingView::makeConnect() {
     }
     column->addWidget(text(WelcomeTexts::connectNote, KitFont::font(13), rows, true));
     column->addStretch(1);
-    return scrolling(rows, nullptr);
+    return ClearScroll::column(rows, nullptr);
 }
 
 QWidget* OnboardingView::makeLook() {
@@ -380,5 +368,5 @@ QWidget* OnboardingView::makeDone() {
     note->setAlignment(Qt::AlignHCenter);
     note->setContentsMargins(12, 0, 12, 0);
     column->addWidget(note);
-    return scrolling(step, nullptr);
+    return ClearScroll::column(step, nullptr);
 }

@@ -4,7 +4,6 @@
 #include "model/ToolInfo.h"
 #include "platform/Workspace.h"
 #include "ui/kit/ClearScroll.h"
-#include "ui/kit/ScrollFocusMark.h"
 #include "ui/kit/ToolIcon.h"
 #include "ui/settings/BrandMark.h"
 #include "ui/settings/PrivacyPolicy.h"
@@ -145,11 +144,7 @@ AboutPage::AboutPage(Updater& updater, Workspace& workspace, const Defaults& def
                      QWidget* parent)
     : QWidget(parent), workspace_(workspace), defaults_(defaults) {
     // Centred in the page, and scrolling where the window is too short for it.
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
+    auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(14);
@@ -212,11 +207,9 @@ AboutPage::AboutPage(Updater& updater, Workspace& workspace, const Defaults& def
     column->addStretch(1);
     // Over its neighbours, whose places its shadow and turn reach into.
     mark->raise();
-    ClearScroll::setWidget(scroll, content);
-    ScrollFocusMark::attach(scroll);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    outer->addWidget(ClearScroll::column(content, this));
 }
 
 QString AboutPage::appVersion() {

@@ -3,7 +3,6 @@
 #include "platform/Defaults.h"
 #include "ui/kit/ClearScroll.h"
 #include "ui/kit/FocusMark.h"
-#include "ui/kit/ScrollFocusMark.h"
 #include "ui/settings/AppearanceSwatch.h"
 #include "ui/settings/SettingsColors.h"
 #include "ui/settings/SettingsSwitch.h"
@@ -76,19 +75,15 @@ AppearancePage::AppearancePage(Defaults& defaults, std::function<void()> apply, 
       defaults_(defaults),
       apply_(std::move(apply)),
       separate_(new SettingsSwitch) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    outer->addWidget(scroll);
-    auto* content = new QWidget(scroll);
+    auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(18);
-    ClearScroll::setWidget(scroll, content);
-    ScrollFocusMark::attach(scroll);
+    auto* scroll = ClearScroll::column(content, this);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
 
     auto* header = new QVBoxLayout;
     header->setSpacing(4);

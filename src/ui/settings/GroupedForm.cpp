@@ -1,26 +1,18 @@
 #include "ui/settings/GroupedForm.h"
 #include "ui/kit/ClearScroll.h"
-#include "ui/kit/ScrollFocusMark.h"
 
-#include <QFrame>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 GroupedForm::GroupedForm(QWidget* parent) : QWidget(parent) {
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
+    auto* content = new QWidget;
     column_ = new QVBoxLayout(content);
     column_->setContentsMargins(20, 20, 20, 20);
     column_->setSpacing(20);
     column_->addStretch(1);
-    ClearScroll::setWidget(scroll, content);
-    ScrollFocusMark::attach(scroll);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    layout->addWidget(ClearScroll::column(content, this));
 }
 
 GroupedSection* GroupedForm::addSection(const QString& header) {

@@ -3,7 +3,6 @@
 #include "store/UsageStore.h"
 #include "ui/kit/ClearScroll.h"
 #include "ui/kit/KitFont.h"
-#include "ui/kit/ScrollFocusMark.h"
 #include "ui/settings/SettingsPages.h"
 #include "ui/settings/ToolCard.h"
 
@@ -37,11 +36,7 @@ ToolsPage::Groups ToolsPage::toolList(const UsageStore& store) {
 
 ToolsPage::ToolsPage(UsageStore& store, const SettingsServices& services, QWidget* parent)
     : QWidget(parent), store_(store) {
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
+    auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(18);
@@ -80,11 +75,9 @@ ToolsPage::ToolsPage(UsageStore& store, const SettingsServices& services, QWidge
     for (const ToolInfo& tool : ToolInfo::all()) {
         cards_.insert(tool.id, new ToolCard(tool, store_, services, content));
     }
-    ClearScroll::setWidget(scroll, content);
-    ScrollFocusMark::attach(scroll);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+    layout->addWidget(ClearScroll::column(content, this));
 
     connect(&store_, &UsageStore::changed, this, &ToolsPage::regroup);
     regroup();

@@ -2,6 +2,7 @@
 #include "app/AppEnvironment.h"
 #include "app/AppServices.h"
 #include "platform/BuildSettings.h"
+#include "platform/ReplyEnd.h"
 #include "platform/linux/QuietConsole.h"
 #include "platform/linux/ShutdownSignals.h"
 #include "platform/linux/SingleInstance.h"
@@ -73,6 +74,9 @@ int main(int argc, char* argv[]) {
             QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching,
                                       Qt::QueuedConnection);
             QApplication::exec();
+            // Replies still awaited would otherwise end when their manager goes, last, and
+            // resume their callers into readers, sign-ins and services already freed.
+            ReplyEnd::endEveryWait();
         }
         return services.relauncher().take();
     });

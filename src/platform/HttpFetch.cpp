@@ -93,7 +93,8 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
     });
     const qint64 cap = options.maxBodyBytes;
     auto drain = [reply, state, cap] {
-        if (state->oversized) {
+        // An aborted reply is closed: there is nothing more to read.
+        if (state->oversized || !reply->isOpen()) {
             return;
         }
         const QByteArray chunk = reply->readAll();

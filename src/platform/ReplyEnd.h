@@ -16,12 +16,23 @@
 // status comes just before the end, and a caller that wants such an answer whole waits again.
 // `finished` and errors resume through the event loop, so the caller never runs inside the
 // network code; a destroyed reply resumes at once, as nothing later would.
+//
+// Main thread only: every wait is known, so that the application can end them all while it
+// quits (endEveryWait).
 class ReplyEnd {
 public:
     explicit ReplyEnd(QNetworkReply* reply) : reply_(reply) {}
     ReplyEnd(const ReplyEnd&) = delete;
     ReplyEnd& operator=(const ReplyEnd&) = delete;
     ~ReplyEnd() { disconnect(); }
+
+    // For the end of the application, before anything a waiting caller resumes into is freed:
+    // aborts every reply still waited for, and every one asked for from now on, and lets each
+    // waiting caller go on until none waits on a reply. A manager destroyed later (it finishes
+    // its replies then) so finds no one to resume into an object already gone.
+    static void endEveryWait();
+    // How many waits are under way (for tests).
+    static qsizetype waitCount();
 
     bool await_ready() const noexcept { return !reply_ || reply_->isFinished(); }
     void await_suspend(std::coroutine_handle<> waiting) {
@@ -39,6 +50,7 @@ public:
         failed_ = QObject::connect(reply_, &QNetworkReply::errorOccurred, reply_, wake,
                                    Qt::QueuedConnection);
         destroyed_ = QObject::connect(reply_, &QObject::destroyed, wake);
+        enlist();
     }
     // False when the reply went away before it finished.
     bool await_resume() const noexcept { return !reply_.isNull(); }
@@ -48,7 +60,12 @@ private:
         QObject::disconnect(finished_);
         QObject::disconnect(failed_);
         QObject::disconnect(destroyed_);
+        withdraw();
     }
+    // Adds this wait to those endEveryWait ends (and aborts the reply at once once it has run);
+    // withdraw() takes it off again.
+    void enlist();
+    void withdraw();
 
     QPointer<QNetworkReply> reply_;
     QMetaObject::Connection finished_;

@@ -1,8 +1,5 @@
-#include "app/AppDelegate.h"
-#include "app/AppEnvironment.h"
-#include "app/AppServices.h"
+#include "app/AppLife.h"
 #include "platform/BuildSettings.h"
-#include "platform/ReplyEnd.h"
 #include "platform/linux/QuietConsole.h"
 #include "platform/linux/ShutdownSignals.h"
 #include "platform/linux/SingleInstance.h"
@@ -67,18 +64,7 @@ int main(int argc, char* argv[]) {
         // and our mark as every window's icon.
         KitStyle::install();
 
-        AppEnvironment environment;
-        AppServices services(environment.env());
-        {
-            AppDelegate delegate(environment.env(), services);
-            QMetaObject::invokeMethod(&delegate, &AppDelegate::applicationDidFinishLaunching,
-                                      Qt::QueuedConnection);
-            QApplication::exec();
-            // Replies still awaited would otherwise end when their manager goes, last, and
-            // resume their callers into readers, sign-ins and services already freed.
-            ReplyEnd::endEveryWait();
-        }
-        return services.relauncher().take();
+        return AppLife::run();
     });
     return 0;
 }

@@ -13,7 +13,7 @@ namespace {
 constexpr int kMostRounds = 100;
 
 struct Waits {
-    std::vector<ReplyEnd*> under_way;
+    std::vector<ReplyEnd*> underWay;
     bool ending = false;
 };
 
@@ -25,27 +25,27 @@ Waits& waits() {
 }  // namespace
 
 void ReplyEnd::enlist() {
-    waits().under_way.push_back(this);
+    waits().underWay.push_back(this);
     if (waits().ending && reply_ && !reply_->isFinished()) {
         reply_->abort();
     }
 }
 
 void ReplyEnd::withdraw() {
-    std::vector<ReplyEnd*>& all = waits().under_way;
+    std::vector<ReplyEnd*>& all = waits().underWay;
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
 qsizetype ReplyEnd::waitCount() {
-    return qsizetype(waits().under_way.size());
+    return qsizetype(waits().underWay.size());
 }
 
 void ReplyEnd::endEveryWait() {
     waits().ending = true;
-    for (int round = 0; round < kMostRounds && !waits().under_way.empty(); ++round) {
+    for (int round = 0; round < kMostRounds && !waits().underWay.empty(); ++round) {
         // Aborting one reply may destroy another, and with it its wait.
         std::vector<QPointer<QNetworkReply>> replies;
-        for (const ReplyEnd* wait : waits().under_way) {
+        for (const ReplyEnd* wait : waits().underWay) {
             replies.emplace_back(wait->reply_);
         }
         for (const QPointer<QNetworkReply>& reply : replies) {

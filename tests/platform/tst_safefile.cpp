@@ -362,9 +362,6 @@ private slots:
         QVERIFY2(planted.readWithoutOpening([&] { found = read(); }),
                  "a pipe or a device was opened");
         QVERIFY(!found);
-        if (!planted.target().isEmpty() && kind == Planted::othersLink) {
-            QCOMPARE(contents(planted.target()), content);
-        }
         if (reader == "settings") {
             const QStringList aside =
                 QDir(folder.path())

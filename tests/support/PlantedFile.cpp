@@ -23,7 +23,6 @@ PlantedFile::PlantedFile(Planted kind, const QString& path, const QByteArray& co
                 (kind == Planted::linkToPipe && ::symlink(pipe.constData(), name.constData()))) {
                 qFatal("could not plant a pipe at %s", name.constData());
             }
-            target_ = kind == Planted::pipe ? QString() : QFile::decodeName(pipe);
             guarded_ = pipe;
             // Opening a pipe for reading and writing never waits on Linux.
             writer_ = ::open(pipe.constData(), O_RDWR | O_CLOEXEC);
@@ -33,7 +32,6 @@ PlantedFile::PlantedFile(Planted kind, const QString& path, const QByteArray& co
             if (::symlink("/dev/zero", name.constData()) != 0) {
                 qFatal("could not plant a link at %s", name.constData());
             }
-            target_ = QStringLiteral("/dev/zero");
             guarded_ = "/dev/zero";
             break;
         case Planted::oversized: {
@@ -49,10 +47,10 @@ PlantedFile::PlantedFile(Planted kind, const QString& path, const QByteArray& co
                 skipReason_ = "giving a link to another user needs root";
                 return;
             }
-            target_ = elsewhere_.filePath("mine");
-            QFile file(target_);
+            const QString mine = elsewhere_.filePath("mine");
+            QFile file(mine);
             if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() ||
-                !QFile::link(target_, path) || ::lchown(name.constData(), 65534, 65534) != 0) {
+                !QFile::link(mine, path) || ::lchown(name.constData(), 65534, 65534) != 0) {
                 qFatal("could not plant another's link at %s", name.constData());
             }
             break;

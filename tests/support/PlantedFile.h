@@ -28,8 +28,6 @@ public:
 
     // Why it could not be planted here, or null.
     const char* skipReason() const { return skipReason_; }
-    // The file a link planted leads to, or empty.
-    QString target() const { return target_; }
 
     // Runs `read` on a thread of its own and waits for it to end. A read that opened the pipe
     // or /dev/zero is let go (the pipe's writer goes, an open descriptor of either becomes
@@ -45,7 +43,6 @@ private:
     void letGo();
 
     QTemporaryDir elsewhere_;
-    QString target_;
     QByteArray guarded_;  // the pipe or device a reader must never open
     int writer_ = -1;     // holds the pipe open, so that a reader blocks in read(), not open()
     const char* skipReason_ = nullptr;

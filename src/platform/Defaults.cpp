@@ -1,6 +1,7 @@
 #include "platform/Defaults.h"
 
 #include "platform/DateCoding.h"
+#include "platform/HomeFile.h"
 #include "platform/JsonNumbers.h"
 #include "platform/SafeFile.h"
 
@@ -74,13 +75,16 @@ void Defaults::reload() {
     if (path_.isEmpty()) {
         return;
     }
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Nothing there (a link to nothing included) is a first start.
+    if (!QFileInfo::exists(path_)) {
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
-    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    // Anything may stand at the name: a pipe would hang the start, a link to a device would
+    // fill the memory, another user's link would have us read as ours, and then overwrite, a
+    // file of the user's of their choosing. What is refused counts as damaged.
+    const std::optional<QByteArray> bytes =
+        HomeFile::read(path_, HomeFile::kRecordLimit, HomeFile::Links::followOwn);
+    const QJsonDocument document = bytes ? QJsonDocument::fromJson(*bytes) : QJsonDocument();
     // We never write an empty file: one that is empty was cut short, and is kept like any
     // other damaged file rather than silently read as a fresh start.
     if (document.isObject()) {

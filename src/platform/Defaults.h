@@ -24,11 +24,12 @@ class QTimer;
 // Every write replaces the file atomically (write a temporary file, sync, rename), so a crash
 // or a full disk mid-write leaves the previous complete file; a change that could not be
 // written is tried again with the next write or flush. The file is the user's alone (0600, in a
-// folder of 0700). A file that is a link to a regular file of the user's own (dotfiles kept
-// elsewhere) stays a link: the file it leads to is replaced. A file that cannot be parsed (an
-// empty one included) reads as empty and is renamed aside to "<name>.corrupt-<UTC date>"
-// first, so no later write destroys what it held. An empty path gives a suite that lives in
-// memory only.
+// folder of 0700). A file that is a link of the user's own to a regular file of the user's own
+// (dotfiles kept elsewhere) stays a link: the file it leads to is replaced. A file that cannot
+// be parsed (an empty one included), and one that is not read at all (no regular file, larger
+// than HomeFile::kRecordLimit, or behind a link of another user's) reads as empty and is
+// renamed aside to "<name>.corrupt-<UTC date>" first, so no later write destroys what it held.
+// An empty path gives a suite that lives in memory only.
 //
 // Reads always see the latest change at once. With a write delay, changes are written together
 // once the delay has passed since the first unwritten one (a refresh changes several keys), at

@@ -1,5 +1,6 @@
 #include "platform/HttpFetch.h"
 
+#include "platform/BodyDecoder.h"
 #include "platform/Clock.h"
 #include "platform/ReplyEnd.h"
 
@@ -36,14 +37,12 @@ bool errorIsTheAnswers(const QNetworkReply& reply) {
                              error == QNetworkReply::ProxyAuthenticationRequiredError);
 }
 
-// The body length the answer declared, where it is the length of what we read: not when Qt
-// decoded a compressed body, nor for answers that carry none or whose body Qt drops (a
-// redirect).
+// The body length the answer declared, the length of what came off the connection (we decode
+// ourselves): none for answers that carry no body or whose body Qt drops (a redirect).
 std::optional<qint64> declaredLength(const QNetworkReply& reply, const QByteArray& verb,
                                      int status) {
-    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
-    if (!reply.hasRawHeader("Content-Length") || !(encoding.isEmpty() || encoding == "identity") ||
-        verb == "HEAD" || status == 204 || (status >= 300 && status < 400)) {
+    if (!reply.hasRawHeader("Content-Length") || verb == "HEAD" || status == 204 ||
+        (status >= 300 && status < 400)) {
         return std::nullopt;
     }
     bool ok = false;
@@ -59,10 +58,12 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::SameOriginRedirectPolicy);
     }
-    // Qt's own check against answers that unpack to far more than they weigh: it refuses one
-    // before unpacking past the cap (by default only past 10 MiB), where counting what we
-    // read would be too late for memory.
-    request.setDecompressedSafetyCheckThreshold(options.maxBodyBytes);
+    // Asking for the encodings ourselves keeps Qt from decoding the answer: its decoding can't
+    // tell a compressed stream that stops halfway from a whole one, and it hides the length
+    // that came, so a cut answer would read as whole. Ours decodes no further than the cap.
+    if (!request.hasRawHeader("Accept-Encoding")) {
+        request.setRawHeader("Accept-Encoding", BodyDecoder::kAcceptedEncodings);
+    }
     // HTTP/2 lets the server send as much as the windows we grant, and Qt grants them as it
     // receives, not as we read: with its default windows (tens of MiB) a fast server fills the
     // memory before our cut-off is heard. Small windows make its network thread pause for us.
@@ -80,8 +81,11 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
 
     struct State {
         QByteArray body;
+        qint64 received = 0;  // as it came off the connection, before decoding
+        std::unique_ptr<BodyDecoder> decoder;
         bool timedOut = false;
         bool oversized = false;
+        bool undecodable = false;
     };
     auto state = std::make_shared<State>();
     // A deadline on the whole exchange: an answer that trickles in never ends otherwise.
@@ -94,17 +98,25 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
     const qint64 cap = options.maxBodyBytes;
     auto drain = [reply, state, cap] {
         // An aborted reply is closed: there is nothing more to read.
-        if (state->oversized || !reply->isOpen()) {
+        if (state->oversized || state->undecodable || !reply->isOpen()) {
             return;
         }
         const QByteArray chunk = reply->readAll();
-        if (state->body.size() + chunk.size() > cap) {
-            state->oversized = true;
-            state->body.clear();
-            reply->abort();
+        if (chunk.isEmpty()) {
             return;
         }
-        state->body += chunk;
+        state->received += chunk.size();
+        if (!state->decoder) {
+            state->decoder =
+                std::make_unique<BodyDecoder>(reply->rawHeader("Content-Encoding"), cap);
+        }
+        const BodyDecoder::State decoded = state->decoder->feed(chunk, state->body);
+        if (decoded != BodyDecoder::State::going) {
+            (decoded == BodyDecoder::State::overLimit ? state->oversized : state->undecodable) =
+                true;
+            state->body.clear();
+            reply->abort();
+        }
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
     // A declared length over the cap is refused before anything is read.
@@ -137,6 +149,10 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
         response.errorText = QStringLiteral("answer too large");
         co_return response;
     }
+    if (state->undecodable) {
+        response.errorText = QStringLiteral("the answer could not be decoded");
+        co_return response;
+    }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         response.errorText = reply->errorString();
@@ -151,9 +167,10 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
                 : QStringLiteral("the answer broke off: %1").arg(reply->errorString());
         co_return response;
     }
-    // Over HTTP/2 Qt reports no error for an answer that ends before its declared length.
+    // Over HTTP/2 Qt reports no error for an answer that ends before its declared length; a
+    // compressed stream can stop before its end even where the length is right.
     if (const auto length = declaredLength(*reply, options.verb, status.toInt());
-        length && *length != state->body.size()) {
+        (length && *length != state->received) || (state->decoder && !state->decoder->whole())) {
         response.errorText = QStringLiteral("the answer was cut short");
         co_return response;
     }

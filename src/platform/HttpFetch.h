@@ -16,9 +16,10 @@ class QNetworkAccessManager;
 // injected clock (so tests can expire it in virtual time). Answers larger than the cap are cut
 // off as soon as they pass it, and Qt never holds much more than kHttpReadBufferBytes unread
 // (over HTTP/2, a few windows of kHttp2WindowBytes), so an endless answer costs no more
-// memory than the cap. The cap is on the body as decoded: a compressed answer that would
-// unpack far past it is refused before it is unpacked. An answer that breaks off, or ends
-// before the length it declared, is no answer. Unless the request says otherwise, redirects
+// memory than the cap. The cap is on the body as decoded: a compressed answer is unpacked no
+// further than the cap, so one that would unpack far past it costs no more. An answer that
+// breaks off, ends before the length it declared, or whose compressed stream stops before its
+// end, is no answer. Unless the request says otherwise, redirects
 // are followed only to the same origin: our requests carry credentials.
 inline constexpr qint64 kHttpReadBufferBytes = 64 * 1024;
 inline constexpr qint32 kHttp2WindowBytes = 256 * 1024;

@@ -1,5 +1,7 @@
 #include "platform/SafeFile.h"
 
+#include "platform/OwnLink.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -145,9 +147,9 @@ bool firstWriteTo(const QByteArray& target) {
     return true;
 }
 
-// Where a write to `path` lands: with `writeOwnTarget`, the file a link at `path` leads to
-// when that is a regular file of the user's own (so a linked file stays linked); otherwise
-// `path` itself, whatever stands there.
+// Where a write to `path` lands: with `writeOwnTarget`, the file a link of the user's own at
+// `path` leads to when that is a regular file of the user's own (so a linked file stays
+// linked); otherwise `path` itself, whatever stands there.
 QByteArray destination(const QString& path, Links links) {
     const QByteArray name = QFile::encodeName(QFileInfo(path).absoluteFilePath());
     struct stat st;
@@ -155,7 +157,11 @@ QByteArray destination(const QString& path, Links links) {
         !S_ISLNK(st.st_mode)) {
         return name;
     }
-    char* resolved = ::realpath(name.constData(), nullptr);
+    const std::optional<QByteArray> end = OwnLink::follow(name);
+    if (!end) {
+        return name;
+    }
+    char* resolved = ::realpath(end->constData(), nullptr);
     if (!resolved) {
         return name;
     }

@@ -24,9 +24,10 @@ enum class Access {
 
 enum class Links {
     replace,         // a link at the name is replaced by the new file
-    writeOwnTarget,  // a link to a regular file of the user's own stays, and that file is
-                     // replaced instead (files the user keeps elsewhere and links, such as
-                     // settings under a dotfiles manager); any other link is replaced
+    writeOwnTarget,  // a link of the user's own to a regular file of the user's own stays,
+                     // and that file is replaced instead (files the user keeps elsewhere and
+                     // links, such as settings under a dotfiles manager); any other link is
+                     // replaced
 };
 
 // Replaces the file at `path` with `content`. The folder must exist. On failure returns why, in

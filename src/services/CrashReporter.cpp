@@ -1,6 +1,7 @@
 #include "services/CrashReporter.h"
 
 #include "platform/Defaults.h"
+#include "platform/HomeFile.h"
 #include "platform/Paths.h"
 #include "platform/linux/CrashCapture.h"
 #include "services/DailyDiagnostics.h"
@@ -37,11 +38,14 @@ QList<PastCrash> readPastCrashes(const QString& folder) {
             QFile::remove(files[i].filePath());
             continue;
         }
-        QFile file(files[i].filePath());
-        if (!file.open(QIODevice::ReadOnly)) {
+        // The capture writes regular files only: a link listed among them may lead to a pipe,
+        // which would hold this thread for good.
+        const std::optional<QByteArray> file =
+            HomeFile::read(files[i].filePath(), kMaxFileBytes, HomeFile::Links::refuse);
+        if (!file) {
             continue;
         }
-        if (const auto report = CrashCapture::parse(file.read(kMaxFileBytes))) {
+        if (const auto report = CrashCapture::parse(*file)) {
             crashes.append({files[i].filePath(), DailyDiagnostics::crashText(*report)});
         }
     }

@@ -1,4 +1,5 @@
 #include "platform/Defaults.h"
+#include "platform/HomeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,6 +91,9 @@ private slots:
         // We never write these: a write that was cut short left them.
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("only white space") << QByteArray("\n  \n");
+        // Far more than we ever write: not even read.
+        QTest::newRow("past the cap") << QByteArray("{\"menuBarDisplayMode\": \"percent\"}") +
+                                             QByteArray(HomeFile::kRecordLimit, ' ');
     }
     void damagedFileIsKeptAside() {
         QFETCH(QByteArray, damaged);

@@ -1,5 +1,6 @@
 #include "FakeClock.h"
 #include "FakeHttpServer.h"
+#include "platform/BodyDecoder.h"
 #include "platform/HttpFetch.h"
 
 #include <QNetworkAccessManager>
@@ -142,6 +143,9 @@ public:
         cutShort,        // Content-Length: offer, but half of it comes, then the end
         gzipDense,       // offer bytes once decoded, from about a thousandth of it
         gzipModest,      // offer bytes once decoded, from a twentieth of it
+        gzipCutShort,    // gzipDense's length declared, but half of it comes, then the end
+        gzipTruncated,   // gzipDense's first half, with that length declared: the data stops
+                         // halfway through the stream, which never reaches its end
     };
     enum class Protocol { http1, http2 };
 
@@ -149,9 +153,11 @@ public:
         : form_(form),
           offer_(offer),
           protocol_(protocol),
-          gzip_(form == Form::gzipDense    ? gzippedX(offer, 0)
-                : form == Form::gzipModest ? gzippedX(offer, 63)
-                                           : QByteArray()) {
+          gzip_(form == Form::gzipModest ? gzippedX(offer, 63)
+                : form == Form::gzipTruncated
+                    ? gzippedX(offer, 0).left(gzippedX(offer, 0).size() / 2)
+                : isGzip(form) ? gzippedX(offer, 0)
+                               : QByteArray()) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -211,8 +217,16 @@ private:
         return true;
     }
 
+    static bool isGzip(Form form) {
+        return form == Form::gzipDense || form == Form::gzipModest || form == Form::gzipCutShort ||
+               form == Form::gzipTruncated;
+    }
+
     // What the body holds on the wire: gzip's bytes, or as many 'x' as the form sends.
     qint64 wireSize() const {
+        if (form_ == Form::gzipCutShort) {
+            return gzip_.size() / 2;
+        }
         if (!gzip_.isEmpty()) {
             return gzip_.size();
         }
@@ -459,8 +473,8 @@ class TestHttpFetch : public QObject {
 private slots:
     // An answer over the cap is cut off while it streams in: what the connection took stays
     // near the cap however much the server had to send. The cap is on the body as decoded, so
-    // a compressed answer that unpacks past it is cut off too; one that would unpack far past
-    // it is refused before it is unpacked, at once and not at the deadline.
+    // a compressed answer that unpacks past it is cut off too, however dense, at once and not
+    // at the deadline.
     void anAnswerOverTheCapIsCutOffAsItArrives_data() {
         QTest::addColumn<Form>("form");
         QTest::addColumn<Protocol>("protocol");
@@ -473,10 +487,13 @@ private slots:
         addBothProtocols("exactly the cap", Form::declaredLength, kCap, Outcome::answered);
         addBothProtocols("gzip at 20 to 1, 4 MiB decoded", Form::gzipModest, 4 * kMiB,
                          Outcome::tooLarge);
+        // Past the cap but short of the 10 MiB where Qt's own check starts by default.
+        addBothProtocols("gzip at 1000 to 1, 4 MiB decoded", Form::gzipDense, 4 * kMiB,
+                         Outcome::tooLarge);
         addBothProtocols("gzip at 1000 to 1, 20 MiB decoded", Form::gzipDense, 20 * kMiB,
-                         Outcome::transportError);
+                         Outcome::tooLarge);
         addBothProtocols("gzip at 1000 to 1, 200 MiB decoded", Form::gzipDense, 200 * kMiB,
-                         Outcome::transportError);
+                         Outcome::tooLarge);
         addBothProtocols("gzip, exactly the cap decoded", Form::gzipDense, kCap, Outcome::answered);
     }
     void anAnswerOverTheCapIsCutOffAsItArrives() {
@@ -537,19 +554,84 @@ private slots:
 
     // An answer that ends before the length it declared is no answer: what came is not what
     // was sent.
+    // Compressed or not: a gzip stream that stops before its end is as cut as one that stops
+    // before its declared length.
     void anAnswerCutShortIsNoAnswer_data() {
+        QTest::addColumn<Form>("form");
         QTest::addColumn<Protocol>("protocol");
-        QTest::newRow("HTTP/1.1") << Protocol::http1;
-        QTest::newRow("HTTP/2") << Protocol::http2;
+        QTest::addColumn<qint64>("offer");
+        QTest::addColumn<int>("outcome");
+        using Outcome = HttpResponse::Outcome;
+        addBothProtocols("plain", Form::cutShort, 64 * 1024, Outcome::transportError);
+        addBothProtocols("gzip, before its declared length", Form::gzipCutShort, kCap,
+                         Outcome::transportError);
+        addBothProtocols("gzip, its stream stopping halfway", Form::gzipTruncated, kCap,
+                         Outcome::transportError);
     }
     void anAnswerCutShortIsNoAnswer() {
+        QFETCH(Form, form);
         QFETCH(Protocol, protocol);
-        StreamingServer server(Form::cutShort, 64 * 1024, protocol);
+        QFETCH(qint64, offer);
+        QFETCH(int, outcome);
+        StreamingServer server(form, offer, protocol);
         const std::optional<HttpResponse> response = fetchFrom(server);
         QVERIFY2(response, "the exchange did not end without its deadline");
-        QCOMPARE(int(response->outcome), int(HttpResponse::Outcome::transportError));
+        QCOMPARE(int(response->outcome), outcome);
         QVERIFY(response->body.isEmpty());
         QVERIFY(!response->errorText.isEmpty());
+    }
+
+    // What a body unpacks to is taken no further than the limit, even from one piece of input
+    // that holds far more; a stream that ends is whole, and anything but another gzip member
+    // after its end makes the body undecodable.
+    void aBodyIsDecodedNoFurtherThanItsLimit_data() {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QByteArray>("body");  // when still going
+        QTest::addColumn<bool>("whole");
+        using State = BodyDecoder::State;
+        const QByteArray capOfX(kCap, 'x');
+        const QByteArray gzipped = gzippedX(kCap, 0);
+        QTest::newRow("gzip at 1000 to 1, 200 MiB decoded")
+            << QByteArray("gzip") << gzippedX(200 * kMiB, 0) << int(State::overLimit)
+            << QByteArray() << false;
+        QTest::newRow("gzip, exactly the limit")
+            << QByteArray("gzip") << gzipped << int(State::going) << capOfX << true;
+        QTest::newRow("gzip, two members")
+            << QByteArray("x-gzip") << gzippedX(100, 0) + gzippedX(50, 0) << int(State::going)
+            << QByteArray(150, 'x') << true;
+        QTest::newRow("gzip, its end missing")
+            << QByteArray("gzip") << gzipped.left(gzipped.size() - 4) << int(State::going) << capOfX
+            << false;
+        QTest::newRow("gzip, garbage after its end")
+            << QByteArray("gzip") << gzipped + "garbage" << int(State::undecodable) << QByteArray()
+            << false;
+        QTest::newRow("deflate in zlib's form")
+            << QByteArray(" Deflate ") << qCompress(QByteArray("{\"a\":1}")).mid(4)
+            << int(State::going) << QByteArray("{\"a\":1}") << true;
+        QTest::newRow("an encoding not asked for")
+            << QByteArray("br") << QByteArray("\x0b\x02\x80{}\x03", 6) << int(State::undecodable)
+            << QByteArray() << false;
+        QTest::newRow("plain, exactly the limit")
+            << QByteArray("identity") << capOfX << int(State::going) << capOfX << true;
+        QTest::newRow("plain, past the limit")
+            << QByteArray() << capOfX + 'x' << int(State::overLimit) << QByteArray() << false;
+    }
+    void aBodyIsDecodedNoFurtherThanItsLimit() {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, input);
+        QFETCH(int, state);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, whole);
+        BodyDecoder decoder(encoding, kCap);
+        QByteArray decoded;
+        QCOMPARE(int(decoder.feed(input, decoded)), state);
+        QVERIFY2(decoded.size() <= kCap + 1, qPrintable(QString::number(decoded.size())));
+        if (state == int(BodyDecoder::State::going)) {
+            QCOMPARE(decoded, body);
+        }
+        QCOMPARE(decoder.whole(), whole);
     }
 };
 

@@ -1,10 +1,13 @@
 #include "FakeClock.h"
 #include "FullFolder.h"
+#include "PlantedFile.h"
 #include "model/ServiceAddresses.h"
 #include "platform/Defaults.h"
+#include "platform/HomeFile.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/linux/AutostartLoginItem.h"
+#include "platform/linux/DesktopEntry.h"
 #include "platform/web/CookieRecord.h"
 #include "services/IconCache.h"
 #include "services/SharedContainer.h"
@@ -151,6 +154,7 @@ mode_t modeOf(const QString& path) {
 }  // namespace
 
 Q_DECLARE_METATYPE(Disk)
+Q_DECLARE_METATYPE(Planted)
 
 class TestSafeFile : public QObject {
     Q_OBJECT
@@ -217,6 +221,11 @@ private slots:
         }
         QTest::newRow("settings, to another's file") << "settings"
                                                      << "another's file" << false;
+        // As the kernel's protected links: another user's link must not choose which of the
+        // user's files is overwritten.
+        QTest::newRow("settings, another's link to an own file")
+            << "settings"
+            << "own file, by another's link" << false;
         QTest::newRow("settings, to nothing") << "settings"
                                               << "nothing" << false;
     }
@@ -242,6 +251,12 @@ private slots:
         const Writer w = writerFor(writer, folder.path(), world);
         QVERIFY(QDir().mkpath(QFileInfo(w.file).path()));
         QVERIFY(QFile::link(theirs, w.file));
+        if (leadsTo == "own file, by another's link") {
+            if (::geteuid() != 0) {
+                QSKIP("giving a link to another user needs root");
+            }
+            QCOMPARE(::lchown(QFile::encodeName(w.file).constData(), 65534, 65534), 0);
+        }
 
         const std::optional<QString> reported = w.write(1);
         if (!world.savedCache.isNull()) {
@@ -253,6 +268,7 @@ private slots:
         if (followed) {
             QCOMPARE(QFileInfo(w.file).symLinkTarget(), theirs);
             QCOMPARE(Defaults(theirs).integer("refreshSpeed"), 300);
+            QCOMPARE(Defaults(w.file).integer("refreshSpeed"), 300);
         } else {
             QVERIFY(QFileInfo(w.file).isFile());
             QVERIFY(contents(w.file) != before);
@@ -269,6 +285,90 @@ private slots:
                  QStringList());
         QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
                  leadsTo == "nothing" ? QStringList() : QStringList{"theirs"});
+    }
+
+    // Anything may stand at the name of a file we read in the home folder. What is no regular
+    // file is never opened (a pipe would hang the read for good, /dev/zero fill the memory), a
+    // file past the reader's cap is not read, nor what another user's link leads to. The
+    // settings keep what stood there aside, as they keep a damaged file.
+    void onlyAFileOfOursIsRead_data() {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<Planted>("kind");
+        const QList<QPair<QString, Planted>> kinds{{"a named pipe", Planted::pipe},
+                                                   {"a link to a named pipe", Planted::linkToPipe},
+                                                   {"a link to /dev/zero", Planted::linkToZero},
+                                                   {"past the cap", Planted::oversized},
+                                                   {"another's link", Planted::othersLink}};
+        for (const QString reader :
+             {"settings", "cookie record", "autostart entry", "desktop entry"}) {
+            for (const auto& [name, kind] : kinds) {
+                // Entries of the system's are often links of root's, and are followed.
+                if (reader != "desktop entry" || kind != Planted::othersLink) {
+                    QTest::newRow(qPrintable(reader + ", " + name)) << reader << kind;
+                }
+            }
+        }
+    }
+    void onlyAFileOfOursIsRead() {
+        QFETCH(QString, reader);
+        QFETCH(Planted, kind);
+        QTemporaryDir folder;
+        QString path;
+        QByteArray content;  // what it would find, read
+        qint64 cap = HomeFile::kEntryLimit;
+        std::function<bool()> read;  // whether it found the content
+        if (reader == "settings") {
+            path = folder.filePath("suite.json");
+            content = "{\"refreshSpeed\": 300}";
+            cap = HomeFile::kRecordLimit;
+            read = [&path] {
+                return Defaults(path).contains("refreshSpeed");
+            };
+        } else if (reader == "cookie record") {
+            path = folder.filePath("cookies.json");
+            content = "[{\"name\": \"session\", \"domain\": \"claude.ai\", \"path\": \"/\"}]";
+            cap = HomeFile::kRecordLimit;
+            read = [&path] {
+                return !CookieRecord(path).entries().isEmpty();
+            };
+        } else if (reader == "autostart entry") {
+            path = folder.filePath(AutostartLoginItem::kFileName);
+            content =
+                "[Desktop Entry]\nType=Application\nName=Meterwick\nExec=/usr/bin/meterwick\n";
+            read = [&folder] {
+                AutostartLoginItem item(folder.path(), "/usr/bin/meterwick");
+                const bool enabled = item.isEnabled();
+                // Turning it off reads it too; what stands there is no entry of ours.
+                item.unregisterItem();
+                return enabled;
+            };
+        } else {
+            path = folder.filePath("tool.desktop");
+            content = "[Desktop Entry]\nExec=/usr/bin/tool\n";
+            read = [&path] {
+                return !DesktopEntry::execCommandOfFile(path).isEmpty();
+            };
+        }
+        PlantedFile planted(kind, path, content, cap);
+        if (planted.skipReason()) {
+            QSKIP(planted.skipReason());
+        }
+
+        if (reader == "settings") {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("Settings file .* could not be read; kept as"));
+        }
+        bool found = false;
+        QVERIFY2(planted.readWithoutOpening([&] { found = read(); }),
+                 "a pipe or a device was opened");
+        QVERIFY(!found);
+        if (reader == "settings") {
+            const QStringList aside =
+                QDir(folder.path())
+                    .entryList({"suite.json.corrupt-*"}, QDir::AllEntries | QDir::System);
+            QCOMPARE(aside.size(), 1);
+            QVERIFY(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink());
+        }
     }
 
     // The icon cache copies icon files: from the folder earlier versions used, once, and from

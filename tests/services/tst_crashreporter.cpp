@@ -1,4 +1,5 @@
 #include "CloudWorld.h"
+#include "PlantedFile.h"
 #include "TestRun.h"
 #include "platform/RestCloudDatabase.h"
 #include "services/CrashReporter.h"
@@ -11,6 +12,8 @@
 #include <csignal>
 
 using Scope = CloudDatabase::Scope;
+
+Q_DECLARE_METATYPE(Planted)
 
 namespace {
 
@@ -151,6 +154,28 @@ private slots:
         world.addFile("crash-1-1.txt", file);
         world.launch();
         QCOMPARE(world.sentTexts(), text == "<none>" ? QStringList() : QStringList{text});
+    }
+
+    // The folder lies in the home folder, where anything may be put among the reports: what
+    // is no report file is never opened (a pipe would hold the reading thread for good), and
+    // the reports beside it still go.
+    void onlyReportFilesAreRead_data() {
+        QTest::addColumn<Planted>("kind");
+        QTest::newRow("a link to a named pipe") << Planted::linkToPipe;
+        QTest::newRow("a link to /dev/zero") << Planted::linkToZero;
+    }
+    void onlyReportFilesAreRead() {
+        QFETCH(Planted, kind);
+        World world;
+        world.addFile("crash-1-1.txt", kCrashFile);
+        PlantedFile planted(kind, world.folder + "/crash-2-2.txt", kCrashFile, 0);
+        CrashReporter reporter(*world.env.defaults, world.diagnostics, world.folder);
+        QObject context;
+        bool ended = false;
+        QCoro::connect(reporter.sendPastReports(), &context, [&ended] { ended = true; });
+        QVERIFY2(planted.waitWithoutOpening([&ended] { return ended; }),
+                 "a pipe or a device was opened");
+        QCOMPARE(world.sentTexts(), QStringList{kCrashText});
     }
 
     // Sharing off or the welcome unseen: nothing goes out and nothing is recorded, so a later

@@ -1,5 +1,6 @@
 #include "platform/linux/AutostartLoginItem.h"
 
+#include "platform/HomeFile.h"
 #include "platform/SafeFile.h"
 #include "platform/linux/DesktopEntry.h"
 
@@ -55,12 +56,18 @@ bool AutostartLoginItem::isOurs(const QByteArray& contents) const {
            (program_.contains(QLatin1Char('%')) && command.mid(0, 2) == throughEnv);
 }
 
+std::optional<QByteArray> AutostartLoginItem::readEntry() const {
+    // Anything may stand at its name: a pipe would hang the read, a link to a device fill the
+    // memory.
+    return HomeFile::read(path(), HomeFile::kEntryLimit, HomeFile::Links::followOwn);
+}
+
 bool AutostartLoginItem::isEnabled() const {
-    QFile file(path());
-    if (!file.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> read = readEntry();
+    if (!read) {
         return false;
     }
-    const QByteArray entry = file.readAll();
+    const QByteArray& entry = *read;
     const auto isTrue = [&](const QString& key) {
         return DesktopEntry::value(entry, key).value_or(QString()).toLower() ==
                QLatin1String("true");
@@ -121,12 +128,11 @@ std::optional<QString> AutostartLoginItem::unregisterItem() {
     if (!file.exists()) {
         return std::nullopt;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        return file.errorString();
+    const std::optional<QByteArray> entry = readEntry();
+    if (!entry) {
+        return qt_error_string(errno);
     }
-    const bool ours = isOurs(file.readAll());
-    file.close();
-    if (!ours) {
+    if (!isOurs(*entry)) {
         return std::nullopt;
     }
     if (!file.remove()) {

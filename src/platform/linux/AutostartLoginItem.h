@@ -36,6 +36,8 @@ public:
     QStringList launchCommand() const;
 
 private:
+    // The entry at path(), or nothing (errno says why) when none can be read there.
+    std::optional<QByteArray> readEntry() const;
     bool isOurs(const QByteArray& contents) const;
     // Why the autostart folder couldn't be made, naming it and what to do.
     QString folderFailure(int error) const;

@@ -1,6 +1,6 @@
 #include "platform/linux/DesktopEntry.h"
 
-#include <QFile>
+#include "platform/HomeFile.h"
 
 namespace {
 
@@ -179,11 +179,10 @@ QString execValue(const QStringList& command) {
 }
 
 QStringList execCommandOfFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    return execCommand(file.readAll());
+    // Where an entry may be a link (the system's often are), to anything: only a regular file
+    // of a desktop entry's size is read.
+    const std::optional<QByteArray> entry = HomeFile::read(path, HomeFile::kEntryLimit);
+    return entry ? execCommand(*entry) : QStringList();
 }
 
 }  // namespace DesktopEntry

@@ -1,9 +1,9 @@
 #include "platform/web/CookieRecord.h"
 
+#include "platform/HomeFile.h"
 #include "platform/JsonNumbers.h"
 #include "platform/SafeFile.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -70,11 +70,14 @@ void CookieRecord::load() {
     if (path_.isEmpty()) {
         return;
     }
-    QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A file we keep, but any file may stand at its name: what is no regular file of ours, or
+    // is far larger than we write, is not read.
+    const std::optional<QByteArray> bytes =
+        HomeFile::read(path_, HomeFile::kRecordLimit, HomeFile::Links::followOwn);
+    if (!bytes) {
         return;
     }
-    const QJsonArray list = QJsonDocument::fromJson(file.readAll()).array();
+    const QJsonArray list = QJsonDocument::fromJson(*bytes).array();
     for (const QJsonValue& value : list) {
         const QJsonObject object = value.toObject();
         Entry entry;

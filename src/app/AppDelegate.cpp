@@ -211,7 +211,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     globalShortcut_ = std::make_unique<SessionGlobalShortcut>(bus);
     keyLayout_ = X11KeyLayout::create();
     if (!keyLayout_) {
-        keyLayout_ = WaylandKeyLayout::connect();
+        if (auto wayland = WaylandKeyLayout::forApplication()) {
+            // A new keymap, or another of its layouts in use, renames the keys everywhere.
+            connect(wayland.get(), &WaylandKeyLayout::keymapChanged, &services_.appSignals(),
+                    &AppSignals::keyLayoutChanged);
+            keyLayout_ = std::move(wayland);
+        }
     }
     hotKey_ = std::make_unique<HotKey>(
         [self] {

@@ -16,6 +16,9 @@ signals:
     // A shortcut recorder starts (true) or stops (false) taking keys: the hot key lets go of
     // its key meanwhile, so the current shortcut can be pressed to record it again.
     void shortcutRecording(bool recording);
+    // The keyboard's layout changed (another keymap, or another of its layouts in use): the
+    // keys are named anew, in the recorder and for the desktop.
+    void keyLayoutChanged();
     // A Google sign-in for Antigravity has just been stored (never sent on sign-out).
     void antigravityGoogleChanged();
     // The look was applied again; the panel takes its own look.

@@ -16,6 +16,7 @@ HotKey::HotKey(std::function<void()> action, Defaults* defaults, GlobalShortcut*
     if (appSignals) {
         connect(appSignals, &AppSignals::shortcutChanged, this, &HotKey::reregister);
         connect(appSignals, &AppSignals::shortcutRecording, this, &HotKey::setPaused);
+        connect(appSignals, &AppSignals::keyLayoutChanged, this, &HotKey::renameKey);
     }
     reregister();
 }
@@ -38,6 +39,19 @@ void HotKey::setPaused(bool paused) {
     }
     paused_ = paused;
     reregister();
+}
+
+void HotKey::renameKey() {
+    if (!backend_ || !defaults_ || !registered_) {
+        return;
+    }
+    // Only a new name is worth a new registration: a portal may ask the user again for each.
+    const std::optional<Shortcut> shortcut = Shortcut::current(*defaults_);
+    const std::optional<KeyChord> chord = shortcut ? shortcut->chord(layout_) : std::nullopt;
+    if (chord != registered_) {
+        registered_ = chord;
+        backend_->bind(chord);
+    }
 }
 
 void HotKey::reregister() {

@@ -30,6 +30,9 @@ public:
     void press();
     // Drops the registration and registers the saved shortcut anew.
     void reregister();
+    // After a change of the keyboard's layout: registers the shortcut again where its key now
+    // has another name (the portal's trigger names the key by the layout).
+    void renameKey();
 
     // While paused nothing is registered; resuming registers the saved shortcut again.
     void setPaused(bool paused);

@@ -188,6 +188,33 @@ private slots:
         emit appSignals.shortcutRecording(false);
         QCOMPARE(desktop.current->trigger, QStringLiteral("SHIFT+LOGO+k"));
     }
+
+    // A switch of the keyboard's layout names the key anew for the desktop; a switch that
+    // leaves the name as it was, or one while a recorder takes keys, binds nothing.
+    void layoutSwitchRenamesTheKey() {
+        TestEnvironment world;
+        AppSignals appSignals;
+        FakeGlobalShortcut desktop;
+        FakeKeyLayout layout;
+        layout.german = false;
+        Shortcut::save(*world.defaults, appSignals,
+                       Shortcut{16, Shortcut::command | Shortcut::option});  // US Y
+        HotKey hotKey([] {}, world.defaults.get(), &desktop, &appSignals, &layout);
+        QCOMPARE(desktop.current->trigger, QStringLiteral("CTRL+ALT+y"));
+        layout.german = true;
+        emit appSignals.keyLayoutChanged();
+        QCOMPARE(desktop.current->trigger, QStringLiteral("CTRL+ALT+z"));
+        QCOMPARE(desktop.binds.size(), 2);
+        emit appSignals.keyLayoutChanged();
+        QCOMPARE(desktop.binds.size(), 2);
+
+        emit appSignals.shortcutRecording(true);
+        layout.german = false;
+        emit appSignals.keyLayoutChanged();
+        QVERIFY(!desktop.current);
+        emit appSignals.shortcutRecording(false);
+        QCOMPARE(desktop.current->trigger, QStringLiteral("CTRL+ALT+y"));
+    }
 };
 
 QTEST_MAIN(TestShortcut)

@@ -5,10 +5,14 @@
 #include <linux/input-event-codes.h>
 
 // A German keyboard layout, as far as tests need one: Y and Z swapped, "ö" on the semicolon key;
-// every other key left to the US names.
+// every other key left to the US names. With `german` off, the user has switched to a US layout:
+// every key keeps its US name.
 class FakeKeyLayout final : public KeyLayout {
 public:
     QString keyLabel(int evdevCode) const override {
+        if (!german) {
+            return {};
+        }
         switch (evdevCode) {
             case KEY_Y:
                 return QStringLiteral("z");
@@ -21,6 +25,9 @@ public:
         }
     }
     QString keysymName(int evdevCode) const override {
+        if (!german) {
+            return {};
+        }
         switch (evdevCode) {
             case KEY_Y:
                 return QStringLiteral("z");
@@ -32,4 +39,6 @@ public:
                 return {};
         }
     }
+
+    bool german = true;
 };

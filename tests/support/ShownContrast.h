@@ -11,16 +11,16 @@
 // What a part of a window shows, as the user sees it: `area` (in `widget`'s coordinates, the
 // whole widget when empty) drawn by its window, so that the grounds of the widget's parents and
 // the effects on them (a fade, a dimmed tile) are in the picture. Drawn at three device pixels
-// per point, where the stems of even small text cover whole pixels.
-inline QImage shownImage(QWidget& widget, QRect area = {}) {
+// per point by default, where the stems of even small text cover whole pixels; at one or two,
+// as a screen of that scale shows it, small text is a blend of its colour and the ground.
+inline QImage shownImage(QWidget& widget, QRect area = {}, int ratio = 3) {
     if (area.isEmpty()) {
         area = widget.rect();
     }
     QWidget* window = widget.window();
     const QRect inWindow(widget.mapTo(window, area.topLeft()), area.size());
-    constexpr int kRatio = 3;
-    QImage image(area.size() * kRatio, QImage::Format_RGB32);
-    image.setDevicePixelRatio(kRatio);
+    QImage image(area.size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(window->palette().color(QPalette::Window));
     window->render(&image, QPoint(), QRegion(inWindow));
     return image;

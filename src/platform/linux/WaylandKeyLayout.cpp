@@ -2,6 +2,8 @@
 
 #include "platform/linux/XkbKeyNames.h"
 
+#include <qpa/qplatformnativeinterface.h>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include <wayland-client.h>
@@ -18,7 +20,41 @@ namespace {
 // The seat version whose events the listeners below know all of.
 constexpr uint32_t kSeatVersion = 5;
 
+// The layout of `keymap` in use when the compositor names `group`: the keymap's own rule says
+// what a group past its last layout means.
+quint32 effectiveLayout(xkb_keymap* keymap, quint32 group) {
+    if (!keymap || group == 0) {
+        return 0;
+    }
+    xkb_state* state = xkb_state_new(keymap);
+    if (!state) {
+        return 0;
+    }
+    xkb_state_update_mask(state, 0, 0, 0, 0, 0, group);
+    const xkb_layout_index_t layout = xkb_state_serialize_layout(state, XKB_STATE_LAYOUT_EFFECTIVE);
+    xkb_state_unref(state);
+    return layout;
+}
+
 }  // namespace
+
+std::unique_ptr<WaylandKeyLayout> WaylandKeyLayout::forApplication() {
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface();
+        auto* display =
+            native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"))
+                   : nullptr;
+        if (display) {
+            return onConnection(display);
+        }
+    }
+    return connect();
+}
+
+std::unique_ptr<WaylandKeyLayout> WaylandKeyLayout::onConnection(wl_display* display) {
+    std::unique_ptr<WaylandKeyLayout> layout(new WaylandKeyLayout(display, false));
+    return layout->bindKeyboard() ? std::move(layout) : nullptr;
+}
 
 std::unique_ptr<WaylandKeyLayout> WaylandKeyLayout::connect(const QString& display) {
     const QByteArray name = display.toLocal8Bit();
@@ -26,14 +62,8 @@ std::unique_ptr<WaylandKeyLayout> WaylandKeyLayout::connect(const QString& displ
     if (!connection) {
         return nullptr;
     }
-    std::unique_ptr<WaylandKeyLayout> layout(new WaylandKeyLayout(connection));
-    // Three round trips: the globals, the seat's capabilities, the keyboard's keymap.
-    for (int trip = 0; trip < 3; ++trip) {
-        if (wl_display_roundtrip(connection) < 0) {
-            return nullptr;
-        }
-    }
-    if (!layout->keyboard_) {
+    std::unique_ptr<WaylandKeyLayout> layout(new WaylandKeyLayout(connection, true));
+    if (!layout->bindKeyboard()) {
         return nullptr;
     }
     // From here on the compositor's later keymaps are read on the event loop.
@@ -44,12 +74,24 @@ std::unique_ptr<WaylandKeyLayout> WaylandKeyLayout::connect(const QString& displ
     return layout;
 }
 
-WaylandKeyLayout::WaylandKeyLayout(wl_display* display)
-    : display_(display), context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {
+WaylandKeyLayout::WaylandKeyLayout(wl_display* display, bool ownsDisplay)
+    : display_(display),
+      ownsDisplay_(ownsDisplay),
+      context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {
     static const wl_registry_listener registryListener{&WaylandKeyLayout::global,
                                                        &WaylandKeyLayout::globalRemove};
     registry_ = wl_display_get_registry(display_);
     wl_registry_add_listener(registry_, &registryListener, this);
+}
+
+bool WaylandKeyLayout::bindKeyboard() {
+    // Three round trips: the globals, the seat's capabilities, the keyboard's keymap.
+    for (int trip = 0; trip < 3; ++trip) {
+        if (wl_display_roundtrip(display_) < 0) {
+            return false;
+        }
+    }
+    return keyboard_ != nullptr;
 }
 
 WaylandKeyLayout::~WaylandKeyLayout() {
@@ -61,17 +103,30 @@ WaylandKeyLayout::~WaylandKeyLayout() {
         wl_seat_destroy(seat_);
     }
     wl_registry_destroy(registry_);
-    wl_display_disconnect(display_);
+    if (ownsDisplay_) {
+        wl_display_disconnect(display_);
+    } else {
+        wl_display_flush(display_);
+    }
     xkb_keymap_unref(keymap_);
     xkb_context_unref(context_);
 }
 
 QString WaylandKeyLayout::keyLabel(int evdevCode) const {
-    return XkbKeyNames::of(keymap_, 0, evdevCode).label;
+    return XkbKeyNames::of(keymap_, layout_, evdevCode).label;
 }
 
 QString WaylandKeyLayout::keysymName(int evdevCode) const {
-    return XkbKeyNames::of(keymap_, 0, evdevCode).keysym;
+    return XkbKeyNames::of(keymap_, layout_, evdevCode).keysym;
+}
+
+void WaylandKeyLayout::useGroup(quint32 group) {
+    group_ = group;
+    const quint32 layout = effectiveLayout(keymap_, group_);
+    if (layout != layout_) {
+        layout_ = layout;
+        emit keymapChanged();
+    }
 }
 
 void WaylandKeyLayout::readEvents() {
@@ -104,14 +159,10 @@ void WaylandKeyLayout::capabilities(void* data, wl_seat* seat, uint32_t capabili
     if (self->keyboard_ || !(capabilities & WL_SEAT_CAPABILITY_KEYBOARD)) {
         return;
     }
-    // Only the keymap matters; the other events go to the program with the focus.
+    // The keymap, and the layout in use from the modifiers that come while we have the focus.
     static const wl_keyboard_listener keyboardListener{
-        &WaylandKeyLayout::keymap,
-        [](void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {},
-        [](void*, wl_keyboard*, uint32_t, wl_surface*) {},
-        [](void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t) {},
-        [](void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {},
-        [](void*, wl_keyboard*, int32_t, int32_t) {},
+        &WaylandKeyLayout::keymap, &WaylandKeyLayout::enter,     &WaylandKeyLayout::leave,
+        &WaylandKeyLayout::key,    &WaylandKeyLayout::modifiers, &WaylandKeyLayout::repeatInfo,
     };
     self->keyboard_ = wl_seat_get_keyboard(seat);
     wl_keyboard_add_listener(self->keyboard_, &keyboardListener, self);
@@ -144,5 +195,17 @@ void WaylandKeyLayout::keymap(void* data, wl_keyboard*, uint32_t format, int32_t
     }
     xkb_keymap_unref(self->keymap_);
     self->keymap_ = keymap;
+    self->layout_ = effectiveLayout(keymap, self->group_);
     emit self->keymapChanged();
+}
+
+// The focus, the keys and their repetition are the business of the window that has the focus.
+void WaylandKeyLayout::enter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
+void WaylandKeyLayout::leave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
+void WaylandKeyLayout::key(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t) {}
+void WaylandKeyLayout::repeatInfo(void*, wl_keyboard*, int32_t, int32_t) {}
+
+void WaylandKeyLayout::modifiers(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t,
+                                 uint32_t group) {
+    static_cast<WaylandKeyLayout*>(data)->useGroup(group);
 }

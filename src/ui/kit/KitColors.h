@@ -33,8 +33,9 @@ inline const Dynamic cardBorder{rgbF(0.235, 0.243, 0.259), rgbF(0.898, 0.906, 0.
 inline const Dynamic textPrimary{rgbF(0.949, 0.949, 0.953), rgbF(0.059, 0.063, 0.067)};
 inline const Dynamic textSecondary{rgbF(0.788, 0.796, 0.812), rgbF(0.235, 0.255, 0.286)};
 inline const Dynamic textMuted{rgbF(0.690, 0.702, 0.722), rgbF(0.330, 0.345, 0.370)};
-// Light value a shade darker than the first design's, so that it reads at 4.5:1 on the panel.
-inline const Dynamic textFaint{rgbF(0.560, 0.573, 0.600), rgbF(0.400, 0.415, 0.443)};
+// Light value a shade darker and dark value a shade lighter than the first design's, so that
+// they read at 4.5:1 on the panel and the card as a screen of one pixel per point draws them.
+inline const Dynamic textFaint{rgbF(0.580, 0.593, 0.620), rgbF(0.400, 0.415, 0.443)};
 
 inline const QColor accentIndigo = rgbF(0.369, 0.416, 0.824);
 inline const QColor statusGreen = rgbF(0.153, 0.651, 0.267);

@@ -220,7 +220,9 @@ void RingTile::paintEvent(QPaintEvent*) {
         drawFitted(painter, KitFont::font(14, KitFont::Weight::semibold),
                    PanelTexts::countingPercent(shown * row_.progress()), QPointF(0, -5),
                    kRing - 2 * kLine - 4, true);
-        painter.setPen(KitColors::fadedText(KitColors::textFaint.resolve(*this), ground, fade));
+        // Words this small are thin: at one pixel per point their stems are a blend with the
+        // ground, so they take a stronger colour than their size would suggest.
+        painter.setPen(KitColors::fadedText(KitColors::textSecondary.resolve(*this), ground, fade));
         drawFitted(painter, KitFont::font(8.5, KitFont::Weight::medium),
                    session->window() + (values.showsLeft ? QStringLiteral(" left") : QString()),
                    QPointF(0, 10), kRing - 2 * kLine - 4, false);

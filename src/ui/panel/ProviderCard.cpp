@@ -23,8 +23,14 @@ constexpr int kPadding = 14;
 Badge::Look planLook(const QString& toolId) {
     QColor fill = KitColors::toolAccentColor(toolId);
     fill.setAlphaF(0.15f);
-    const QColor text = KitColors::toolAccentColor(toolId);
-    return {9.5, true, QMarginsF(5, 1.5, 5, 1.5), -1, {fill, fill}, std::nullopt, {text, text}};
+    // The tool's colour on a tint of itself, shaded as every coloured text is so that it reads.
+    return {9.5,
+            true,
+            QMarginsF(5, 1.5, 5, 1.5),
+            -1,
+            {fill, fill},
+            std::nullopt,
+            KitColors::readableText(KitColors::toolAccentColor(toolId))};
 }
 
 Badge::Look viaLook() {

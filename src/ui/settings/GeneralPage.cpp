@@ -161,6 +161,7 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
                 &GeneralPage::showRefusal);
     }
     connect(&services_.appSignals, &AppSignals::shortcutChanged, this, &GeneralPage::showRefusal);
+    connect(&services_.appSignals, &AppSignals::keyLayoutChanged, this, &GeneralPage::showRefusal);
     // Under the card, so that no empty row stands in it while the shortcut works.
     shortcutUnavailable_ = shortcut->footer();
     const auto showAvailability = [this, shortcut] {

@@ -47,7 +47,9 @@ void SettingsSwitch::paintEvent(QPaintEvent*) {
     QRectF track(0.5, 0.5, kWidth - 1, kHeight - 1);
     track.moveCenter(QRectF(rect()).center());
     const double t = std::clamp(knob_, 0.0, 1.0);
-    const QColor off = SettingsColors::withOpacity(SettingsColors::secondary(*this), 0.35);
+    // Strong enough that an off track stands out at 3:1 from every ground it sits on, and the
+    // white knob from the track.
+    const QColor off = SettingsColors::withOpacity(SettingsColors::secondary(*this), 0.75);
     const QColor on = SettingsColors::accent(*this);
     QColor fill;
     fill.setRgbF(float(off.redF() + (on.redF() - off.redF()) * t),

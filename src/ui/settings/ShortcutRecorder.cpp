@@ -41,6 +41,7 @@ ShortcutRecorder::ShortcutRecorder(Defaults& defaults, AppSignals& appSignals,
     connect(record_, &QPushButton::clicked, this, &ShortcutRecorder::toggleRecording);
     connect(turnOff_, &QToolButton::clicked, this, &ShortcutRecorder::turnOff);
     connect(reset_, &QPushButton::clicked, this, &ShortcutRecorder::reset);
+    connect(&appSignals_, &AppSignals::keyLayoutChanged, this, &ShortcutRecorder::refresh);
     refresh();
 }
 

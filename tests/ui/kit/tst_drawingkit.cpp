@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 #include "app/Appearance.h"
 #include "model/ProviderReport.h"
+#include "model/ToolInfo.h"
 #include "ui/kit/BrandArt.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
@@ -16,13 +17,20 @@
 #include "ui/kit/TextTint.h"
 #include "ui/kit/TokenCount.h"
 #include "ui/kit/ToolImages.h"
+#include "ui/panel/Badge.h"
+#include "ui/panel/OverviewRings.h"
 #include "ui/panel/Palettes.h"
+#include "ui/panel/PanelLabel.h"
+#include "ui/panel/ProviderCard.h"
+#include "ui/settings/GroupedSection.h"
 #include "ui/settings/SettingsButton.h"
+#include "ui/settings/SettingsSwitch.h"
 
 #include <QApplication>
 #include <QDBusVariant>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -31,6 +39,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -95,6 +104,90 @@ ShownColours firstStartButton(const QPalette& look) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setPalette(before);
     return shown;
+}
+
+// The guidelines' least contrast for body text, and for what shows a control's state.
+constexpr double kText = 4.5;
+constexpr double kControl = 3;
+
+// A tool's card in `look` with a plan, its token totals counted.
+std::unique_ptr<ProviderCard> cardOf(const QString& toolId, const QPalette& look) {
+    auto card = std::make_unique<ProviderCard>(nullptr, nullptr);
+    card->setPalette(look);
+    ProviderCard::Values values;
+    values.report.id = toolId;
+    values.report.name = toolId;
+    values.report.tokensLoaded = true;
+    values.report.today.tokens = 1'234'567;
+    values.report.week.tokens = 8'765'432;
+    values.plan = QStringLiteral("Max");
+    card->setValues(values);
+    card->resize(330, card->sizeHint().height());
+    card->layout()->activate();
+    return card;
+}
+
+// The plan capsule of `toolId`'s card as it shows in `look`.
+ShownColours shownPlanBadge(const QString& toolId, const QPalette& look) {
+    const auto card = cardOf(toolId, look);
+    for (Badge* badge : card->findChildren<Badge*>()) {
+        if (badge->text() == QLatin1String("Max")) {
+            return shownColours(shownImage(*badge));
+        }
+    }
+    return {};
+}
+
+// A card's "Today" figure as a screen of `ratio` device pixels per point shows it in `look`.
+ShownColours shownTodayFigure(const QPalette& look, int ratio) {
+    const auto card = cardOf(QStringLiteral("claude"), look);
+    for (PanelLabel* label : card->findChildren<PanelLabel*>()) {
+        if (label->text().startsWith(QLatin1String("Today"))) {
+            return shownColours(shownImage(*label, {}, ratio));
+        }
+    }
+    return {};
+}
+
+// The window word under a tile's percent ("session") as a screen of `ratio` device pixels per
+// point shows it in `look`, on the chosen tile or one not chosen.
+ShownColours shownTileCaption(const QPalette& look, bool chosen, int ratio) {
+    OverviewRings rings;
+    rings.setPalette(look);
+    rings.setReducedMotion(true);
+    ProviderReport report;
+    report.id = QStringLiteral("claude");
+    report.name = QStringLiteral("Claude Code");
+    report.limits = {LimitBar{QStringLiteral("five_hour"), QStringLiteral("Current session"), 42,
+                              std::nullopt, std::nullopt}};
+    OverviewRings::Values values;
+    values.reports = {report};
+    if (chosen) {
+        values.selected = report.id;
+    }
+    rings.setValues(values);
+    rings.replay();
+    rings.resize(110, rings.sizeHint().height());
+    rings.layout()->activate();
+    RingTile& tile = *rings.tile(report.id);
+    const QPoint centre = tile.ringRect().center().toPoint();
+    return shownColours(shownImage(tile, QRect(centre.x() - 16, centre.y() + 4, 32, 12), ratio));
+}
+
+// The track of a switch that is off, and the ground around it: a settings section's card.
+ShownColours shownOffSwitch(const QPalette& look) {
+    GroupedSection section;
+    section.setPalette(look);
+    auto* toggle = new SettingsSwitch;
+    section.addRow(QStringLiteral("Open Meterwick when you log in"), toggle);
+    section.resize(400, section.sizeHint().height());
+    // Shown, so that the rows inside the card are laid out.
+    section.show();
+    QCoreApplication::processEvents();
+    const QImage image = shownImage(*toggle, {}, 1);
+    // The knob stands at the left; the track's right end and the corner outside the track.
+    const QSize size = toggle->size();
+    return {image.pixelColor(size.width() - 9, size.height() / 2), image.pixelColor(1, 1)};
 }
 
 }  // namespace
@@ -341,11 +434,13 @@ private slots:
 
     // Every text colour reads on every ground it is drawn on, in every look: light, dark and
     // the one the windows take when the desktop states no preference. 4.5:1 (the guidelines'
-    // level for body text). The filled button is measured as drawn: made before the look was
-    // given, as the welcome's first button is when the desktop's answer comes after it.
+    // level for body text), 3:1 for what shows a control's state. The filled button is
+    // measured as drawn: made before the look was given, as the welcome's first button is when
+    // the desktop's answer comes after it.
     void textContrast_data() {
         QTest::addColumn<QColor>("ink");
         QTest::addColumn<QColor>("ground");
+        QTest::addColumn<double>("least");
         TestEnvironment world;
         const Appearance noPortal(*world.defaults, nullptr);
         const QList<QPair<QString, QPalette>> looks{
@@ -378,7 +473,7 @@ private slots:
                 for (const auto& [inkName, ink] : inks) {
                     for (const auto& [groundName, ground] : grounds) {
                         QTest::newRow(qPrintable(look + inkName + " on " + groundName))
-                            << ink << ground;
+                            << ink << ground << kText;
                     }
                 }
             };
@@ -388,30 +483,56 @@ private slots:
             rows(panelInks, panelGrounds);
             rows(statusInks, windowGrounds + panelGrounds);
             QTest::newRow(qPrintable(look + "link on window"))
-                << palette.color(QPalette::Link) << palette.color(QPalette::Window);
+                << palette.color(QPalette::Link) << palette.color(QPalette::Window) << kText;
             QTest::newRow(qPrintable(look + "link on base"))
-                << palette.color(QPalette::Link) << palette.color(QPalette::Base);
+                << palette.color(QPalette::Link) << palette.color(QPalette::Base) << kText;
             QTest::newRow(qPrintable(look + "button text"))
-                << palette.color(QPalette::ButtonText) << palette.color(QPalette::Button);
+                << palette.color(QPalette::ButtonText) << palette.color(QPalette::Button) << kText;
             QTest::newRow(qPrintable(look + "on the accent"))
-                << palette.color(QPalette::HighlightedText) << palette.color(QPalette::Highlight);
+                << palette.color(QPalette::HighlightedText) << palette.color(QPalette::Highlight)
+                << kText;
             const ShownColours button = firstStartButton(palette);
-            QTest::newRow(qPrintable(look + "first-start button")) << button.ink << button.ground;
+            QTest::newRow(qPrintable(look + "first-start button"))
+                << button.ink << button.ground << kText;
+            // Measured as drawn: a tool's colour on a tint of itself.
+            for (const QString& id : ToolIds::all()) {
+                const ShownColours badge = shownPlanBadge(id, palette);
+                QTest::newRow(qPrintable(look + "plan badge of " + id))
+                    << badge.ink << badge.ground << kText;
+            }
+            // Small words as a screen shows them: at one device pixel per point their stems
+            // are a blend of the ink and the ground.
+            for (const int ratio : {1, 2}) {
+                const QString scale = QStringLiteral(" at scale %1").arg(ratio);
+                const ShownColours today = shownTodayFigure(palette, ratio);
+                QTest::newRow(qPrintable(look + "token figures" + scale))
+                    << today.ink << today.ground << kText;
+                for (const bool chosen : {false, true}) {
+                    const ShownColours caption = shownTileCaption(palette, chosen, ratio);
+                    QTest::newRow(
+                        qPrintable(look + (chosen ? "chosen " : "") + "tile caption" + scale))
+                        << caption.ink << caption.ground << kText;
+                }
+            }
+            const ShownColours track = shownOffSwitch(palette);
+            QTest::newRow(qPrintable(look + "off switch track"))
+                << track.ink << track.ground << kControl;
         }
-        QTest::newRow("white on indigo") << QColor(Qt::white) << KitColors::accentIndigo;
+        QTest::newRow("white on indigo") << QColor(Qt::white) << KitColors::accentIndigo << kText;
     }
     void textContrast() {
         QFETCH(QColor, ink);
         QFETCH(QColor, ground);
+        QFETCH(double, least);
         // A see-through text shows as its blend with the ground.
         const double a = ink.alphaF();
         ink = QColor::fromRgbF(float(ink.redF() * a + ground.redF() * (1 - a)),
                                float(ink.greenF() * a + ground.greenF() * (1 - a)),
                                float(ink.blueF() * a + ground.blueF() * (1 - a)));
         const double ratio = KitColors::contrast(ink, ground);
-        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3")
-                                              .arg(ink.name(), ground.name())
-                                              .arg(ratio, 0, 'f', 2)));
+        QVERIFY2(ratio >= least, qPrintable(QStringLiteral("%1 on %2: %3")
+                                                .arg(ink.name(), ground.name())
+                                                .arg(ratio, 0, 'f', 2)));
     }
 
     void contrastMeasure() {

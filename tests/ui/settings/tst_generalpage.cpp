@@ -155,6 +155,28 @@ private slots:
         QCOMPARE(h.open().recorder()->recordButton()->text(), QStringLiteral("Ctrl+Alt+Z"));
     }
 
+    // A switch of the layout while the page is open names the key anew, in the recorder and in
+    // what is said of a refusal.
+    void layoutSwitchRenamesTheShortcut() {
+        Harness h;
+        FakeKeyLayout layout;
+        layout.german = false;
+        h.keyLayout = &layout;
+        const Shortcut saved{16, Shortcut::command | Shortcut::option};  // US Y
+        Shortcut::save(h.kit.defaults(), h.appSignals, saved);
+        GeneralPage& page = h.open();
+        h.desktop.answer = GlobalShortcut::Refusal::taken;
+        h.desktop.bind(saved.chord(&layout));
+        QCOMPARE(page.recorder()->recordButton()->text(), QStringLiteral("Ctrl+Alt+Y"));
+        QCOMPARE(page.shortcutRefused()->text(),
+                 QStringLiteral("Another program already uses Ctrl+Alt+Y."));
+        layout.german = true;
+        emit h.appSignals.keyLayoutChanged();
+        QCOMPARE(page.recorder()->recordButton()->text(), QStringLiteral("Ctrl+Alt+Z"));
+        QCOMPARE(page.shortcutRefused()->text(),
+                 QStringLiteral("Another program already uses Ctrl+Alt+Z."));
+    }
+
     // A shortcut the desktop refuses is said under the recorder, named as the recorder names
     // it, while the refusal lasts; a turned-off shortcut has nothing to be refused.
     void saysWhenTheShortcutIsRefused_data() {

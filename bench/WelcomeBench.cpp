@@ -5,9 +5,28 @@
 #include "StoreTestKit.h"
 #include "ui/onboarding/Onboarding.h"
 
+#include <QAnimationDriver>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
+#include <QPointer>
 #include <QTest>
+
+namespace {
+
+// Finds the driver that Qt runs every animation with, by its first tick.
+class DriverWatch : public QObject {
+public:
+    QPointer<QAnimationDriver> driver;
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (!driver && event->type() == QEvent::Timer) {
+            driver = qobject_cast<QAnimationDriver*>(receiver);
+        }
+        return false;
+    }
+};
+
+}  // namespace
 
 void welcomePasses(double idleSeconds, const std::function<void(QJsonObject)>& print) {
     StoreTestKit kit;
@@ -19,6 +38,8 @@ void welcomePasses(double idleSeconds, const std::function<void(QJsonObject)>& p
     Onboarding onboarding(
         kit.defaults(),
         OnboardingServices{kit.fakes.alerts, loginItem, {}, nullptr, nullptr, {}, {}, {}});
+    DriverWatch animations;
+    qApp->installEventFilter(&animations);
     onboarding.showOnboarding(store);
     // The icons land over 0.45 s and start bobbing 0.5 s later, on the store's clock.
     kit.world.clock.advance(1);
@@ -36,8 +57,13 @@ void welcomePasses(double idleSeconds, const std::function<void(QJsonObject)>& p
            {QStringLiteral("corePercent"), open.cpuMs / (idleSeconds * 10)}});
 
     onboarding.window()->close();
-    // The animation driver's last turn after the window's last animation.
-    QTest::qWait(300);
+    // The animation driver stops on its turn after the window's last animation: the closed
+    // pass starts then. One that never stops shows in that pass's timer events.
+    qApp->removeEventFilter(&animations);
+    const QDeadlineTimer deadline(10000);
+    while (animations.driver && animations.driver->isRunning() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     // The window's own timers and the animations'; the store's fakes keep their own schedule,
     // counted apart.
     const QObject* window = onboarding.window();

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Runs one test program in a private world: its own runtime folder, the offscreen platform, no
-# session bus unless asked, and on request a private D-Bus session (--dbus), an unlocked
-# Secret Service keyring on it (--keyring, implies --dbus) or an X server (--xvfb).
+# Runs one test program in a private world: its own runtime folder, the offscreen platform at one
+# device pixel per point, no session bus unless asked, and on request a private D-Bus session
+# (--dbus), an unlocked Secret Service keyring on it (--keyring, implies --dbus), an X server
+# (--xvfb), whose windows may draw with OpenGL (--gl), or another scale (--scale 2).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-want_dbus=0 want_keyring=0 want_xvfb=0
+want_dbus=0 want_keyring=0 want_xvfb=0 want_gl=0 scale=
 while [ $# -gt 0 ]; do
     case "$1" in
         --dbus) want_dbus=1 ;;
         --keyring) want_keyring=1; want_dbus=1 ;;
         --xvfb) want_xvfb=1 ;;
+        --gl) want_gl=1 ;;
+        --scale)
+            [ $# -gt 1 ] || { echo "run-isolated: --scale needs a factor" >&2; exit 2; }
+            scale=$2; shift ;;
         --) shift; break ;;
         *) echo "run-isolated: unknown flag $1" >&2; exit 2 ;;
     esac
@@ -22,8 +27,25 @@ chmod 700 "$scratch"
 cleanup() { rm -rf "$scratch"; }
 trap cleanup EXIT
 
+# What the developer's own desktop session tells programs (its displays, Wayland or X11, which
+# desktop, its Qt platform, scale, font size, screens, theme and input method) is not the test's:
+# the same run gives the same result in a terminal of any desktop, and nothing reaches the
+# caller's own display. Only what this script's flags ask for is set again below.
+for name in $(compgen -e); do
+    case "$name" in
+        QT_LOGGING_RULES) ;;
+        QT_* | QML_* | QML2_*) unset "$name" ;;
+    esac
+done
+unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET XAUTHORITY SESSION_MANAGER XMODIFIERS \
+      XDG_SESSION_TYPE XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION \
+      KDE_FULL_SESSION KDE_SESSION_VERSION GNOME_DESKTOP_SESSION_ID
+
 export XDG_RUNTIME_DIR="$scratch"
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+export QT_QPA_PLATFORM=offscreen
+if [ -n "$scale" ]; then
+    export QT_SCALE_FACTOR="$scale"
+fi
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu --no-first-run --disable-background-networking --disable-component-update --disable-sync --disable-domain-reliability"
 export QT_LOGGING_RULES="${QT_LOGGING_RULES:-qt.webenginecontext.debug=false}"
@@ -31,11 +53,6 @@ export QT_LOGGING_RULES="${QT_LOGGING_RULES:-qt.webenginecontext.debug=false}"
 # (logind, power profiles) is never the test's either.
 export DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/meterwick-test"
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=/nonexistent/meterwick-test-system"
-
-# What the developer's own desktop session tells programs (Wayland or X11, which desktop, its Qt
-# theme) is not the test's: the same run gives the same result in a terminal of any desktop.
-unset WAYLAND_DISPLAY XDG_SESSION_TYPE XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION \
-      QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE
 
 inner=("$@")
 if [ "$want_keyring" = 1 ]; then
@@ -63,7 +80,11 @@ if [ "$want_xvfb" = 1 ]; then
     export QT_QPA_PLATFORM=xcb
     # Only the browser engine's windows draw with OpenGL (their tests ask for it): elsewhere the
     # host's GL driver, which keeps memory the sanitizer build reports, stays out of the test.
-    export QT_XCB_GL_INTEGRATION="${QT_XCB_GL_INTEGRATION:-none}"
+    if [ "$want_gl" = 1 ]; then
+        export QT_XCB_GL_INTEGRATION=xcb_glx
+    else
+        export QT_XCB_GL_INTEGRATION=none
+    fi
     inner=(xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" "${inner[@]}")
 fi
 status=0

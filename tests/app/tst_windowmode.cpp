@@ -11,6 +11,21 @@
 
 namespace {
 
+// Delivers a focus event to `window` through the X server, as the server delivers its own: what
+// Qt and the application see is the exact sequence a test sends, whatever the timing.
+void sendFocus(WId window, uint8_t type, uint8_t mode) {
+    xcb_connection_t* x =
+        qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    xcb_focus_in_event_t event{};
+    event.response_type = type;
+    event.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    event.event = xcb_window_t(window);
+    event.mode = mode;
+    xcb_send_event(x, 0, xcb_window_t(window), XCB_EVENT_MASK_FOCUS_CHANGE,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(x);
+}
+
 QString describe(const QRect& rect) {
     return QStringLiteral("%1,%2 %3x%4")
         .arg(rect.x())
@@ -90,6 +105,48 @@ private slots:
         QTRY_VERIFY(!panel.isVisible());
         QCOMPARE(dismissed.count(), 1);
         QVERIFY(!panel.isWindowMode());
+    }
+
+    // Qt takes one of our windows' losing the focus for the application's losing it when no
+    // window of ours gets the focus within its wait (100 ms), and then deactivates the popup that
+    // has it: the popup stays open for as long as the server keeps the focus on it. Either
+    // sequence that makes Qt's wait run out while the popup has the server's focus: a grab that
+    // holds the keyboard a while (a global shortcut's key held down), or another window of ours
+    // losing the focus after the popup took it.
+    void popupOutlastsQtsWaitForTheFocus_data() {
+        QTest::addColumn<bool>("grab");
+        QTest::newRow("a grab holds the keyboard past Qt's wait") << true;
+        QTest::newRow("another window of ours loses the focus") << false;
+    }
+    void popupOutlastsQtsWaitForTheFocus() {
+        QFETCH(bool, grab);
+        App app;
+        PanelWindow& panel = app.delegate->panel();
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QSignalSpy dismissed(&panel, &PanelWindow::dismissed);
+        app.delegate->hotKey()->press();
+        QTRY_VERIFY(panel.isActiveWindow() && X11WindowState::hasInputFocus(panel));
+
+        if (grab) {
+            sendFocus(panel.winId(), XCB_FOCUS_OUT, XCB_NOTIFY_MODE_GRAB);
+        } else {
+            sendFocus(other.winId(), XCB_FOCUS_OUT, XCB_NOTIFY_MODE_NORMAL);
+        }
+        // Qt's wait runs out; the popup's judgement takes one more turn of the event loop.
+        QTRY_VERIFY(!panel.isActiveWindow());
+        QCoreApplication::processEvents();
+        QVERIFY(panel.isVisible());
+        QCOMPARE(dismissed.count(), 0);
+        QVERIFY(X11WindowState::hasInputFocus(panel));
+        // The grab's end gives the focus back, and Qt takes it for the popup again.
+        if (grab) {
+            sendFocus(panel.winId(), XCB_FOCUS_IN, XCB_NOTIFY_MODE_UNGRAB);
+            QTRY_VERIFY(panel.isActiveWindow());
+            QVERIFY(panel.isVisible());
+        }
     }
 
     // Every popup after the window mode is a popup again: no taskbar or pager entry, at its

@@ -38,22 +38,39 @@ void SettingsTransfer::catchAlerts(std::function<void(const QString&)> sink) {
     alertSink() = std::move(sink);
 }
 
-std::optional<QString> SettingsTransfer::chooseFile(bool save) {
-    QString path;
+void SettingsTransfer::chooseFile(bool save, std::function<void(const QString&)> chosen) {
     if (auto answer = std::exchange(nextAnswer(), std::nullopt)) {
-        path = *answer;
-    } else if (save) {
-        path = QFileDialog::getSaveFileName(
-            parent_, QStringLiteral("Export Settings"),
-            QDir::home().filePath(SettingsBackup::proposedFileName()), kFilter);
+        if (!answer->isEmpty()) {
+            chosen(*answer);
+        }
+        return;
+    }
+    QFileDialog* dialog = nullptr;
+    if (save) {
+        dialog =
+            new QFileDialog(parent_, QStringLiteral("Export Settings"),
+                            QDir::home().filePath(SettingsBackup::proposedFileName()), kFilter);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
     } else {
-        path = QFileDialog::getOpenFileName(parent_, QStringLiteral("Import Settings"),
-                                            QDir::homePath(), kFilter);
+        dialog =
+            new QFileDialog(parent_, QStringLiteral("Import Settings"), QDir::homePath(), kFilter);
+        dialog->setFileMode(QFileDialog::ExistingFile);
     }
-    if (path.isEmpty()) {
-        return std::nullopt;
-    }
-    return path;
+    connect(dialog, &QFileDialog::fileSelected, this,
+            [chosen = std::move(chosen)](const QString& path) {
+                if (!path.isEmpty()) {
+                    chosen(path);
+                }
+            });
+    present(dialog);
+}
+
+void SettingsTransfer::present(QDialog* dialog) {
+    // Window-modal without a loop of its own: with one (exec(), the static QFileDialog getters)
+    // a page deleted while the dialog is up would be deleted inside that loop, freeing the
+    // dialog under the code still running it.
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
 }
 
 void SettingsTransfer::alert(const QString& text, const QString& detail) {
@@ -61,39 +78,36 @@ void SettingsTransfer::alert(const QString& text, const QString& detail) {
         alertSink()(detail.isEmpty() ? text : text + QLatin1Char('\n') + detail);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Meterwick"), text, QMessageBox::Ok,
-                    parent_);
-    box.setTextFormat(Qt::PlainText);
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Meterwick"), text,
+                                QMessageBox::Ok, parent_);
+    box->setTextFormat(Qt::PlainText);
     if (!detail.isEmpty()) {
         // The reason comes from the system; the informative label may read markup.
-        box.setInformativeText(detail.toHtmlEscaped());
+        box->setInformativeText(detail.toHtmlEscaped());
     }
-    box.exec();
+    present(box);
 }
 
 void SettingsTransfer::exportSettings() {
-    const auto data = SettingsBackup::exportFile(defaults_);
+    auto data = SettingsBackup::exportFile(defaults_);
     if (!data) {
         return;
     }
-    const auto path = chooseFile(true);
-    if (!path) {
-        return;
-    }
-    // Written beside the target and renamed over it: a failed write keeps an earlier good file.
-    if (const auto error = SafeFile::replace(SettingsBackup::withExtension(*path), *data)) {
-        alert(QStringLiteral("Couldn't save the settings file."), *error);
-    }
+    chooseFile(true, [this, bytes = std::move(*data)](const QString& path) {
+        // Written beside the target and renamed over it: a failed write keeps an earlier good
+        // file.
+        if (const auto error = SafeFile::replace(SettingsBackup::withExtension(path), bytes)) {
+            alert(QStringLiteral("Couldn't save the settings file."), *error);
+        }
+    });
 }
 
 void SettingsTransfer::importSettings() {
-    const auto path = chooseFile(false);
-    if (!path) {
-        return;
-    }
-    // A pipe or a slow disk must not freeze the application: read elsewhere, decide here.
-    HomeFile::readLater(*path, SettingsBackup::kMaxFileSize)
-        .then(this, [this](const std::optional<QByteArray>& file) { finishImport(file); });
+    chooseFile(false, [this](const QString& path) {
+        // A pipe or a slow disk must not freeze the application: read elsewhere, decide here.
+        HomeFile::readLater(path, SettingsBackup::kMaxFileSize)
+            .then(this, [this](const std::optional<QByteArray>& file) { finishImport(file); });
+    });
 }
 
 void SettingsTransfer::finishImport(const std::optional<QByteArray>& file) {

@@ -323,6 +323,7 @@ private slots:
         });
         look.start(10);
         QTest::mouseClick(h.find<QPushButton>(button), Qt::LeftButton);
+        QTRY_VERIFY(!offered.isEmpty());
         look.stop();
         QCOMPARE(offered, (QStringList{QStringLiteral("Settings files (*.meterwick-settings)"),
                                        QStringLiteral("All files (*)")}));

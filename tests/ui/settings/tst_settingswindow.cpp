@@ -1,5 +1,6 @@
 // The settings window: its sidebar, its pages and the window that keeps them.
 #include "SettingsHarness.h"
+#include "ui/settings/SettingsTransfer.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/SettingsWindow.h"
 #include "ui/settings/SidebarRow.h"
@@ -7,8 +8,48 @@
 #include "ui/settings/ToolCardDetails.h"
 #include "ui/settings/ToolsPage.h"
 
+#include <QAccessible>
 #include <QComboBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// Once the first dialog shows, presses a sidebar row as a screen reader does (its accessible
+// action, which no dialog's modality holds back), from the event loop then running: the
+// dialog's own, if it has one.
+class PressWhenADialogShows : public QObject {
+public:
+    explicit PressWhenADialogShows(SidebarRow* row) : row_(row) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    QPointer<QDialog> dialog;
+    bool shown = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* shownDialog = qobject_cast<QDialog*>(watched);
+        if (event->type() == QEvent::Show && shownDialog && !shown) {
+            shown = true;
+            dialog = shownDialog;
+            QMetaObject::invokeMethod(
+                this,
+                [row = row_] {
+                    QAccessible::queryAccessibleInterface(row)->actionInterface()->doAction(
+                        QAccessibleActionInterface::pressAction());
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    SidebarRow* row_;
+};
+
+}  // namespace
 
 class TestSettingsWindow : public QObject {
     Q_OBJECT
@@ -88,6 +129,42 @@ private slots:
         view.choose(SettingsView::Page::tools);
         QVERIFY(view.detail() != nullptr);
         QCOMPARE(view.detail()->objectName(), QStringLiteral("page:Tools"));
+    }
+
+    // A page chosen away while a dialog of the General page is up (a file dialog, or the alert
+    // that ends an import) takes the dialog with it: nothing is freed twice, and the page chosen
+    // shows.
+    void choosingAwayFromAPageWithADialog_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("refusedFile");
+        QTest::newRow("import's file dialog") << "importSettings" << false;
+        QTest::newRow("export's file dialog") << "exportSettings" << false;
+        QTest::newRow("alert after an import") << "importSettings" << true;
+    }
+    void choosingAwayFromAPageWithADialog() {
+        QFETCH(QString, button);
+        QFETCH(bool, refusedFile);
+        SettingsHarness h;
+        SettingsView view(h.store, h.services);
+        view.show();
+        view.choose(SettingsView::Page::general);
+        QPointer<QWidget> general = view.detail();
+        QTemporaryDir dir;
+        if (refusedFile) {
+            const QString path = dir.filePath(QStringLiteral("notes.txt"));
+            QFile text(path);
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write("refreshSpeed = 900\n");
+            text.close();
+            SettingsTransfer::answerNextFileDialog(path);
+        }
+        PressWhenADialogShows press(view.row(SettingsView::Page::alerts));
+        QTest::mouseClick(general->findChild<QPushButton*>(button), Qt::LeftButton);
+        QTRY_VERIFY(general.isNull());
+        QVERIFY(press.shown);
+        QVERIFY(press.dialog.isNull());
+        QCOMPARE(view.shownPage(), SettingsView::Page::alerts);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
     // The window is made once: closing hides it, and the next opening shows the same window on

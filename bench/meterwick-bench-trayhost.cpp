@@ -5,6 +5,7 @@
 // bench/tray-host-bench.sh. Prints one JSON line per watch.
 #include "BenchProbes.h"
 #include "StoreTestKit.h"
+#include "SystemTime.h"
 #include "platform/Clock.h"
 #include "platform/linux/StatusNotifierItem.h"
 #include "platform/linux/TrayIcon.h"
@@ -131,9 +132,7 @@ int main(int argc, char* argv[]) {
     // The store runs on the system clock, so the blink runs in real time as in the application.
     SystemClock clock;
     StoreTestKit kit;
-    kit.world.env = std::make_unique<Environment>(
-        Environment{clock, *kit.world.defaults, *kit.world.groupDefaults, kit.world.network,
-                    kit.world.home(), kit.world.env->appGroupFolder, false, QString()});
+    useClock(kit, clock);
     UsageStore& store = kit.open();
     store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
 

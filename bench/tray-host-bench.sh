@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs meterwick-bench-trayhost on a desktop of its own: Xvfb, a private session bus, and a real
 # tray host. HOST is xfce (openbox and xfce4-panel, whose systray plugin hosts
-# StatusNotifierItems) or gnome (GNOME Shell on X11 with the AppIndicator extension). Neither is
-# installed by the build:
+# StatusNotifierItems), gnome (GNOME Shell on X11 with the AppIndicator extension) or plasma
+# (KDE Plasma's plasmashell, kded5 keeping the watcher). None is installed by the build:
 #   apt-get install xfce4-panel openbox                                   (xfce)
 #   apt-get install gnome-shell gnome-shell-extension-appindicator        (gnome)
+#   apt-get install plasma-workspace plasma-desktop                       (plasma)
 # The tray host, the session bus and the X server are watched. Usage:
-#   bench/tray-host-bench.sh xfce|gnome build/bench/meterwick-bench-trayhost [SECONDS]
+#   bench/tray-host-bench.sh xfce|gnome|plasma build/bench/meterwick-bench-trayhost [SECONDS]
 set -euo pipefail
 host=$1 bench=$2 seconds=${3:-20}
 display=
@@ -97,8 +98,21 @@ XML
     gnome-shell --x11 --replace --sm-disable > "$scratch/shell.log" 2>&1 & tray=$!
     pids+=("$tray")
     ;;
+plasma)
+    # kded5 keeps the watcher; plasmashell lays out its default desktop, whose bottom panel
+    # has the system tray.
+    kded5 > "$scratch/kded.log" 2>&1 & pids+=($!)
+    # Outside a Plasma session kded5 loads the watcher only when asked.
+    for _ in $(seq 60); do
+        dbus-send --session --print-reply --dest=org.kde.kded5 /kded org.kde.kded5.loadModule \
+            string:statusnotifierwatcher >/dev/null 2>&1 && break
+        sleep 0.5
+    done
+    plasmashell --no-respawn > "$scratch/shell.log" 2>&1 & tray=$!
+    pids+=("$tray")
+    ;;
 *)
-    echo "unknown host: $host (xfce or gnome)" >&2
+    echo "unknown host: $host (xfce, gnome or plasma)" >&2
     exit 2
     ;;
 esac
@@ -115,6 +129,7 @@ if [[ $host == gnome ]]; then
     sleep 3
     xdotool key Escape
 fi
-sleep 3
+# The watcher is up before the shell has drawn its panel and calmed down.
+if [[ $host == xfce ]]; then sleep 3; else sleep 10; fi
 QT_QPA_PLATFORM=xcb "$bench" --seconds "$seconds" --watch host="$tray" --watch bus="$bus" \
     --watch xserver="$xserver"

@@ -4,7 +4,7 @@
 # StatusNotifierItems), gnome (GNOME Shell on X11 with the AppIndicator extension) or plasma
 # (KDE Plasma's plasmashell, kded5 keeping the watcher). None is installed by the build:
 #   apt-get install xfce4-panel openbox                                   (xfce)
-#   apt-get install gnome-shell gnome-shell-extension-appindicator        (gnome)
+#   apt-get install gnome-shell gnome-shell-extension-appindicator xdotool (gnome)
 #   apt-get install plasma-workspace plasma-desktop                       (plasma)
 # The tray host, the session bus and the X server are watched. Usage:
 #   bench/tray-host-bench.sh xfce|gnome|plasma build/bench/meterwick-bench-trayhost [SECONDS]

@@ -6,6 +6,7 @@
 #include "PanelBench.h"
 #include "SettingsBench.h"
 #include "StoreTestKit.h"
+#include "SystemTime.h"
 #include "WelcomeBench.h"
 #include "platform/linux/TrayIcon.h"
 #include "ui/kit/KitStyle.h"
@@ -100,8 +101,9 @@ int main(int argc, char* argv[]) {
     print(frame);
 
     // Idle, then blinking: timer events seen by the whole application, and CPU time.
+    SystemClock clock;
     for (const bool blinking : {false, true}) {
-        LabelBlink blink;
+        LabelBlink blink(clock);
         int frames = 0;
         QObject::connect(&blink, &LabelBlink::frame, [&] { ++frames; });
         blink.setActive(blinking);
@@ -118,6 +120,7 @@ int main(int argc, char* argv[]) {
     // one). `corePercent` is the share of one core it takes.
     {
         StoreTestKit kit;
+        useClock(kit, clock);
         UsageStore& store = kit.open();
         kit.settle();
         store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);

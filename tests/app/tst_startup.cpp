@@ -210,11 +210,13 @@ private slots:
              QStringLiteral("string:org.kde.StatusNotifierItem"),
              QStringLiteral("string:XAyatanaLabel")});
         QVERIFY2(label.contains("C 42% · Cx 7%"), label.constData());
-        // Square pictures at every size the tray may pick.
+        // Square pictures at every size trays draw.
+        QList<int> sides;
         for (const SniPixmap& pixmap : app.item().iconPixmaps()) {
             QCOMPARE(pixmap.width, pixmap.height);
+            sides.append(pixmap.width);
         }
-        QCOMPARE(app.item().iconPixmaps().size(), 7);
+        QCOMPARE(sides, (QList<int>{16, 22, 32, 44}));
     }
 
     // With no tray at all one line says so and names the shortcut and the command that open the

@@ -306,6 +306,7 @@ int tray(QApplication& app, double seconds) {
         {MenuBarStyle::activity, {{"claude", 42}, {"codex", 70}, {"gemini", 20}}},
         {MenuBarStyle::ringsOnly, {{"claude", 42}, {"codex", 70}, {"gemini", 20}, {"grok", 90}}},
     };
+    SystemClock realTime;
     std::vector<std::unique_ptr<TrayIcon>> icons;
     std::vector<std::unique_ptr<LabelBlink>> blinks;
     const LabelLook look;
@@ -313,7 +314,7 @@ int tray(QApplication& app, double seconds) {
         // An item's object paths are fixed: one connection each, as separate programs have.
         auto icon = std::make_unique<TrayIcon>(QDBusConnection::connectToBus(
             QDBusConnection::SessionBus, QStringLiteral("tray-%1").arg(icons.size())));
-        auto blink = std::make_unique<LabelBlink>();
+        auto blink = std::make_unique<LabelBlink>(realTime);
         TrayIcon* target = icon.get();
         LabelBlink* timing = blink.get();
         auto draw = [target, timing, item, look] {

@@ -88,6 +88,10 @@ void StatusNotifierItem::setTitle(const QString& title) {
 }
 
 void StatusNotifierItem::setIcon(const SniPixmapList& pixmaps) {
+    // Hosts fetch every pixmap again and redraw on each NewIcon: the same picture sends none.
+    if (pixmaps == pixmaps_) {
+        return;
+    }
     pixmaps_ = pixmaps;
     emit adaptor_->NewIcon();
 }

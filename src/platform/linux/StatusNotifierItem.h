@@ -32,7 +32,8 @@ public:
     const QString& serviceName() const { return serviceName_; }
 
     void setTitle(const QString& title);
-    // The same picture in several sizes; the host picks the one that fits.
+    // The same picture in several sizes; the host picks the one that fits. Pixmaps equal to the
+    // ones shown change nothing and tell the host nothing.
     void setIcon(const SniPixmapList& pixmaps);
     void setToolTip(const QString& title, const QString& description);
     // Text shown beside the icon by hosts that show text (the XAyatanaLabel of GNOME Shell's

@@ -16,6 +16,7 @@ struct SniPixmap {
     QByteArray bytes;
 
     static SniPixmap fromImage(const QImage& image);
+    bool operator==(const SniPixmap& other) const = default;
 };
 using SniPixmapList = QList<SniPixmap>;
 

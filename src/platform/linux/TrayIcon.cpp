@@ -182,11 +182,19 @@ void TrayIcon::showFallback(bool show) {
 void TrayIcon::setIcon(const QList<QImage>& images) {
     images_ = images;
     if (statusNotifierItem_) {
-        SniPixmapList pixmaps;
+        QList<qint64> key;
         for (const QImage& image : images) {
-            pixmaps.append(SniPixmap::fromImage(image));
+            key.append(image.cacheKey());
         }
-        statusNotifierItem_->setIcon(pixmaps);
+        SniPixmapList* pixmaps = pixmaps_.object(key);
+        if (!pixmaps) {
+            pixmaps = new SniPixmapList;
+            for (const QImage& image : images) {
+                pixmaps->append(SniPixmap::fromImage(image));
+            }
+            pixmaps_.insert(key, pixmaps);
+        }
+        statusNotifierItem_->setIcon(*pixmaps);
     }
     if (fallback_) {
         QIcon icon;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/linux/StatusNotifierTypes.h"
 #include "platform/linux/TrayMenuEntry.h"
 
+#include <QCache>
 #include <QDBusConnection>
 #include <QImage>
 #include <QList>
@@ -37,7 +39,8 @@ public:
     // The menu shown by the fallback and where a host asks the item to show its own.
     QMenu* contextMenu() const { return contextMenu_.get(); }
 
-    // The same picture in several sizes.
+    // The same picture in several sizes. The item's pixmap data of the last few pictures is
+    // kept: a blink's frames come back every cycle.
     void setIcon(const QList<QImage>& images);
     void setToolTip(const QString& title, const QString& description);
     // Words beside the icon, where the tray shows them (only StatusNotifierItem hosts do).
@@ -95,6 +98,8 @@ private:
     std::unique_ptr<QSystemTrayIcon> fallback_;
     TrayMenu menu_;
     QList<QImage> images_;
+    // Keyed by the images' cache keys, which stay while the pictures are the same objects.
+    QCache<QList<qint64>, SniPixmapList> pixmaps_{16};
     QString toolTipTitle_;
     QString toolTipDescription_;
     Kind kind_ = Kind::none;

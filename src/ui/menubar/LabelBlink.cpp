@@ -18,7 +18,7 @@ qreal eachHalfEased(qreal progress) {
 
 }  // namespace
 
-LabelBlink::LabelBlink(QObject* parent) : QObject(parent) {
+LabelBlink::LabelBlink(Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {
     animation_.setDuration(2 * kHalfMs);
     animation_.setStartValue(1.0);
     animation_.setKeyValueAt(0.5, 0.25);
@@ -36,12 +36,6 @@ LabelBlink::LabelBlink(QObject* parent) : QObject(parent) {
             emit frame();
         }
     });
-    frames_.setInterval(kFrameMs);
-    frames_.setTimerType(Qt::CoarseTimer);
-    connect(&frames_, &QTimer::timeout, this, [this] {
-        step_ = (step_ + 1) % kSteps;
-        animation_.setCurrentTime(step_ * kFrameMs);
-    });
 }
 
 void LabelBlink::setActive(bool active) {
@@ -52,8 +46,11 @@ void LabelBlink::setActive(bool active) {
     if (active) {
         step_ = 0;
         animation_.setCurrentTime(0);
-        frames_.start();
+        frames_ = clock_.repeat(kFrameMs / 1000.0, this, [this] {
+            step_ = (step_ + 1) % kSteps;
+            animation_.setCurrentTime(step_ * kFrameMs);
+        });
     } else {
-        frames_.stop();
+        frames_.reset();
     }
 }

@@ -8,7 +8,8 @@
 
 #include <cmath>
 
-StatusLabel::StatusLabel(UsageStore& store, QObject* parent) : QObject(parent), store_(store) {
+StatusLabel::StatusLabel(UsageStore& store, QObject* parent)
+    : QObject(parent), store_(store), blink_(store.environment().clock) {
     connect(&blink_, &LabelBlink::frame, this, &StatusLabel::needsDisplay);
     connect(&store_, &UsageStore::changed, this, [this] {
         reconsiderBlink();

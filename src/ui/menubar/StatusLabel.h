@@ -11,8 +11,8 @@ class UsageStore;
 
 // The status item's label: the store's menu-bar items in the chosen style, or "AI" while it
 // has none. It observes the store and says when it must be drawn again. While a ring it shows is
-// critical it blinks (1 ↔ 0.25 opacity, ease-in-out, 0.7 s each way), redrawn ten times a
-// second; otherwise it runs no timer at all.
+// critical it blinks (1 ↔ 0.25 opacity, ease-in-out, 0.7 s each way, in steps on the store's
+// clock); otherwise it runs no timer at all.
 class StatusLabel : public QObject {
     Q_OBJECT
 public:

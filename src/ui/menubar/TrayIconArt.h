@@ -14,8 +14,11 @@
 // items. It sits on a dark disc so that its light digits read on light and dark panels alike.
 // The label's words go beside it as text where the host shows text.
 struct TrayIconArt {
-    // The sizes handed to the tray; it picks the one that fits.
-    static constexpr int kSizes[] = {16, 22, 24, 32, 44, 48, 64};
+    // The sizes handed to the tray; it picks the one that fits. These are the ones hosts draw:
+    // GNOME Shell 16 (32 at scale 2), KDE Plasma 22 (44), and xfce4-panel scales the largest
+    // to its 22 or 44. Every size more is data each host fetches again at every frame of the
+    // blink.
+    static constexpr int kSizes[] = {16, 22, 32, 44};
 
     static QImage icon(const MenuItems& items, MenuBarStyle style, const LabelLook& look,
                        int pixels, double blink = 1);

@@ -250,12 +250,12 @@ private slots:
         QCOMPARE(label.trayText(), QString());
         QVERIFY(!label.blinking());
 
-        const QList<QImage> first = host.images();
-        QCOMPARE(first.size(), 7);
-        for (int i = 0; i < first.size(); ++i) {
-            QCOMPARE(first[i].size(),
-                     QSize(StatusHostingView::kHeights[i], StatusHostingView::kHeights[i]));
+        // Only the sizes hosts draw: every one more is fetched again at each blink step.
+        QList<QSize> sizes;
+        for (const QImage& image : host.images()) {
+            sizes.append(image.size());
         }
+        QCOMPARE(sizes, (QList<QSize>{{16, 16}, {22, 22}, {32, 32}, {44, 44}}));
         QVERIFY(host.changedImages());
         QVERIFY(!host.changedImages());  // nothing changed, nothing new for the tray
 
@@ -293,6 +293,44 @@ private slots:
         QVERIFY(label.blinking());
         // The full wide label still draws, wider than its height.
         QVERIFY(label.render(22).width() > 22);
+    }
+
+    // The blink runs on the store's clock in four steps a cycle of 1.4 s: half-way, a quarter,
+    // half-way, full, each a new picture for the tray; the steps at the curve's slow ends, which
+    // the eye can't tell, are left out. A calm label leaves no timer behind.
+    void blinkSteps() {
+        StoreTestKit kit;
+        UsageStore& store = kit.start();
+        store.setMenuBarStyle(MenuBarStyle::oneTool);
+        StatusHostingView host(store);
+        StatusLabel& label = host.label();
+        StoreTestKit::setLimits(store, "claude", {StoreTestKit::bar("five_hour", 95)});
+        QVERIFY(label.blinking());
+        QVERIFY(host.changedImages());
+
+        QList<int> opacities;  // in thousandths, one per frame
+        int newPictures = 0;
+        connect(&label, &StatusLabel::needsDisplay, this, [&] {
+            opacities.append(int(std::lround(label.blinkOpacity() * 1000)));
+            newPictures += host.changedImages() ? 1 : 0;
+        });
+        kit.world.clock.advance(2 * 2 * LabelBlink::kHalfMs / 1000.0);
+        QCOMPARE(opacities, (QList<int>{625, 250, 625, 1000, 625, 250, 625, 1000}));
+        QCOMPARE(newPictures, opacities.size());
+
+        StoreTestKit::setLimits(store, "claude", {StoreTestKit::bar("five_hour", 50)});
+        QVERIFY(!label.blinking());
+        opacities.clear();
+        kit.world.clock.advance(2 * LabelBlink::kHalfMs / 1000.0);
+        QVERIFY(opacities.isEmpty());
+
+        FakeClock clock;
+        LabelBlink blink(clock);
+        blink.setActive(true);
+        QCOMPARE(clock.pending(), 1);
+        blink.setActive(false);
+        clock.advance(2 * LabelBlink::kHalfMs / 1000.0);
+        QCOMPARE(clock.pending(), 0);
     }
 
     // Zero or twenty items, huge and negative values: pictures and words without fault.

@@ -1,8 +1,12 @@
 #include "StoreTestKit.h"
+#include "platform/linux/StatusNotifierItem.h"
 #include "platform/linux/TrayIcon.h"
 #include "ui/menubar/StatusItem.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
 #include <QMenu>
 #include <QtTest>
 
@@ -28,6 +32,61 @@ int rowOf(const TrayMenu& menu, const QString& text) {
         }
     }
     return -1;
+}
+
+// A tray host on a connection of its own: counts the item's signals and reads its pixmaps as
+// hosts do, without blocking (the item answers on the same thread).
+class HostSide : public QObject {
+    Q_OBJECT
+public:
+    explicit HostSide(const QString& service)
+        : bus_(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("host"))),
+          service_(service) {
+        for (const char* name : {"NewIcon", "NewToolTip"}) {
+            bus_.connect(service_, StatusNotifierItem::kObjectPath,
+                         QStringLiteral("org.kde.StatusNotifierItem"), QString::fromLatin1(name),
+                         this,
+                         name == QByteArray("NewIcon") ? SLOT(newIcon()) : SLOT(newToolTip()));
+        }
+    }
+    ~HostSide() override { QDBusConnection::disconnectFromBus(QStringLiteral("host")); }
+
+    int newIcons = 0;
+    int newToolTips = 0;
+
+    // The sides of the pixmaps in IconPixmap, once the answer is in.
+    QList<int> pixmapSides() {
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            service_, StatusNotifierItem::kObjectPath,
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("IconPixmap");
+        QDBusPendingCall call = bus_.asyncCall(get);
+        if (!QTest::qWaitFor([&] { return call.isFinished(); }, 10000) || call.isError()) {
+            return {};
+        }
+        const QVariant value = call.reply().arguments().value(0).value<QDBusVariant>().variant();
+        QList<int> sides;
+        for (const SniPixmap& pixmap : qdbus_cast<SniPixmapList>(value)) {
+            sides.append(pixmap.width == pixmap.height ? pixmap.width : -1);
+        }
+        return sides;
+    }
+
+public slots:
+    void newIcon() { ++newIcons; }
+    void newToolTip() { ++newToolTips; }
+
+private:
+    QDBusConnection bus_;
+    QString service_;
+};
+
+// Signals from one connection arrive in order: once a tooltip change set after them is in, every
+// NewIcon sent before it is too.
+bool iconsArrived(TrayIcon& tray, HostSide& host) {
+    const int before = host.newToolTips;
+    tray.setToolTip(QStringLiteral("Meterwick"), QStringLiteral("mark %1").arg(before));
+    return QTest::qWaitFor([&] { return host.newToolTips > before; }, 10000);
 }
 
 }  // namespace
@@ -110,6 +169,50 @@ private slots:
         kit.world.groupDefaults->setBoolean(QStringLiteral("dashShowLeft"), true);
         QVERIFY(item.host().label().toolTip().startsWith(
             QStringLiteral("Claude Code: 58% session left · 90% week left · ")));
+    }
+
+    // At the critical level the host gets, on the bus: one NewIcon per step of the blink, four
+    // a cycle, each icon in the sizes hosts draw; the frames' pixmap data kept from one cycle to
+    // the next; and no NewIcon for numbers that leave the picture as it was.
+    void blinkOnTheBus() {
+        StoreTestKit kit;
+        UsageStore& store = kit.start();
+        store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
+        StoreTestKit::setLimits(store, "codex", {StoreTestKit::bar("primary", 42)});
+        TrayIcon tray(QDBusConnection::sessionBus());
+        const StatusNotifierItem* sni = tray.statusNotifierItem();
+        QVERIFY(sni && sni->served());
+        StatusItem item(store, tray, {});
+        HostSide host(sni->serviceName());
+        StoreTestKit::setLimits(store, "claude", {StoreTestKit::bar("five_hour", 95)});
+        kit.settle();
+        QVERIFY(iconsArrived(tray, host));
+        const int first = host.newIcons;
+        QVERIFY(first >= 1);
+        QCOMPARE(host.pixmapSides(), (QList<int>{16, 22, 32, 44}));
+
+        QList<SniPixmapList> cycle;
+        for (int step = 0; step < 2 * 4; ++step) {
+            kit.world.clock.advance(0.35);
+            kit.settle();
+            if (step < 4) {
+                cycle.append(sni->iconPixmaps());
+            } else {
+                QVERIFY(
+                    sni->iconPixmaps().first().bytes.isSharedWith(cycle[step - 4].first().bytes));
+            }
+        }
+        QVERIFY(iconsArrived(tray, host));
+        QCOMPARE(host.newIcons - first, 8);
+
+        // The icon shows the number nearest its limit: another tool's number changes the words
+        // beside it, not the picture.
+        const int before = host.newIcons;
+        StoreTestKit::setLimits(store, "codex", {StoreTestKit::bar("primary", 43)});
+        kit.settle();
+        QCOMPARE(sni->label(), QStringLiteral("C 95% · Cx 43%"));
+        QVERIFY(iconsArrived(tray, host));
+        QCOMPARE(host.newIcons, before);
     }
 };
 

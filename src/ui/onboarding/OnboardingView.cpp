@@ -224,7 +224,13 @@ void OnboardingView::setKeepAntigravityRunning(bool keep) {
 
 void OnboardingView::showStep(int step, bool animated) {
     step_ = step;
-    stack_->setContent(makeStep(step), animated);
+    QWidget* page = makeStep(step);
+    // A step that scrolls by itself is the one Tab stop for the arrow and page keys: the body
+    // around it has nothing left to scroll.
+    const bool scrollsItself =
+        page->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+    body_->setFocusPolicy(scrollsItself ? Qt::NoFocus : Qt::StrongFocus);
+    stack_->setContent(page, animated);
     dots_->setCurrent(step);
     skip_->setVisible(step == 0);
     back_->setVisible(step > 0);

@@ -1,10 +1,15 @@
 // Every window of the gallery, light and dark, in every state it shows, can be used without a
 // pointer and by a screen reader: Tab reaches every control a pointer can use, each control shows
-// a clear mark while it has the focus, and every control a screen reader announces has a name.
+// a clear mark while it has the focus and in sight, and a screen reader hears every control by a
+// name of its own (not its value), and every choice with its state. What is checked is what Qt's
+// bridge to the desktop's screen readers (AT-SPI) passes on: each control's role, name,
+// description, states, actions and label relations.
 #include "FocusMarkCheck.h"
 #include "GalleryWalk.h"
 #include "KeyboardWalk.h"
+#include "model/SettingsEnums.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/settings/SettingsView.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -16,6 +21,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QWidget>
@@ -108,11 +114,45 @@ QList<QWidget*> controls(QWidget& window) {
     return found;
 }
 
-// The controls of `window` that Tab does not reach, and those that show no clear mark.
+// Whether `widget` shows in its window: all of it, or as much of it as the smallest area around
+// it (a scroll area's view) can show.
+bool inSight(const QWidget& widget) {
+    QRect shown = widget.rect();
+    QSize room = widget.size();
+    for (const QWidget* up = widget.parentWidget(); up != nullptr; up = up->parentWidget()) {
+        shown &= QRect(widget.mapFrom(up, QPoint(0, 0)), up->size());
+        room = room.boundedTo(up->size());
+        if (up->isWindow()) {
+            break;
+        }
+    }
+    return shown.width() >= room.width() && shown.height() >= room.height();
+}
+
+// The controls of `window` that Tab does not reach, those that show no clear mark, the stops
+// that Tab puts out of sight, and scroll areas that Tab stops at twice over (one inside another:
+// the arrow keys move only one of them).
 QStringList keyboardProblems(QWidget& window) {
     const QList<QWidget*> wanted = controls(window);
-    const QList<QWidget*> reached = tabWalk(window, 2 * int(wanted.size()) + 4);
     QStringList problems;
+    const QList<QWidget*> reached =
+        tabWalk(window, 2 * int(wanted.size()) + 4, [&](QWidget& focus) {
+            const QString problem =
+                describe(&focus, &window) + QStringLiteral(": Tab puts the focus out of sight");
+            if (!inSight(focus) && !problems.contains(problem)) {
+                problems << problem;
+            }
+        });
+    for (QWidget* outer : reached) {
+        for (QWidget* inner : reached) {
+            if (outer != inner && qobject_cast<QScrollArea*>(outer) != nullptr &&
+                qobject_cast<QScrollArea*>(inner) != nullptr && outer->isAncestorOf(inner)) {
+                problems << describe(inner, &window) +
+                                QStringLiteral(": a second Tab stop to scroll, inside ") +
+                                describe(outer, &window);
+            }
+        }
+    }
     for (QWidget* control : wanted) {
         const QString name = describe(control, &window);
         // A choice among buttons of one group is one stop: the arrow keys move within it.
@@ -156,16 +196,116 @@ bool announcedAsControl(QAccessible::Role role) {
     }
 }
 
-void namesBelow(QAccessibleInterface* node, const QObject* root, QStringList& problems) {
-    if (node == nullptr || node->state().invisible) {
-        return;
+// The name a reader says for a control. On this desktop a picker's own name is its value (Qt's
+// bridge gives it so); readers name it by the label linked to it.
+QString heardName(QAccessibleInterface& node) {
+    if (node.role() != QAccessible::ComboBox) {
+        return node.text(QAccessible::Name).trimmed();
     }
-    if (announcedAsControl(node->role()) && node->text(QAccessible::Name).trimmed().isEmpty()) {
-        problems << describe(node->object(), root) + QStringLiteral(": announced with no name");
+    for (const auto& [label, relation] : node.relations(QAccessible::Label)) {
+        if (label != nullptr && !label->text(QAccessible::Name).trimmed().isEmpty()) {
+            return label->text(QAccessible::Name).trimmed();
+        }
     }
-    for (int i = 0; i < node->childCount(); ++i) {
-        namesBelow(node->child(i), root, problems);
+    return {};
+}
+
+// What a reader hears of the controls below `node`: each control has a name of its own (not its
+// value), none is announced exactly as the control before it (role, name and description: a
+// row of "Log in" buttons that only their places tell apart), and nothing
+// the Tab key stops at is a bare filler (a widget with no role a reader knows, no state and no
+// action). Scroll areas are fillers that move their page; they are fine.
+class Hearing {
+public:
+    explicit Hearing(const QObject* root) : root_(root) {}
+
+    void below(QAccessibleInterface* node) {
+        if (node == nullptr || node->state().invisible) {
+            return;
+        }
+        const QString name = describe(node->object(), root_);
+        auto* widget = qobject_cast<QWidget*>(node->object());
+        if (announcedAsControl(node->role())) {
+            const QString heard = heardName(*node);
+            if (heard.isEmpty()) {
+                problems << name + (node->role() == QAccessible::ComboBox
+                                        ? QStringLiteral(": announced by its value only")
+                                        : QStringLiteral(": announced with no name"));
+            } else {
+                const QString said = QString::number(int(node->role())) + QLatin1Char('|') + heard +
+                                     QLatin1Char('|') +
+                                     node->text(QAccessible::Description).trimmed();
+                if (said == lastSaid_) {
+                    problems << name + QStringLiteral(": announced exactly as ") + lastName_;
+                }
+                lastSaid_ = said;
+                lastName_ = name;
+            }
+        } else if (widget != nullptr && (widget->focusPolicy() & Qt::TabFocus) != 0 &&
+                   qobject_cast<QAbstractScrollArea*>(widget) == nullptr &&
+                   (node->role() == QAccessible::Client || node->role() == QAccessible::Pane)) {
+            problems << name + QStringLiteral(": Tab stops at a filler, with no role or state");
+        }
+        for (int i = 0; i < node->childCount(); ++i) {
+            below(node->child(i));
+        }
     }
+
+    QStringList problems;
+
+private:
+    const QObject* root_;
+    QString lastSaid_;
+    QString lastName_;
+};
+
+// How a group of choices sounds: each one a radio button that can be checked, the chosen one
+// checked and no other, each with the press action, which chooses it. Presses `other` through
+// its action and checks that the state follows.
+QStringList choiceProblems(QWidget& window, const QStringList& names, const QString& chosen,
+                           const QString& other) {
+    QHash<QString, QAccessibleInterface*> found;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(widget);
+        // The choice itself is what Tab stops at (not a label of the same words inside it).
+        if (widget->isVisibleTo(&window) && (widget->focusPolicy() & Qt::TabFocus) != 0 &&
+            node != nullptr && names.contains(node->text(QAccessible::Name))) {
+            found.insert(node->text(QAccessible::Name), node);
+        }
+    }
+    QStringList problems;
+    const auto checked = [&](const QString& name) {
+        return found.value(name)->state().checked != 0;
+    };
+    for (const QString& name : names) {
+        QAccessibleInterface* node = found.value(name);
+        if (node == nullptr) {
+            problems << name + QStringLiteral(": no control Tab stops at is named so");
+            continue;
+        }
+        if (node->role() != QAccessible::RadioButton || node->state().checkable == 0) {
+            problems << name + QStringLiteral(": not announced as a choice (role %1)")
+                                   .arg(int(node->role()));
+        }
+        if (checked(name) != (name == chosen)) {
+            problems << name + (name == chosen ? QStringLiteral(": chosen, announced unchecked")
+                                               : QStringLiteral(": announced checked"));
+        }
+        QAccessibleActionInterface* actions = node->actionInterface();
+        if (actions == nullptr ||
+            !actions->actionNames().contains(QAccessibleActionInterface::pressAction())) {
+            problems << name + QStringLiteral(": no press action");
+        }
+    }
+    if (!problems.isEmpty()) {
+        return problems;
+    }
+    found.value(other)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    if (!checked(other) || checked(chosen)) {
+        problems << other + QStringLiteral(": its press action did not make it the checked one");
+    }
+    return problems;
 }
 
 using Walk = bool (*)(const GalleryVisit&);
@@ -209,11 +349,64 @@ private slots:
     }
     void everyControlNamed() {
         QFETCH(int, part);
-        expectNone(part, [](QWidget& shown) {
-            QStringList found;
-            namesBelow(QAccessible::queryAccessibleInterface(&shown), &shown, found);
-            return found;
+        // The settings pages are pictured alone, without their window, and the panel's content
+        // without its own.
+        const bool windows = part == 1 || part == 3;
+        expectNone(part, [windows](QWidget& shown) {
+            Hearing hearing(&shown);
+            QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&shown);
+            if (windows && window->text(QAccessible::Name).trimmed().isEmpty()) {
+                hearing.problems << QStringLiteral("the window is announced with no name");
+            }
+            hearing.below(window);
+            return hearing.problems;
         });
+    }
+
+    void choicesAnnounceTheirState_data() {
+        QTest::addColumn<int>("part");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("other");
+        QStringList styles;
+        for (MenuBarStyle style : SettingsEnums::allMenuBarStyles()) {
+            styles << SettingsEnums::rawValue(style);
+        }
+        QStringList pages;
+        for (SettingsView::Page page : SettingsView::allPages()) {
+            pages << SettingsView::title(page);
+        }
+        const QString rings = SettingsEnums::rawValue(MenuBarStyle::ringsAndPercent);
+        const QString oneTool = SettingsEnums::rawValue(MenuBarStyle::oneTool);
+        QTest::newRow("tray page's styles")
+            << 1 << "settings-menubar-light" << styles << rings << oneTool;
+        QTest::newRow("sidebar's pages") << 1 << "settings-menubar-light" << pages
+                                         << SettingsView::title(SettingsView::Page::menuBar)
+                                         << SettingsView::title(SettingsView::Page::about);
+        QTest::newRow("appearance")
+            << 2 << "settings-appearance-light" << QStringList{"System", "Light", "Dark"} << "Dark"
+            << "Light";
+        QTest::newRow("welcome's looks")
+            << 3 << "welcome-2-look-light" << styles << rings << oneTool;
+    }
+    void choicesAnnounceTheirState() {
+        QFETCH(int, part);
+        QFETCH(QString, picture);
+        QFETCH(QStringList, names);
+        QFETCH(QString, chosen);
+        QFETCH(QString, other);
+        QStringList problems;
+        bool seen = false;
+        QVERIFY(walk(part)([&](QWidget& shown, const QString& name) {
+            if (name == picture) {
+                seen = true;
+                problems = choiceProblems(shown, names, chosen, other);
+            }
+            return true;
+        }));
+        QVERIFY(seen);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
 private:

@@ -6,9 +6,12 @@
 #include <QTest>
 #include <QWidget>
 
+#include <functional>
+
 // The widgets the Tab key reaches in `window`, in order, over `presses` presses from the start
-// of its chain. The window must be shown.
-inline QList<QWidget*> tabWalk(QWidget& window, int presses) {
+// of its chain; `onEach` sees the focus after each press. The window must be shown.
+inline QList<QWidget*> tabWalk(QWidget& window, int presses,
+                               const std::function<void(QWidget& focus)>& onEach = {}) {
     window.activateWindow();
     [&] {
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -17,7 +20,11 @@ inline QList<QWidget*> tabWalk(QWidget& window, int presses) {
     for (int i = 0; i < presses; ++i) {
         QWidget* from = QApplication::focusWidget();
         QTest::keyClick(from != nullptr ? from : &window, Qt::Key_Tab);
-        if (QWidget* now = QApplication::focusWidget(); now != nullptr && !reached.contains(now)) {
+        QWidget* now = QApplication::focusWidget();
+        if (now != nullptr && onEach) {
+            onEach(*now);
+        }
+        if (now != nullptr && !reached.contains(now)) {
             reached.append(now);
         }
     }

@@ -224,7 +224,17 @@ void OnboardingView::setKeepAntigravityRunning(bool keep) {
 
 void OnboardingView::showStep(int step, bool animated) {
     step_ = step;
-    stack_->setContent(makeStep(step), animated);
+    QWidget* page = makeStep(step);
+    stack_->setContent(page, animated);
+    // A step that scrolls by itself is the one Tab stop for the arrow and page keys: the body
+    // around it has nothing left to scroll. The focus the body held (or would get when the
+    // window opens) goes to the step, unmarked, as the body's was.
+    auto* own = page->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+    body_->setFocusPolicy(own != nullptr ? Qt::NoFocus : Qt::StrongFocus);
+    const QWidget* held = window()->focusWidget();
+    if (own != nullptr && (held == nullptr || held == body_)) {
+        own->setFocus(Qt::OtherFocusReason);
+    }
     dots_->setCurrent(step);
     skip_->setVisible(step == 0);
     back_->setVisible(step > 0);

@@ -15,6 +15,8 @@ OnboardingWindow::OnboardingWindow(OnboardingView* view)
                            Qt::CustomizeWindowHint),
       view_(view) {
     setObjectName(QStringLiteral("onboardingWindow"));
+    // The window shows no title, but screen readers name it when it opens.
+    setAccessibleName(QStringLiteral("Welcome to Meterwick"));
     setAttribute(Qt::WA_QuitOnClose, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -84,6 +84,7 @@ StyleOption::StyleOption(MenuBarStyle style, std::function<void(MenuBarStyle)> c
 }
 
 void StyleOption::setSelected(bool selected) {
+    const bool changed = selected_ != selected;
     selected_ = selected;
     setFill(selected ? Fill([](const QPalette& palette) {
         QColor accent = palette.color(QPalette::Highlight);
@@ -92,6 +93,9 @@ void StyleOption::setSelected(bool selected) {
     })
                      : faint(0.06));
     mark_->update();
+    if (changed) {
+        announceChosen(this);
+    }
 }
 
 void StyleOption::mousePressEvent(QMouseEvent* event) {

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "model/SettingsEnums.h"
+#include "ui/kit/ChoiceAccess.h"
 #include "ui/onboarding/RoundedBox.h"
 
 #include <functional>
 
 // One menu-bar look on the welcome window's look step: a radio mark, the look's name and a live
-// preview of the label in that look. A click anywhere on it chooses the look.
-class StyleOption : public RoundedBox {
+// preview of the label in that look. A click anywhere on it chooses the look. Screen readers hear
+// the options as one group of radio buttons.
+class StyleOption : public RoundedBox, public ChoiceAccess {
     Q_OBJECT
 public:
     StyleOption(MenuBarStyle style, std::function<void(MenuBarStyle)> choose,
@@ -16,6 +18,8 @@ public:
     MenuBarStyle style() const { return style_; }
     void setSelected(bool selected);
     bool selected() const { return selected_; }
+    bool isChosen() const override { return selected_; }
+    void choose() override { choose_(style_); }
 
 protected:
     // Taken here, so a click on the option never starts moving the window.

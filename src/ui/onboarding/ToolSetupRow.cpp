@@ -184,6 +184,8 @@ ToolSetupRow::ToolSetupRow(const ToolInfo& tool, UsageStore& store, bool detecte
 
     auto* google_login = new QPushButton(QStringLiteral("Log in"), trailing_);
     google_login->setObjectName(QStringLiteral("googleLogIn"));
+    // Every tool's button says "Log in": its help, as on the Tools page, says where to.
+    google_login->setToolTip(QStringLiteral("Log in with Google"));
     SettingsButton::setProminent(google_login, true);
     connect(google_login, &QPushButton::clicked, this, [this] {
         if (google_) {
@@ -210,6 +212,9 @@ ToolSetupRow::ToolSetupRow(const ToolInfo& tool, UsageStore& store, bool detecte
 
     auto* login = new QPushButton(QStringLiteral("Log in"), trailing_);
     login->setObjectName(QStringLiteral("logIn"));
+    if (const std::optional<QString> site = SiteLabels::forTool(tool.id)) {
+        login->setToolTip(QStringLiteral("Log in with ") + *site);
+    }
     SettingsButton::setProminent(login, true);
     connect(login, &QPushButton::clicked, this, &ToolSetupRow::startLogin);
     trailing_->addWidget(login);

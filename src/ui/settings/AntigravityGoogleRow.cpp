@@ -20,9 +20,17 @@ AntigravityGoogleRow::AntigravityGoogleRow(AntigravityGoogle* google, UsageStore
       store_(store),
       picker_(new QComboBox(this)),
       failure_(new QLabel(this)) {
-    setMaximumWidth(360);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 6, 0, 6);
+    // Beside the picker, so that it names the picker for screen readers too: on this desktop a
+    // picker is otherwise announced by its value.
+    auto* label = new QLabel(QStringLiteral("Source"), this);
+    label->setTextFormat(Qt::PlainText);
+    label->setContentsMargins(0, 4, 0, 0);
+    label->setBuddy(picker_);
+    row->addWidget(label, 0, Qt::AlignTop);
+    row->addStretch(1);
+    auto* column = new QVBoxLayout;
     column->setSpacing(4);
     auto* line = new QHBoxLayout;
     picker_->addItems(AntigravitySource::labels());
@@ -36,7 +44,9 @@ AntigravityGoogleRow::AntigravityGoogleRow(AntigravityGoogle* google, UsageStore
     failure_->setWordWrap(true);
     failure_->setFont(KitFont::font(11));
     TextTint::apply(failure_, KitColors::readableText(KitColors::statusRed));
+    failure_->setMaximumWidth(360);
     column->addWidget(failure_);
+    row->addLayout(column);
 
     ViewBinding::bind(picker_, AntigravitySource::setting(store), AntigravitySource::values(),
                       [this](const QString&) { store_.refresh(); });

@@ -8,9 +8,9 @@ class QComboBox;
 class QLabel;
 class UsageStore;
 
-// Antigravity's source picker with the last Google sign-in error under it. A choice stores the
-// source and asks the store to read again. (A Google sign-in that finishes makes the application
-// read again, wherever it was started.)
+// Antigravity's "Source" row: its label, the picker and the last Google sign-in error under it. A
+// choice stores the source and asks the store to read again. (A Google sign-in that finishes makes
+// the application read again, wherever it was started.)
 class AntigravityGoogleRow : public QWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "ui/settings/AppearancePage.h"
 
 #include "platform/Defaults.h"
+#include "ui/kit/ChoiceAccess.h"
 #include "ui/kit/ClearScroll.h"
 #include "ui/kit/FocusMark.h"
 #include "ui/settings/AppearanceSwatch.h"
@@ -24,17 +25,28 @@ const QString kPanel = QStringLiteral("appearancePanel");
 const QString kWindows = QStringLiteral("appearanceWindows");
 const char* const kSelected = "selected";
 
-// A swatch with its name under it, drawn as chosen or not.
-class Choice final : public QAbstractButton {
+// A swatch with its name under it, drawn as chosen or not; readers hear a radio button.
+class Choice final : public QAbstractButton, public ChoiceAccess {
 public:
     Choice(AppAppearance kind, bool selected, QWidget* parent)
         : QAbstractButton(parent), kind_(kind) {
         setProperty(kSelected, selected);
         setText(SettingsEnums::rawValue(kind));
+        setAccessibleName(text());
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
     }
     QSize sizeHint() const override { return {120, 78 + 8 + fontMetrics().height() + 2}; }
+
+    bool isChosen() const override { return property(kSelected).toBool(); }
+    void choose() override { click(); }
+    void setChosen(bool chosen) {
+        if (chosen != isChosen()) {
+            setProperty(kSelected, chosen);
+            update();
+            announceChosen(this);
+        }
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -147,9 +159,14 @@ QWidget* AppearancePage::group(const QString& title, const QString& key) {
         const QString raw = SettingsEnums::rawValue(kind);
         auto* button = new Choice(kind, stored == raw, box);
         button->setObjectName(key + QLatin1Char('-') + raw);
-        connect(button, &QAbstractButton::clicked, this, [this, key, raw] {
+        // Two groups offer the same three names: readers hear which group each belongs to.
+        button->setAccessibleDescription(title);
+        connect(button, &QAbstractButton::clicked, this, [this, box, key, raw] {
             defaults_.setString(key, raw);
-            rebuildGroups();
+            // The same buttons show the new choice: the one just chosen keeps the focus.
+            for (Choice* choice : box->findChildren<Choice*>()) {
+                choice->setChosen(choice->objectName() == key + QLatin1Char('-') + raw);
+            }
             apply_();
         });
         row->addWidget(button);

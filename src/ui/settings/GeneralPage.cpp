@@ -144,6 +144,7 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
     shortcutLabel->setTextFormat(Qt::PlainText);
     shortcutLabel->setFont(KitFont::font(13));
     recorderLine->addWidget(shortcutLabel);
+    recorder_->setPurpose(shortcutLabel->text());
     recorderLine->addStretch(1);
     recorderLine->addWidget(recorder_);
     shortcutColumn->addLayout(recorderLine);

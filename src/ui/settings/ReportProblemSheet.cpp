@@ -106,7 +106,11 @@ ReportProblemSheet::ReportProblemSheet(Sender sender, QWidget* parent)
     column->addWidget(title);
 
     auto* pickerRow = new QHBoxLayout;
-    pickerRow->addWidget(text(QStringLiteral("Which tool?"), form));
+    QLabel* which = text(QStringLiteral("Which tool?"), form);
+    // Names the picker for screen readers: on this desktop a picker is otherwise announced by
+    // its value.
+    which->setBuddy(tool_);
+    pickerRow->addWidget(which);
     for (const Choice& choice : kChoices) {
         tool_->addItem(QString::fromUtf8(choice.name), QString::fromLatin1(choice.id));
     }

@@ -160,6 +160,11 @@ void ShortcutRecorder::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
 }
 
+void ShortcutRecorder::setPurpose(const QString& purpose) {
+    purpose_ = purpose;
+    refresh();
+}
+
 void ShortcutRecorder::refresh() {
     if (recording_) {
         record_->setText(QStringLiteral("Press keys…"));
@@ -168,6 +173,8 @@ void ShortcutRecorder::refresh() {
     } else {
         record_->setText(current_->display(layout_));
     }
+    record_->setAccessibleName(
+        purpose_.isEmpty() ? QString() : purpose_ + QStringLiteral(": ") + record_->text());
     QPalette tint = palette();
     if (recording_) {
         tint.setColor(QPalette::Button, palette().color(QPalette::Highlight));

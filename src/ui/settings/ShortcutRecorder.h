@@ -38,6 +38,10 @@ public:
     // Meta, or one the shortcut table lacks, is ignored.
     static KeyDecision decide(int qtKey, Qt::KeyboardModifiers modifiers, quint32 nativeScanCode);
 
+    // What the shortcut does ("Open the panel from anywhere"): screen readers hear it before the
+    // keys, which alone say nothing of what they do.
+    void setPurpose(const QString& purpose);
+
     bool recording() const { return recording_; }
     const std::optional<Shortcut>& current() const { return current_; }
     // The recorder button's text, the turn-off and the Reset buttons.
@@ -61,6 +65,7 @@ private:
     Defaults& defaults_;
     AppSignals& appSignals_;
     const KeyLayout* layout_;
+    QString purpose_;
     std::optional<Shortcut> current_;
     bool recording_ = false;
     QPointer<QWidget> watchedWindow_;  // while recording: the window whose focus we follow

@@ -22,9 +22,13 @@ void SidebarRow::setSelected(bool selected) {
     // control that went away): the focus it kept is no longer where the user works, and a mark
     // there would be stale.
     if (selected_ != selected || keyboardFocus_) {
+        const bool changed = selected_ != selected;
         selected_ = selected;
         keyboardFocus_ = false;
         update();
+        if (changed) {
+            announceChosen(this);
+        }
     }
 }
 

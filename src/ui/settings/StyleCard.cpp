@@ -57,7 +57,11 @@ StyleCard::StyleCard(MenuBarStyle style, QWidget* parent)
 
 void StyleCard::setPreview(const Items& items, bool selected, const LabelLook& look) {
     items_ = shownItems(style_, items);
+    const bool changed = selected_ != selected;
     selected_ = selected;
+    if (changed) {
+        announceChosen(this);
+    }
     *look_ = look;
     update();
 }

@@ -2,14 +2,16 @@
 
 #include "model/SettingsEnums.h"
 #include "store/UsageStore.h"
+#include "ui/kit/ChoiceAccess.h"
 
 #include <QAbstractButton>
 
 struct LabelLook;
 
 // One tray style on the Tray page: a small dark strip showing exactly what the tray would show
-// in that style, and the style's name with a check while it is the chosen one.
-class StyleCard : public QAbstractButton {
+// in that style, and the style's name with a check while it is the chosen one. Screen readers
+// hear the cards as one group of radio buttons.
+class StyleCard : public QAbstractButton, public ChoiceAccess {
     Q_OBJECT
 public:
     using Items = QList<UsageStore::MenuItem>;
@@ -23,6 +25,8 @@ public:
 
     MenuBarStyle style() const { return style_; }
     bool selected() const { return selected_; }
+    bool isChosen() const override { return selected_; }
+    void choose() override { click(); }
     bool hover() const { return hover_; }
     void setPreview(const Items& items, bool selected, const LabelLook& look);
 

@@ -35,13 +35,16 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-// A row of a label, a flexible space and a control, at least 34 high.
+// A row of a label, a flexible space and a control, at least 34 high. The label names the
+// control for screen readers too: on this desktop a picker is otherwise announced by its value.
 QWidget* optionRow(const QString& label, QWidget* control, QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setMinimumHeight(34);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(plainLabel(label, row));
+    QLabel* name = plainLabel(label, row);
+    name->setBuddy(control);
+    line->addWidget(name);
     line->addStretch(1);
     line->addWidget(control);
     return row;
@@ -257,16 +260,7 @@ void ToolCardDetails::addOptionRows(const ConnectionState& state, bool paused) {
     }
 
     if (id == ToolIds::gemini) {
-        auto* sourceRow = new QWidget(this);
-        auto* line = new QHBoxLayout(sourceRow);
-        line->setContentsMargins(0, 6, 0, 6);
-        QLabel* label = plainLabel(QStringLiteral("Source"), sourceRow);
-        label->setContentsMargins(0, 4, 0, 0);
-        line->addWidget(label, 0, Qt::AlignTop);
-        line->addStretch(1);
-        line->addWidget(new AntigravityGoogleRow(services_.google, store_, sourceRow), 0,
-                        Qt::AlignTop);
-        add(sourceRow);
+        add(new AntigravityGoogleRow(services_.google, store_, this));
 
         auto* keep = new SettingsSwitch(this);
         keep->setObjectName(QStringLiteral("keepRunning"));

@@ -11,6 +11,7 @@
 #include "ui/settings/SettingsTransfer.h"
 #include "ui/settings/ShortcutRecorder.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -442,6 +443,19 @@ private slots:
             QVERIFY2(!label->text().contains(QStringLiteral("widget"), Qt::CaseInsensitive),
                      qPrintable(label->text()));
         }
+    }
+
+    // A screen reader hears what the keys do, then the keys, as the button shows them.
+    void recorderSaysWhatItsKeysDo() {
+        Harness h;
+        GeneralPage& page = h.open();
+        QPushButton* record = page.recorder()->recordButton();
+        const auto heard = [record] {
+            return QAccessible::queryAccessibleInterface(record)->text(QAccessible::Name);
+        };
+        QCOMPARE(heard(), QStringLiteral("Open the panel from anywhere: Ctrl+Alt+U"));
+        page.recorder()->turnOff();
+        QCOMPARE(heard(), QStringLiteral("Open the panel from anywhere: Not set"));
     }
 };
 

@@ -1,0 +1,393 @@
+// What a screen reader hears of the settings and welcome windows, read the way a reader reads
+// it: over AT-SPI, from Qt's bridge, with the desktop's accessibility bus (at-spi2-core) started
+// on the test's private session bus. Each choice is a radio button that says whether it is the
+// chosen one and can be pressed; each picker is named by its label, not by its value; each
+// window has a name.
+#include "GalleryWalk.h"
+#include "model/SettingsEnums.h"
+#include "ui/kit/KitStyle.h"
+#include "ui/settings/SettingsView.h"
+
+#include <QAccessible>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QEventLoop>
+#include <QLocale>
+#include <QProcess>
+#include <QWidget>
+#include <QtTest>
+
+#include <optional>
+
+namespace {
+
+// Numbers of the AT-SPI specification.
+constexpr int kStateChecked = 4;
+constexpr int kStateFocusable = 11;
+constexpr int kStateVisible = 30;
+constexpr uint kRelationLabelledBy = 2;
+
+const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
+const QString kRegistry = QStringLiteral("org.a11y.atspi.Registry");
+const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+
+struct Ref {
+    QString bus;
+    QString path;
+};
+
+// One object as a reader hears it.
+struct Heard {
+    QString role;  // the role's name: "radio button", "combo box"
+    QString name;
+    QString description;
+    QList<uint> states;
+    QStringList actions;
+    QStringList labelledBy;  // the names of the labels that name it
+
+    bool has(int state) const {
+        const int word = state / 32;
+        return word < states.size() && (states[word] & (1u << (state % 32))) != 0;
+    }
+    QString said() const {
+        return QStringLiteral("%1 \"%2\" (%3)%4%5")
+            .arg(role, name, description, has(kStateFocusable) ? QStringLiteral(" focusable") : "",
+                 has(kStateChecked) ? QStringLiteral(" checked") : "");
+    }
+};
+
+QList<Ref> refsOf(const QDBusArgument& argument) {
+    QList<Ref> refs;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        Ref ref;
+        QDBusObjectPath path;
+        argument.beginStructure();
+        argument >> ref.bus >> path;
+        argument.endStructure();
+        ref.path = path.path();
+        refs.append(ref);
+    }
+    argument.endArray();
+    return refs;
+}
+
+// A reader's connection to the accessibility bus. Every call waits in an event loop: Qt's bridge
+// answers from this same thread.
+class Reader {
+public:
+    explicit Reader(const QString& address)
+        : bus_(QDBusConnection::connectToBus(address, QStringLiteral("reader"))) {}
+    ~Reader() { QDBusConnection::disconnectFromBus(QStringLiteral("reader")); }
+
+    bool connected() const { return bus_.isConnected(); }
+
+    QDBusMessage ask(const Ref& ref, const QString& interface, const QString& method,
+                     const QVariantList& arguments = {}) {
+        QDBusMessage call = QDBusMessage::createMethodCall(ref.bus, ref.path, interface, method);
+        call.setArguments(arguments);
+        QDBusPendingCall pending = bus_.asyncCall(call, 20000);
+        QDBusPendingCallWatcher watcher(pending);
+        if (!watcher.isFinished()) {
+            QEventLoop loop;
+            QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop,
+                             &QEventLoop::quit);
+            loop.exec();
+        }
+        return pending.reply();
+    }
+
+    QString text(const Ref& ref, const QString& property) {
+        const QDBusMessage reply = ask(ref, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                       QStringLiteral("Get"), {kAccessible, property});
+        return reply.arguments().value(0).value<QDBusVariant>().variant().toString();
+    }
+
+    QList<Ref> children(const Ref& ref) {
+        const QDBusMessage reply = ask(ref, kAccessible, QStringLiteral("GetChildren"));
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            return {};
+        }
+        return refsOf(reply.arguments().value(0).value<QDBusArgument>());
+    }
+
+    QList<uint> states(const Ref& ref) {
+        QList<uint> words;
+        const QDBusMessage reply = ask(ref, kAccessible, QStringLiteral("GetState"));
+        const QVariant value = reply.arguments().value(0);
+        if (value.canConvert<QDBusArgument>()) {
+            value.value<QDBusArgument>() >> words;
+        }
+        return words;
+    }
+
+    Heard hear(const Ref& ref) {
+        Heard heard;
+        heard.role =
+            ask(ref, kAccessible, QStringLiteral("GetRoleName")).arguments().value(0).toString();
+        heard.name = text(ref, QStringLiteral("Name"));
+        heard.description = text(ref, QStringLiteral("Description"));
+        heard.states = states(ref);
+        const QDBusMessage actions =
+            ask(ref, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("GetActions"));
+        if (actions.type() == QDBusMessage::ReplyMessage) {
+            const QDBusArgument list = actions.arguments().value(0).value<QDBusArgument>();
+            list.beginArray();
+            while (!list.atEnd()) {
+                QString name;
+                QString description;
+                QString keys;
+                list.beginStructure();
+                list >> name >> description >> keys;
+                list.endStructure();
+                heard.actions << name;
+            }
+            list.endArray();
+        }
+        const QDBusMessage relations = ask(ref, kAccessible, QStringLiteral("GetRelationSet"));
+        if (relations.type() == QDBusMessage::ReplyMessage) {
+            const QDBusArgument set = relations.arguments().value(0).value<QDBusArgument>();
+            set.beginArray();
+            while (!set.atEnd()) {
+                uint type = 0;
+                set.beginStructure();
+                set >> type;
+                const QList<Ref> targets = refsOf(set);
+                set.endStructure();
+                if (type == kRelationLabelledBy) {
+                    for (const Ref& target : targets) {
+                        heard.labelledBy << text(target, QStringLiteral("Name"));
+                    }
+                }
+            }
+            set.endArray();
+        }
+        return heard;
+    }
+
+    // The objects shown below `ref`, itself first, with where each is.
+    void walk(const Ref& ref, QList<std::pair<Ref, Heard>>& into) {
+        const Heard heard = hear(ref);
+        if (!heard.has(kStateVisible)) {
+            return;
+        }
+        into.append({ref, heard});
+        for (const Ref& child : children(ref)) {
+            walk(child, into);
+        }
+    }
+
+    // The application that the bridge of this process put on the bus, once it is there.
+    std::optional<Ref> application() {
+        const QList<Ref> apps = children({kRegistry, kRootPath});
+        if (apps.isEmpty()) {
+            return std::nullopt;
+        }
+        return apps.first();
+    }
+
+private:
+    QDBusConnection bus_;
+};
+
+// The desktop's accessibility bus on the test's session bus, and a reader on it.
+class AccessibilityBus {
+public:
+    ~AccessibilityBus() {
+        reader_.reset();
+        if (launcher_.state() != QProcess::NotRunning) {
+            launcher_.terminate();
+            launcher_.waitForFinished(5000);
+        }
+    }
+
+    // Starts the bus, then waits until the bridge of this process has put it there.
+    QString start() {
+        QDBusConnection session = QDBusConnection::sessionBus();
+        if (!session.isConnected()) {
+            return QStringLiteral("no session bus (the test runs with --dbus)");
+        }
+        launcher_.setProgram(QStringLiteral("/usr/libexec/at-spi-bus-launcher"));
+        launcher_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        launcher_.start();
+        if (!launcher_.waitForStarted(10000)) {
+            return QStringLiteral("at-spi-bus-launcher did not start (package at-spi2-core)");
+        }
+        QDBusConnectionInterface* names = session.interface();
+        if (!QTest::qWaitFor([&] { return names->isServiceRegistered(kBusName).value(); }, 20000)) {
+            return QStringLiteral("at-spi-bus-launcher did not take its name");
+        }
+        const QDBusMessage reply = session.call(QDBusMessage::createMethodCall(
+            kBusName, QStringLiteral("/org/a11y/bus"), kBusName, QStringLiteral("GetAddress")));
+        const QString address = reply.arguments().value(0).toString();
+        if (address.isEmpty()) {
+            return QStringLiteral("the accessibility bus has no address");
+        }
+        reader_ = std::make_unique<Reader>(address);
+        if (!reader_->connected()) {
+            return QStringLiteral("the reader could not connect to ") + address;
+        }
+        if (!QTest::qWaitFor([&] { return reader_->application().has_value(); }, 20000)) {
+            return QStringLiteral("the application never appeared on the accessibility bus");
+        }
+        return {};
+    }
+
+    Reader& reader() { return *reader_; }
+
+private:
+    inline static const QString kBusName = QStringLiteral("org.a11y.Bus");
+    QProcess launcher_;
+    std::unique_ptr<Reader> reader_;
+};
+
+}  // namespace
+
+class TestAtSpi : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        KitStyle::install();
+        // Qt's bridge speaks once a screen reader is said to run; read when the bus appears.
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        // The bridge is made on the first question about it; it then watches for the bus.
+        QAccessible::isActive();
+        const QString failure = bus_.start();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // In each picture, the controls named `names` are radio buttons, the one named `chosen`
+    // alone checked, each with a press action.
+    void choicesSayWhichIsChosen_data() {
+        QTest::addColumn<int>("part");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("chosen");
+        QStringList styles;
+        for (MenuBarStyle style : SettingsEnums::allMenuBarStyles()) {
+            styles << SettingsEnums::rawValue(style);
+        }
+        QStringList pages;
+        for (SettingsView::Page page : SettingsView::allPages()) {
+            pages << SettingsView::title(page);
+        }
+        const QString rings = SettingsEnums::rawValue(MenuBarStyle::ringsAndPercent);
+        const QString settings = QStringLiteral("Meterwick Settings");
+        QTest::newRow("tray page's styles")
+            << 0 << "settings-menubar-light" << settings << styles << rings;
+        QTest::newRow("sidebar's pages") << 0 << "settings-menubar-light" << settings << pages
+                                         << SettingsView::title(SettingsView::Page::menuBar);
+        QTest::newRow("welcome's looks") << 1 << "welcome-2-look-light"
+                                         << "Welcome to Meterwick" << styles << rings;
+    }
+    void choicesSayWhichIsChosen() {
+        QFETCH(int, part);
+        QFETCH(QString, picture);
+        QFETCH(QString, window);
+        QFETCH(QStringList, names);
+        QFETCH(QString, chosen);
+        const QList<std::pair<Ref, Heard>> heard = hearPicture(part, picture, window);
+        QVERIFY(!heard.isEmpty());
+        QStringList problems;
+        for (const QString& name : names) {
+            const auto found = std::find_if(heard.cbegin(), heard.cend(), [&](const auto& one) {
+                // The choice itself, which Tab stops at, not a label of the same words in it.
+                return one.second.name == name && one.second.has(kStateFocusable);
+            });
+            if (found == heard.cend()) {
+                QStringList same;
+                for (const auto& [ref, one] : heard) {
+                    if (one.name == name) {
+                        same << one.said();
+                    }
+                }
+                problems << name + QStringLiteral(": no choice of this name; heard: ") +
+                                same.join(QStringLiteral(", "));
+                continue;
+            }
+            const Heard& one = found->second;
+            if (one.role != QStringLiteral("radio button")) {
+                problems << one.said() + QStringLiteral(": not a radio button");
+            }
+            if (one.has(kStateChecked) != (name == chosen)) {
+                problems << one.said() + QStringLiteral(": wrong check");
+            }
+            if (!one.actions.contains(QStringLiteral("Press"))) {
+                problems << one.said() + QStringLiteral(": no press action, only ") +
+                                one.actions.join(QStringLiteral(", "));
+            }
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    // A picker is heard by its label: its own name on this desktop is its value.
+    void pickersNamedByTheirLabels() {
+        const QList<std::pair<Ref, Heard>> heard = hearPicture(
+            0, QStringLiteral("settings-tools-light"), QStringLiteral("Meterwick Settings"));
+        QVERIFY(!heard.isEmpty());
+        QStringList problems;
+        int pickers = 0;
+        for (const auto& [ref, one] : heard) {
+            if (one.role == QStringLiteral("combo box")) {
+                ++pickers;
+                if (one.labelledBy != QStringList{QStringLiteral("Source")}) {
+                    problems << one.said() + QStringLiteral(": labelled by \"") +
+                                    one.labelledBy.join(QStringLiteral("\", \"")) +
+                                    QLatin1Char('"');
+                }
+            }
+        }
+        // Claude's and Antigravity's, whose details are open in this picture.
+        QCOMPARE(pickers, 2);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+private:
+    // What the reader hears of the window named `window` while the gallery shows `picture`.
+    QList<std::pair<Ref, Heard>> hearPicture(int part, const QString& picture,
+                                             const QString& window) {
+        QList<std::pair<Ref, Heard>> heard;
+        bool seen = false;
+        const auto visit = [&](QWidget&, const QString& name) {
+            if (name != picture) {
+                return true;
+            }
+            seen = true;
+            Reader& reader = bus_.reader();
+            const std::optional<Ref> app = reader.application();
+            if (!app) {
+                return false;
+            }
+            QStringList windows;
+            for (const Ref& child : reader.children(*app)) {
+                const Heard top = reader.hear(child);
+                windows << top.said();
+                if (top.name == window && top.has(kStateVisible)) {
+                    reader.walk(child, heard);
+                    return true;
+                }
+            }
+            qWarning().noquote() << "no window named" << window << "among" << windows;
+            return false;
+        };
+        const bool walked = part == 0 ? walkSettings(visit) : walkWelcome(visit);
+        [&] {
+            QVERIFY(seen);
+            QVERIFY(walked);
+        }();
+        return heard;
+    }
+
+    AccessibilityBus bus_;
+};
+
+QTEST_MAIN(TestAtSpi)
+#include "tst_atspi.moc"

@@ -132,8 +132,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 7. The tray item.
     trayIcon_ = std::make_unique<TrayIcon>(bus);
     connect(trayIcon_.get(), &TrayIcon::activated, this, [this](std::optional<QPoint> position) {
-        lastTrayClick_ = position ? position : std::optional<QPoint>(QCursor::pos());
-        toggleAt(lastTrayClick_, true);
+        // Kept for later openings only where the pointer is known to be on the tray.
+        lastTrayClick_ = position ? position : TrayIcon::trustedPointer();
+        toggleAt(position ? position : std::optional<QPoint>(QCursor::pos()), true);
     });
     // Another tray (a host started anew, the item taken by another kind) may sit elsewhere.
     connect(trayIcon_.get(), &TrayIcon::kindChanged, this, [this] { lastTrayClick_.reset(); });

@@ -132,8 +132,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 7. The tray item.
     trayIcon_ = std::make_unique<TrayIcon>(bus);
     connect(trayIcon_.get(), &TrayIcon::activated, this, [this](std::optional<QPoint> position) {
+        // Kept for later openings only where the pointer is known to be on the tray.
+        lastTrayClick_ = position ? position : TrayIcon::trustedPointer();
         toggleAt(position ? position : std::optional<QPoint>(QCursor::pos()), true);
     });
+    // Another tray (a host started anew, the item taken by another kind) may sit elsewhere.
+    connect(trayIcon_.get(), &TrayIcon::kindChanged, this, [this] { lastTrayClick_.reset(); });
 
     // 8. The panel's look, now and whenever the look changes.
     applyPanelAppearance();
@@ -245,7 +249,18 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::toggle() {
-    toggleAt(std::nullopt, false);
+    toggleAt(trayPlace(), false);
+}
+
+std::optional<QPoint> AppDelegate::trayPlace() const {
+    if (lastTrayClick_) {
+        return lastTrayClick_;
+    }
+    if (const std::optional<QRect> icon = trayIcon_ ? trayIcon_->geometry() : std::nullopt) {
+        return icon->center();
+    }
+    // The panel finds the edge the desktop's bar is on.
+    return std::nullopt;
 }
 
 void AppDelegate::toggleAt(std::optional<QPoint> anchor, bool fromTray) {

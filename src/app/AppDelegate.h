@@ -53,8 +53,10 @@ public:
     // The launch sequence; run once, when the event loop has started.
     void applicationDidFinishLaunching();
 
-    // Opens the panel or closes it. Without a tray the panel still opens (in the screen's
-    // corner), so the application stays usable through its signals and the hot key.
+    // Opens the panel or closes it, by the tray: where the item was last clicked, else where
+    // the tray shows it, else in the corner by the desktop's bar. Without a tray the panel still
+    // opens (in the screen's corner), so the application stays usable through its signals and
+    // the hot key.
     //
     // A desktop that shows no tray at all (neither a StatusNotifierWatcher nor an XEmbed tray)
     // still gets to see the application: a few seconds after launch (and not before the welcome
@@ -82,6 +84,9 @@ private:
     // What the settings window's pages use besides the store.
     SettingsServices settingsServices();
     void toggleAt(std::optional<QPoint> anchor, bool fromTray);
+    // Where an opening that comes with no click (the menu's row, the hot key, a notification,
+    // the openPanel signal) puts the panel: by the tray, as far as it is known.
+    std::optional<QPoint> trayPlace() const;
     // Opens the panel as a window once the grace after launch is over, when there is no tray.
     void showPanelWithoutTrayLater();
     void showPanelWithoutTray();
@@ -112,6 +117,8 @@ private:
     std::unique_ptr<Onboarding> onboarding_;
     std::unique_ptr<DesktopSignals> desktopSignals_;
     std::unique_ptr<ReducedMotion> reducedMotion_;
+    // Where the tray item was last clicked, in logical pixels.
+    std::optional<QPoint> lastTrayClick_;
     // When the panel last closed because it lost the focus (see toggleAt).
     std::optional<QDateTime> dismissedAt_;
     QDateTime launchedAt_;

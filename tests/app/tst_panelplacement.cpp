@@ -1,5 +1,8 @@
 #include "AppHarness.h"
+#include "RealWindowManager.h"
 #include "platform/linux/X11WindowState.h"
+#include "services/HotKey.h"
+#include "ui/menubar/StatusItem.h"
 #include "ui/panel/MenuContent.h"
 #include "ui/panel/PanelWindow.h"
 #include "ui/panel/ProviderCard.h"
@@ -10,6 +13,7 @@
 #include <QScrollArea>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 namespace {
 
@@ -51,6 +55,116 @@ protected:
         return false;
     }
 };
+
+xcb_connection_t* connection() {
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+xcb_window_t rootWindow() {
+    return xcb_setup_roots_iterator(xcb_get_setup(connection())).data->root;
+}
+
+xcb_atom_t internAtom(const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection(), xcb_intern_atom(connection(), 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    free(reply);
+    return atom;
+}
+
+// A desktop's bar along the top or the bottom of the screen, 30 device pixels thick: a dock
+// window that reserves its strip (_NET_WM_STRUT_PARTIAL), which the window manager then leaves
+// out of the work area.
+class DesktopBar {
+public:
+    explicit DesktopBar(Qt::Edge edge) {
+        xcb_connection_t* x = connection();
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+        const int width = screen->width_in_pixels;
+        const int y = edge == Qt::TopEdge ? 0 : screen->height_in_pixels - kThickness;
+        window_ = xcb_generate_id(x);
+        xcb_create_window(x, XCB_COPY_FROM_PARENT, window_, screen->root, 0, int16_t(y),
+                          uint16_t(width), kThickness, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          screen->root_visual, 0, nullptr);
+        const xcb_atom_t dock = internAtom("_NET_WM_WINDOW_TYPE_DOCK");
+        xcb_change_property(x, XCB_PROP_MODE_REPLACE, window_, internAtom("_NET_WM_WINDOW_TYPE"),
+                            XCB_ATOM_ATOM, 32, 1, &dock);
+        // left, right, top, bottom, then where along its edge each strip lies.
+        uint32_t strut[12] = {};
+        strut[edge == Qt::TopEdge ? 2 : 3] = kThickness;
+        strut[edge == Qt::TopEdge ? 9 : 11] = uint32_t(width - 1);
+        xcb_change_property(x, XCB_PROP_MODE_REPLACE, window_, internAtom("_NET_WM_STRUT_PARTIAL"),
+                            XCB_ATOM_CARDINAL, 32, 12, strut);
+        xcb_map_window(x, window_);
+        xcb_flush(x);
+    }
+    ~DesktopBar() {
+        xcb_destroy_window(connection(), window_);
+        xcb_flush(connection());
+    }
+
+private:
+    static constexpr int kThickness = 30;
+    xcb_window_t window_ = 0;
+};
+
+// A press of a pointer button at `where` (logical pixels) on whatever is there, as the user's
+// hand makes it: through XTEST, so the X server treats it as any other.
+void pressAt(QPoint where, uint8_t button) {
+    QScreen* screen = QGuiApplication::screenAt(where);
+    QVERIFY(screen != nullptr);
+    const QPoint corner = screen->geometry().topLeft();
+    const QPoint device = corner + (where - corner) * screen->devicePixelRatio();
+    xcb_connection_t* x = connection();
+    xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, rootWindow(),
+                        int16_t(device.x()), int16_t(device.y()), 0);
+    xcb_test_fake_input(x, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(x, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(x);
+}
+
+// The presses of the left button a widget receives.
+class PressLog : public QObject {
+public:
+    explicit PressLog(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            ++count;
+        }
+        return false;
+    }
+};
+
+// Where a window is each time it is shown.
+class ShowLog : public QObject {
+public:
+    explicit ShowLog(QWidget& window) : window_(window) { window.installEventFilter(this); }
+    QList<QRect> places;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            places.append(window_.frameGeometry());
+        }
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
+QString describe(QPoint click, const QRect& frame) {
+    return QStringLiteral("click %1,%2, panel %3,%4 %5x%6")
+        .arg(click.x())
+        .arg(click.y())
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height());
+}
 
 }  // namespace
 
@@ -172,6 +286,164 @@ private slots:
         app.delegate->toggle();
         QTRY_VERIFY(panel.isVisible());
         QTRY_VERIFY(X11WindowState::skipsTaskbar(panel));
+    }
+
+    // Openings that come with no click of their own (the menu's "Open Meterwick", the hot key,
+    // the openPanel signal) put the panel by the tray too: by the last click on the item, else
+    // in the corner by the desktop's bar (the side its work area leaves out), else in the top
+    // right corner. The pointer is elsewhere meanwhile.
+    void openingsWithoutAClick_data() {
+        QTest::addColumn<QString>("opening");
+        QTest::addColumn<QPointF>("click");  // share of the screen's width and height; none if < 0
+        QTest::addColumn<int>("bar");        // the Qt::Edge of the desktop's bar; 0: none
+        const QPointF none(-1, -1);
+        QTest::newRow("menu row after a click at the bottom")
+            << "menu row" << QPointF(0.9, 0.995) << 0;
+        QTest::newRow("openPanel signal after a click at the top")
+            << "openPanel" << QPointF(0.3, 0.01) << 0;
+        QTest::newRow("hot key after a click at the bottom")
+            << "hot key" << QPointF(0.9, 0.995) << 0;
+        QTest::newRow("menu row, a bar at the bottom") << "menu row" << none << int(Qt::BottomEdge);
+        QTest::newRow("hot key, a bar at the bottom") << "hot key" << none << int(Qt::BottomEdge);
+        QTest::newRow("openPanel signal, a bar at the top")
+            << "openPanel" << none << int(Qt::TopEdge);
+        QTest::newRow("hot key, no bar") << "hot key" << none << 0;
+    }
+    void openingsWithoutAClick() {
+        QFETCH(QString, opening);
+        QFETCH(QPointF, click);
+        QFETCH(int, bar);
+        // A window manager just started may be slow to take windows in on a busy machine: the
+        // waits end as soon as it has.
+        constexpr int kManagerWait = 30000;
+        QScreen* screen = QGuiApplication::primaryScreen();
+        RealWindowManager manager;
+        std::unique_ptr<DesktopBar> desktopBar;
+        if (bar != 0) {
+            // A window manager that has gone leaves its work area on the root window: it is
+            // not this one's.
+            xcb_delete_property(connection(), rootWindow(), internAtom("_NET_WORKAREA"));
+            xcb_flush(connection());
+            QTRY_COMPARE(screen->availableGeometry(), screen->geometry());
+            // Mapped first, the bar is among the windows the window manager takes in as it
+            // starts.
+            desktopBar = std::make_unique<DesktopBar>(Qt::Edge(bar));
+            manager.start();
+            const auto reserved = [&] {
+                const QRect whole = screen->geometry();
+                const QRect area = screen->availableGeometry();
+                return bar == Qt::TopEdge
+                           ? area.top() > whole.top() && area.bottom() == whole.bottom()
+                           : area.top() == whole.top() && area.bottom() < whole.bottom();
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(reserved(),
+                                      qPrintable(QStringLiteral("work area %1,%2 %3x%4")
+                                                     .arg(RealWindowManager::workArea().x())
+                                                     .arg(RealWindowManager::workArea().y())
+                                                     .arg(RealWindowManager::workArea().width())
+                                                     .arg(RealWindowManager::workArea().height())),
+                                      kManagerWait);
+        }
+        tray_.start();
+        App app;
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
+        PanelWindow& panel = app.delegate->panel();
+        const QRect logical = screen->geometry();
+        const QRect available = screen->availableGeometry();
+        const bool clicked = click.x() >= 0;
+        const QPoint at(int(logical.width() * click.x()), int(logical.height() * click.y()));
+        if (clicked) {
+            clickItem(app, QStringLiteral("Activate"), at, HostPixels::device);
+            QTRY_VERIFY_WITH_TIMEOUT(panel.windowHandle() && panel.windowHandle()->isExposed(),
+                                     kManagerWait);
+            panel.hide();
+            QTRY_VERIFY(!panel.isVisible());
+        }
+        QCursor::setPos(screen, logical.center());
+        QTRY_COMPARE(QCursor::pos(screen), logical.center());
+        ShowLog shown(panel);
+
+        if (opening == QLatin1String("menu row")) {
+            dbusSend({QStringLiteral("--print-reply"),
+                      QStringLiteral("--dest=") + app.item().serviceName(),
+                      QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu.Event"),
+                      QStringLiteral("int32:%1").arg(int(StatusItem::openRow)),
+                      QStringLiteral("string:clicked"), QStringLiteral("variant:string:"),
+                      QStringLiteral("uint32:0")});
+        } else if (opening == QLatin1String("openPanel")) {
+            dbusSend({QStringLiteral("--type=signal"), QStringLiteral("/"),
+                      QStringLiteral("com.dalvorne.quorbit.openPanel")});
+        } else {
+            app.delegate->hotKey()->press();
+        }
+        // Where it was put as it was shown (a window manager just started may move the focus
+        // about and so close it soon after).
+        QTRY_VERIFY(!shown.places.isEmpty());
+        const auto misplaced = [&]() -> QString {
+            const QRect frame = shown.places.constLast();
+            const QString seen = describe(at, frame) + QStringLiteral(", work area %1,%2 %3x%4")
+                                                           .arg(available.x())
+                                                           .arg(available.y())
+                                                           .arg(available.width())
+                                                           .arg(available.height());
+            if (!available.contains(frame)) {
+                return seen;
+            }
+            if (clicked) {
+                const bool below = at.y() < logical.center().y();
+                const int gap = below ? frame.top() - at.y() : at.y() - frame.bottom();
+                const bool byTheClick =
+                    gap >= 0 && gap <= 12 && frame.left() <= at.x() && at.x() <= frame.right();
+                return byTheClick ? QString() : seen;
+            }
+            const bool atTheRight = available.right() - frame.right() <= 12;
+            const bool byTheBar = bar == Qt::BottomEdge ? available.bottom() - frame.bottom() <= 12
+                                                        : frame.top() - available.top() <= 12;
+            return atTheRight && byTheBar ? QString() : seen;
+        };
+        QVERIFY2(misplaced().isEmpty(), qPrintable(misplaced()));
+        panel.hide();
+        QTRY_VERIFY(!app.delegate->store().refreshing());
+    }
+
+    // The open panel closes on a press of a pointer button anywhere outside it, as a popover
+    // does, even where the focus stays on it: here no window manager runs, so a click on the
+    // desktop moves no focus (as mutter's does not). A press inside leaves it open.
+    void closesOnAPressOutside_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("firstInside");
+        QTest::newRow("left button on the desktop") << 1 << false;
+        QTest::newRow("right button on the desktop") << 3 << false;
+        QTest::newRow("left button inside, then on the desktop") << 1 << true;
+    }
+    void closesOnAPressOutside() {
+        QFETCH(int, button);
+        QFETCH(bool, firstInside);
+        App app;
+        PanelWindow& panel = app.delegate->panel();
+        QSignalSpy dismissed(&panel, &PanelWindow::dismissed);
+        app.delegate->hotKey()->press();
+        QTRY_VERIFY(panel.isVisible());
+        QTRY_VERIFY(panel.windowHandle() && panel.windowHandle()->isExposed());
+        QTRY_VERIFY(X11WindowState::hasInputFocus(panel));
+        const QRect logical = QGuiApplication::primaryScreen()->geometry();
+        const QPoint desktop(logical.width() / 8, logical.height() * 7 / 8);
+        QVERIFY(!panel.frameGeometry().contains(desktop));
+
+        if (firstInside) {
+            // The panel's own edge: no control there.
+            PressLog presses(panel);
+            pressAt(panel.frameGeometry().topLeft(), uint8_t(button));
+            QTRY_COMPARE(presses.count, 1);
+            // What the watch heard of that press is on its way by now.
+            QCoreApplication::processEvents();
+            QVERIFY(panel.isVisible());
+            QVERIFY(X11WindowState::hasInputFocus(panel));
+        }
+        pressAt(desktop, uint8_t(button));
+        QTRY_VERIFY(!panel.isVisible());
+        QCOMPARE(dismissed.count(), 1);
+        QTRY_VERIFY(!app.delegate->store().refreshing());
     }
 
     // A host that shows no menu of its own asks the item for it at the click, in its unit: the

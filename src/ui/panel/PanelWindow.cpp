@@ -1,12 +1,14 @@
 #include "ui/panel/PanelWindow.h"
 
 #include "platform/linux/X11FocusWatch.h"
+#include "platform/linux/X11PressWatch.h"
 #include "platform/linux/X11WindowState.h"
 #include "ui/kit/KitColors.h"
 #include "ui/panel/MenuContent.h"
 #include "ui/panel/PanelChoice.h"
 #include "ui/panel/PanelLabel.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -53,6 +55,19 @@ PanelWindow::PanelWindow(QWidget* parent) : QWidget(parent, kPopupFlags) {
             }
         });
     }
+    pressWatch_ = X11PressWatch::attach();
+    if (pressWatch_) {
+        connect(pressWatch_.get(), &X11PressWatch::pressed, this, [this](QPoint where) {
+            // Our own tooltips float over the panel and belong to it.
+            const QWidget* at = QApplication::topLevelAt(where);
+            const bool ours =
+                at == this ||
+                (at && (at->windowType() == Qt::ToolTip || at->windowType() == Qt::Popup));
+            if (isVisible() && !windowMode_ && !ours && !frameGeometry().contains(where)) {
+                dismiss();
+            }
+        });
+    }
     // A screen that goes away while the panel is open takes its cap with it.
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] {
         if (isVisible()) {
@@ -95,20 +110,42 @@ void PanelWindow::setWindowMode(bool windowMode) {
     create();
 }
 
-QPoint PanelWindow::placement(QSize size, QRect available, std::optional<QPoint> anchor) {
+QPoint PanelWindow::placement(QSize size, QRect available, std::optional<QPoint> anchor,
+                              Qt::Edge bar) {
     QPoint position;
     if (anchor) {
         position.setX(anchor->x() - size.width() / 2);
         const bool upperHalf = anchor->y() < available.center().y();
         position.setY(upperHalf ? anchor->y() + kGap : anchor->y() - kGap - size.height());
     } else {
-        position = QPoint(available.right() + 1 - kGap - size.width(), available.top() + kGap);
+        const int left = available.left() + kGap;
+        const int right = available.right() + 1 - kGap - size.width();
+        const int top = available.top() + kGap;
+        const int bottom = available.bottom() + 1 - kGap - size.height();
+        position = QPoint(bar == Qt::LeftEdge ? left : right, bar == Qt::TopEdge ? top : bottom);
     }
     // Keep it on the screen, preferring the top left edge when it is larger than the screen.
     position.setX(qMax(available.left(), qMin(position.x(), available.right() + 1 - size.width())));
     position.setY(
         qMax(available.top(), qMin(position.y(), available.bottom() + 1 - size.height())));
     return position;
+}
+
+Qt::Edge PanelWindow::barEdge(QRect screen, QRect available) {
+    const int top = available.top() - screen.top();
+    const int bottom = screen.bottom() - available.bottom();
+    const int left = available.left() - screen.left();
+    const int right = screen.right() - available.right();
+    const auto thinner = [](int first, int second) {
+        return first > 0 && (second <= 0 || first <= second);
+    };
+    if (top > 0 || bottom > 0) {
+        return thinner(top, bottom) ? Qt::TopEdge : Qt::BottomEdge;
+    }
+    if (left > 0 || right > 0) {
+        return thinner(left, right) ? Qt::LeftEdge : Qt::RightEdge;
+    }
+    return Qt::TopEdge;
 }
 
 QList<QByteArray> PanelWindow::preferPlaceableWindows(QList<QByteArray> arguments) {
@@ -148,8 +185,9 @@ void PanelWindow::place(std::optional<QPoint> anchor) {
         return;
     }
     const QRect available = screen->availableGeometry();
-    const QPoint position = placement(size(), available, anchor);
-    keepsBottom_ = anchor && anchor->y() >= available.center().y();
+    const Qt::Edge bar = barEdge(screen->geometry(), available);
+    const QPoint position = placement(size(), available, anchor, bar);
+    keepsBottom_ = anchor ? anchor->y() >= available.center().y() : bar != Qt::TopEdge;
     bottom_ = position.y() + height();
     // The native window exists from here on, so the position is its own from the first show
     // (a window manager places a window that has none wherever it likes).
@@ -178,6 +216,9 @@ void PanelWindow::showNear(std::optional<QPoint> anchor) {
     }
     setFocus(Qt::OtherFocusReason);
     show();
+    if (pressWatch_) {
+        pressWatch_->start();
+    }
     X11WindowState::skipTaskbarAndPager(*this);
     raise();
     activateWindow();
@@ -238,6 +279,11 @@ bool PanelWindow::event(QEvent* event) {
             }
             wasActive_ = true;
             break;
+        case QEvent::Hide:
+            if (pressWatch_) {
+                pressWatch_->stop();
+            }
+            break;
         case QEvent::WindowDeactivate:
             // Only a panel that had the focus can lose it: some desktops hand it over late. As a
             // normal window it stays until it is closed. On X11 the server's word on the focus
@@ -258,11 +304,15 @@ void PanelWindow::dismissUnlessRefocused() {
         const bool refocused =
             focusWatch_ ? X11WindowState::hasInputFocus(*this) : isActiveWindow();
         if (opening == openings_ && isVisible() && !windowMode_ && !refocused) {
-            wasActive_ = false;
-            hide();
-            emit dismissed();
+            dismiss();
         }
     });
+}
+
+void PanelWindow::dismiss() {
+    wasActive_ = false;
+    hide();
+    emit dismissed();
 }
 
 void PanelWindow::keyPressEvent(QKeyEvent* event) {

@@ -14,10 +14,12 @@
 class MenuContent;
 class PanelLabel;
 class X11FocusWatch;
+class X11PressWatch;
 class QScreen;
 
 // The panel: a frameless window that opens next to the tray icon (or where the pointer is, or
-// in the screen's corner) and closes as soon as it loses the focus or on Escape, like a popover.
+// in the screen's corner) and closes as soon as it loses the focus, on a press outside it or on
+// Escape, like a popover.
 // Its height follows its content up to a cap taken from the screen it opens on; when the content
 // changes while it is open it keeps the edge nearest the tray where it was.
 class PanelWindow : public QWidget {
@@ -31,9 +33,11 @@ public:
     MenuContent* content() const { return content_; }
 
     // Shows the panel near `anchor` (a point on screen in logical pixels, such as the tray
-    // icon), on the screen that holds it, or in the top right corner of the screen under the
-    // pointer when there is none, and gives it the focus. It is placed before it is first shown,
-    // so the window manager never puts it elsewhere, and it has no taskbar or pager entry.
+    // icon), on the screen that holds it, or, when there is none, in the corner of the screen
+    // under the pointer by the bar the desktop keeps there (see barEdge), and gives it the focus.
+    // It is placed before it is first shown, so the window manager never puts it elsewhere, and
+    // it has no taskbar or pager entry. Open, it closes when the focus goes elsewhere, on a
+    // press of a pointer button anywhere outside it, or on Escape.
     void showNear(std::optional<QPoint> anchor);
     // Shows the panel as a normal window (a frame, a taskbar entry, staying open without the
     // focus), for a desktop without a tray, with `howToReopen` under the content; the window
@@ -46,9 +50,16 @@ public:
     bool isShown() const { return isVisible(); }
 
     // Where a panel of `size` goes inside `available`: centred under an anchor in the upper half
-    // of the screen, above one in the lower half; without one, in the top right corner. Always
-    // inside `available`.
-    static QPoint placement(QSize size, QRect available, std::optional<QPoint> anchor);
+    // of the screen, above one in the lower half; without one, in the corner by the desktop's
+    // bar on `bar` (the right end of a bar along the top or the bottom, the lower end of one
+    // down a side), the top right when there is none. Always inside `available`.
+    static QPoint placement(QSize size, QRect available, std::optional<QPoint> anchor,
+                            Qt::Edge bar = Qt::TopEdge);
+    // The screen edge where the desktop's bar, and so most likely its tray, sits: the side of
+    // `screen` its work area `available` leaves out (a bar's reserved strip). A bar along the
+    // top or the bottom wins over one down a side (a dock, which holds no tray), and of two the
+    // thinner (a dock again is the thicker); the top when nothing is reserved.
+    static Qt::Edge barEdge(QRect screen, QRect available);
 
     // Wayland lets no client place its own window: where an X server is at hand too, and the
     // user chose no platform, Qt is asked for X11. The choice is "-platform xcb" added to the
@@ -75,14 +86,18 @@ private:
     void keepPlace();
     // Closes the popup unless the focus it lost is back by the next turn of the event loop.
     void dismissUnlessRefocused();
+    // Closes the popup because the user went elsewhere.
+    void dismiss();
 
     MenuContent* content_ = nullptr;
     QWidget* noteBox_ = nullptr;
     PanelLabel* note_ = nullptr;
     QPointer<QScreen> screen_;
     bool wasActive_ = false;
-    // On X11, where the popup closes once the server takes the focus off it.
+    // On X11, where the popup closes once the server takes the focus off it, or on a press
+    // outside it (some window managers leave the focus where it was on a click on the desktop).
     std::unique_ptr<X11FocusWatch> focusWatch_;
+    std::unique_ptr<X11PressWatch> pressWatch_;
     // Counts the openings, so that a closing judged for one never closes the next.
     int openings_ = 0;
     bool windowMode_ = false;

@@ -87,24 +87,66 @@ private slots:
     void placement_data() {
         QTest::addColumn<QPoint>("anchor");
         QTest::addColumn<bool>("hasAnchor");
+        QTest::addColumn<Qt::Edge>("bar");
         QTest::addColumn<QPoint>("position");
         // A 300 x 200 panel on a 1280 x 800 screen whose top 30 pixels are a panel bar.
-        QTest::newRow("below a tray at the top") << QPoint(600, 15) << true << QPoint(450, 30);
-        QTest::newRow("above a tray at the bottom") << QPoint(600, 790) << true << QPoint(450, 582);
+        QTest::newRow("below a tray at the top")
+            << QPoint(600, 15) << true << Qt::TopEdge << QPoint(450, 30);
+        QTest::newRow("above a tray at the bottom")
+            << QPoint(600, 790) << true << Qt::TopEdge << QPoint(450, 582);
         QTest::newRow("kept inside at the right edge")
-            << QPoint(1275, 15) << true << QPoint(980, 30);
-        QTest::newRow("kept inside at the left edge") << QPoint(3, 400) << true << QPoint(0, 408);
-        QTest::newRow("no anchor: top right corner") << QPoint() << false << QPoint(972, 38);
+            << QPoint(1275, 15) << true << Qt::TopEdge << QPoint(980, 30);
+        QTest::newRow("kept inside at the left edge")
+            << QPoint(3, 400) << true << Qt::TopEdge << QPoint(0, 408);
+        QTest::newRow("a click's place wins over the bar")
+            << QPoint(600, 15) << true << Qt::BottomEdge << QPoint(450, 30);
+        QTest::newRow("no anchor: top right corner")
+            << QPoint() << false << Qt::TopEdge << QPoint(972, 38);
+        QTest::newRow("no anchor, a bar at the bottom: bottom right corner")
+            << QPoint() << false << Qt::BottomEdge << QPoint(972, 592);
+        QTest::newRow("no anchor, a bar down the left: its lower end")
+            << QPoint() << false << Qt::LeftEdge << QPoint(8, 592);
+        QTest::newRow("no anchor, a bar down the right: its lower end")
+            << QPoint() << false << Qt::RightEdge << QPoint(972, 592);
     }
 
     void placement() {
         QFETCH(QPoint, anchor);
         QFETCH(bool, hasAnchor);
+        QFETCH(Qt::Edge, bar);
         QFETCH(QPoint, position);
         const QRect available(0, 30, 1280, 770);
-        QCOMPARE(PanelWindow::placement(QSize(300, 200), available,
-                                        hasAnchor ? std::optional<QPoint>(anchor) : std::nullopt),
-                 position);
+        QCOMPARE(
+            PanelWindow::placement(QSize(300, 200), available,
+                                   hasAnchor ? std::optional<QPoint>(anchor) : std::nullopt, bar),
+            position);
+    }
+
+    // Which edge the desktop's bar (and so its tray) is on, told by the strips of a 1280 x 800
+    // screen its work area leaves out.
+    void barEdge_data() {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<Qt::Edge>("edge");
+        QTest::newRow("nothing reserved") << QRect(0, 0, 1280, 800) << Qt::TopEdge;
+        QTest::newRow("a bar at the top") << QRect(0, 30, 1280, 770) << Qt::TopEdge;
+        QTest::newRow("a bar at the bottom") << QRect(0, 0, 1280, 756) << Qt::BottomEdge;
+        QTest::newRow("a bar down the left") << QRect(48, 0, 1232, 800) << Qt::LeftEdge;
+        QTest::newRow("a bar down the right") << QRect(0, 0, 1232, 800) << Qt::RightEdge;
+        QTest::newRow("a top bar beside a dock down the left (Ubuntu)")
+            << QRect(64, 27, 1216, 773) << Qt::TopEdge;
+        QTest::newRow("a bottom bar beside a dock down the left")
+            << QRect(64, 0, 1216, 756) << Qt::BottomEdge;
+        QTest::newRow("a top bar over a thicker dock at the bottom")
+            << QRect(0, 27, 1280, 725) << Qt::TopEdge;
+        QTest::newRow("a bottom bar under a thicker dock at the top")
+            << QRect(0, 48, 1280, 726) << Qt::BottomEdge;
+        QTest::newRow("bars as thick at the top and the bottom")
+            << QRect(0, 24, 1280, 752) << Qt::TopEdge;
+    }
+    void barEdge() {
+        QFETCH(QRect, available);
+        QFETCH(Qt::Edge, edge);
+        QCOMPARE(PanelWindow::barEdge(QRect(0, 0, 1280, 800), available), edge);
     }
 
     // The popup closes when the user goes elsewhere, and only then: a loss of the focus that Qt

@@ -2,6 +2,7 @@
 #include "app/AppEnvironment.h"
 #include "app/AppServices.h"
 #include "platform/BuildSettings.h"
+#include "platform/ChildProcess.h"
 #include "platform/linux/QuietConsole.h"
 #include "platform/linux/ShutdownSignals.h"
 #include "platform/linux/SingleInstance.h"
@@ -16,6 +17,8 @@
 #include <vector>
 
 int main(int argc, char* argv[]) {
+    // The environment the programs we start get, before anything we load changes ours.
+    ChildProcess::captureStartingEnvironment();
     // Before anything else, so that a crash while starting leaves a report as well; the next
     // start sends it.
     CrashReporter::captureCrashes();

@@ -244,6 +244,8 @@ void AppDelegate::applicationDidFinishLaunching() {
             &AppDelegate::tellHowToReopen);
     connect(&services_.appSignals(), &AppSignals::shortcutChanged, this,
             &AppDelegate::tellHowToReopen);
+    connect(&services_.appSignals(), &AppSignals::shortcutRecording, this,
+            &AppDelegate::tellHowToReopen);
 
     // 15, 16. The two signals from other programs.
     desktopSignals_ = std::make_unique<DesktopSignals>(bus);
@@ -309,6 +311,11 @@ PanelAccess AppDelegate::panelAccess() const {
 }
 
 void AppDelegate::tellHowToReopen() {
+    // While a new shortcut is being recorded the old one is let go for a moment: that says
+    // nothing about the way back.
+    if (hotKey_ && hotKey_->paused()) {
+        return;
+    }
     const PanelAccess access = panelAccess();
     if (panel_->isShown() && panel_->isWindowMode()) {
         panel_->setHowToReopen(access.reopenNote());

@@ -300,9 +300,13 @@ private slots:
             Shortcut::save(*app.world.defaults, app.services->appSignals(),
                            Shortcut::fromKey(key, Qt::ControlModifier | Qt::AltModifier));
         };
+        // Recording lets go of the refused shortcut for a while: still no way back.
+        emit app.services->appSignals().shortcutRecording(true);
+        QCOMPARE(panel.howToReopen(), startAgain);
         QTest::ignoreMessage(QtInfoMsg,
                              qPrintable(TrayIcon::noTrayMessage(QStringLiteral("Ctrl+Alt+J"))));
         record(Qt::Key_J);
+        emit app.services->appSignals().shortcutRecording(false);
         QCOMPARE(panel.howToReopen(),
                  QStringLiteral("Meterwick keeps running when you close this window. Press "
                                 "Ctrl+Alt+J to open it again."));

@@ -5,6 +5,7 @@
 #include "app/Dashboards.h"
 #include "app/LoginPlaces.h"
 #include "model/ServiceAddresses.h"
+#include "platform/AppSignals.h"
 #include "platform/Clock.h"
 #include "platform/Consent.h"
 #include "platform/Defaults.h"
@@ -63,7 +64,13 @@ AppDelegate::AppDelegate(Environment& env, AppServices& services, QObject* paren
             [this] { dismissedAt_ = env_.clock.now(); });
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+    // The hot key lets go of its shortcut as it goes, which the note would hear of while the
+    // rest of this object is already gone.
+    if (globalShortcut_) {
+        globalShortcut_->disconnect(this);
+    }
+}
 
 void AppDelegate::applicationDidFinishLaunching() {
     launchedAt_ = env_.clock.now();
@@ -235,10 +242,19 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(&services_.appSignals(), &AppSignals::antigravityGoogleChanged, store_.get(),
             &UsageStore::refresh);
 
-    if (trayIcon_->kind() == TrayIcon::Kind::none && !trayIcon_->watcherRunning()) {
-        const PanelAccess access = panelAccess();
-        qInfo().noquote() << TrayIcon::noTrayMessage(access.shortcut);
-    }
+    // Without a tray the log says how the panel opens, and says it again whenever that changes.
+    // The panel's window keeps its note current the same way: a shortcut named there must be one
+    // the desktop granted, and the desktop may refuse it later (a portal that asks the user) or
+    // grant another one the user records meanwhile.
+    tellHowToReopen();
+    connect(globalShortcut_.get(), &GlobalShortcut::refusalChanged, this,
+            &AppDelegate::tellHowToReopen);
+    connect(globalShortcut_.get(), &GlobalShortcut::availabilityChanged, this,
+            &AppDelegate::tellHowToReopen);
+    connect(&services_.appSignals(), &AppSignals::shortcutChanged, this,
+            &AppDelegate::tellHowToReopen);
+    connect(&services_.appSignals(), &AppSignals::shortcutRecording, this,
+            &AppDelegate::tellHowToReopen);
 
     // 15, 16. The two signals from other programs.
     desktopSignals_ = std::make_unique<DesktopSignals>(bus);
@@ -303,11 +319,35 @@ PanelAccess AppDelegate::panelAccess() const {
     access.tray =
         trayIcon_ && (trayIcon_->kind() != TrayIcon::Kind::none || trayIcon_->watcherRunning());
     const std::optional<Shortcut> shortcut = Shortcut::current(env_.defaults);
-    const bool offered = !globalShortcut_ || globalShortcut_->available().value_or(true);
-    if (shortcut && shortcut->chord() && offered) {
+    // Before the hot key is made (the welcome of a first start comes first) the saved shortcut
+    // counts; after, only one the desktop has not refused.
+    const bool bound =
+        !globalShortcut_ || (globalShortcut_->available().value_or(true) &&
+                             globalShortcut_->refusal() == GlobalShortcut::Refusal::none);
+    if (shortcut && shortcut->chord() && bound) {
         access.shortcut = shortcut->display(keyLayout_.get());
     }
     return access;
+}
+
+void AppDelegate::tellHowToReopen() {
+    // While a new shortcut is being recorded the old one is let go for a moment: that says
+    // nothing about the way back.
+    if (hotKey_ && hotKey_->paused()) {
+        return;
+    }
+    const PanelAccess access = panelAccess();
+    if (panel_->isShown() && panel_->isWindowMode()) {
+        panel_->setHowToReopen(access.reopenNote());
+    }
+    if (trayIcon_->kind() != TrayIcon::Kind::none || trayIcon_->watcherRunning()) {
+        return;
+    }
+    const QString message = TrayIcon::noTrayMessage(access.shortcut);
+    if (message != toldHowToReopen_) {
+        toldHowToReopen_ = message;
+        qInfo().noquote() << message;
+    }
 }
 
 void AppDelegate::applyPanelAppearance() {

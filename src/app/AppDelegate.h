@@ -90,6 +90,8 @@ private:
     // Opens the panel as a window once the grace after launch is over, when there is no tray.
     void showPanelWithoutTrayLater();
     void showPanelWithoutTray();
+    // Puts the way to reopen the panel in its window's note and, without a tray, in the log.
+    void tellHowToReopen();
     void applyPanelAppearance();
     void refreshRequested();
     void openPanelRequested();
@@ -122,4 +124,6 @@ private:
     // When the panel last closed because it lost the focus (see toggleAt).
     std::optional<QDateTime> dismissedAt_;
     QDateTime launchedAt_;
+    // The last line the log got about opening the panel without a tray.
+    QString toldHowToReopen_;
 };

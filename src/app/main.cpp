@@ -1,5 +1,6 @@
 #include "app/AppLife.h"
 #include "platform/BuildSettings.h"
+#include "platform/ChildProcess.h"
 #include "platform/linux/QuietConsole.h"
 #include "platform/linux/ShutdownSignals.h"
 #include "platform/linux/SingleInstance.h"
@@ -14,6 +15,8 @@
 #include <vector>
 
 int main(int argc, char* argv[]) {
+    // The environment the programs we start get, before anything we load changes ours.
+    ChildProcess::captureStartingEnvironment();
     // Before anything else, so that a crash while starting leaves a report as well; the next
     // start sends it.
     CrashReporter::captureCrashes();

@@ -20,7 +20,8 @@ public:
     // True when the application is registered to start at login and nothing has switched that
     // off.
     virtual bool isEnabled() const = 0;
-    // Each returns nothing on success, else the system's description of the failure.
+    // Each returns nothing on success, else a sentence for the user: what failed, which file or
+    // folder was in the way, and what to do.
     virtual std::optional<QString> registerItem() = 0;
     virtual std::optional<QString> unregisterItem() = 0;
 

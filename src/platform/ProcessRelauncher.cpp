@@ -1,7 +1,8 @@
 #include "platform/ProcessRelauncher.h"
 
+#include "platform/ChildProcess.h"
+
 #include <QCoreApplication>
-#include <QProcess>
 
 void ProcessRelauncher::request(const QString& program, const QStringList& arguments) {
     pending_ = RelaunchRequest{program, arguments};
@@ -20,7 +21,7 @@ bool ProcessRelauncher::runPending() {
 }
 
 bool ProcessRelauncher::start(const RelaunchRequest& request) {
-    return QProcess::startDetached(request.program, request.arguments);
+    return ChildProcess::startDetached(request.program, request.arguments);
 }
 
 bool ProcessRelauncher::afterLife(const std::function<std::optional<RelaunchRequest>()>& life,

@@ -3,6 +3,7 @@
 #include "platform/linux/DBusMenuTypes.h"
 #include "services/HotKey.h"
 #include "services/IconCache.h"
+#include "services/Shortcut.h"
 #include "ui/menubar/StatusItem.h"
 #include "ui/onboarding/Onboarding.h"
 #include "ui/onboarding/OnboardingView.h"
@@ -21,7 +22,34 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <xcb/xcb.h>
+
+#include <linux/input-event-codes.h>
+
 namespace {
+
+// Another program on the same X server, holding a key of its own.
+class OtherXClient {
+public:
+    OtherXClient() : connection_(xcb_connect(nullptr, nullptr)) {}
+    ~OtherXClient() { xcb_disconnect(connection_); }
+    OtherXClient(const OtherXClient&) = delete;
+    OtherXClient& operator=(const OtherXClient&) = delete;
+
+    void grab(int evdev, quint16 modifiers) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const xcb_void_cookie_t cookie = xcb_grab_key_checked(
+            connection_, 1, root, modifiers, static_cast<xcb_keycode_t>(evdev + 8),
+            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
+        const bool refused = error != nullptr;
+        std::free(error);
+        QVERIFY(!refused);
+    }
+
+private:
+    xcb_connection_t* connection_;
+};
 
 // Stands in the way of every request the application sends beyond this machine: while it is the
 // application's proxy, such a request connects to it, here on 127.0.0.1, with the host named in
@@ -248,6 +276,48 @@ private slots:
         QTRY_VERIFY(panel.isVisible());
         QVERIFY(!panel.isWindowMode());
         QVERIFY(panel.windowFlags() & Qt::FramelessWindowHint);
+    }
+
+    // A shortcut the desktop refused (another program holds it) is never named as the way back:
+    // the window and the log say to start Meterwick again. The window's note follows the
+    // shortcut as the user records one that is granted, and one that is refused again.
+    void refusedShortcutIsNotTheWayBack() {
+        const QString startAgain = QStringLiteral(
+            "Meterwick keeps running when you close this window. Start Meterwick again to open "
+            "it again.");
+        OtherXClient other;
+        other.grab(KEY_U, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("CTRL\\+ALT\\+u")));
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(TrayIcon::noTrayMessage({})));
+        App app;
+        QVERIFY(TrayIcon::noTrayMessage({}).contains(
+            QStringLiteral("; open the panel by starting Meterwick again, or with dbus-send")));
+        PanelWindow& panel = app.delegate->panel();
+        app.world.clock.advance(AppDelegate::kTrayGraceSeconds);
+        QTRY_VERIFY(panel.isVisible() && panel.isWindowMode());
+        QCOMPARE(panel.howToReopen(), startAgain);
+        QCOMPARE(app.delegate->panelAccess().shortcut, QString());
+
+        const auto record = [&app](int key) {
+            Shortcut::save(*app.world.defaults, app.services->appSignals(),
+                           Shortcut::fromKey(key, Qt::ControlModifier | Qt::AltModifier));
+        };
+        // Recording lets go of the refused shortcut for a while: still no way back.
+        emit app.services->appSignals().shortcutRecording(true);
+        QCOMPARE(panel.howToReopen(), startAgain);
+        QTest::ignoreMessage(QtInfoMsg,
+                             qPrintable(TrayIcon::noTrayMessage(QStringLiteral("Ctrl+Alt+J"))));
+        record(Qt::Key_J);
+        emit app.services->appSignals().shortcutRecording(false);
+        QCOMPARE(panel.howToReopen(),
+                 QStringLiteral("Meterwick keeps running when you close this window. Press "
+                                "Ctrl+Alt+J to open it again."));
+
+        // Refused again (the warning was given once for that chord).
+        QTest::ignoreMessage(QtInfoMsg, qPrintable(TrayIcon::noTrayMessage({})));
+        record(Qt::Key_U);
+        QCOMPARE(panel.howToReopen(), startAgain);
+        QVERIFY(panel.isVisible());
     }
 
     // A tray that starts later, or starts again, gets the item offered anew; one that turns up

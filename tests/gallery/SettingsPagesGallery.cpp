@@ -131,10 +131,10 @@ bool walkSettingsPages(const GalleryVisit& visit) {
             desktop.bind(Shortcut{}.chord());
             FakeLoginItem loginItem;
             loginItem.setLastFailure(LoginItem::Failure{
-                true, QStringLiteral("Meterwick can't open at login: it needs the folder "
-                                     "/home/ada/.config/autostart, but a file named "
-                                     "/home/ada/.config/autostart is in the way. Move or rename "
-                                     "that file, then try again.")});
+                true, QStringLiteral("Meterwick can't open at login: it couldn't write the file "
+                                     "/home/ada/.config/autostart/meterwick.desktop (Read-only "
+                                     "file system). Check that you may write in the folder "
+                                     "/home/ada/.config/autostart, then try again.")});
             GeneralPage page(
                 w.store,
                 GeneralPage::Services{

@@ -39,9 +39,9 @@ bool walkWelcome(const GalleryVisit& visit) {
         FakeLoginItem loginItem;
         if (loginFails) {
             loginItem.registerFailure = QStringLiteral(
-                "Meterwick can't open at login: it needs the folder /home/ada/.config/autostart, "
-                "but a file named /home/ada/.config/autostart is in the way. Move or rename that "
-                "file, then try again.");
+                "Meterwick can't open at login: it needs to write the file "
+                "/home/ada/.config/autostart/meterwick.desktop, but a folder of that name is in "
+                "the way. Move or rename that folder, then try again.");
         }
         FakeAntigravityGoogle google;
         OnboardingServices services{kit.fakes.alerts, loginItem, {}, nullptr, nullptr, {}, {}, {}};

@@ -10,7 +10,10 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <utility>
 
 AutostartLoginItem::AutostartLoginItem(QString folder, QString program)
     : folder_(std::move(folder)), program_(std::move(program)) {}
@@ -29,8 +32,22 @@ QString AutostartLoginItem::path() const {
     return folder_ + QLatin1Char('/') + kFileName;
 }
 
+namespace {
+
+// Whether systemd's generator can't name the program itself as the command: it looks the program
+// up before turning "%%" back into "%", and systemd refuses a program whose name holds a quote or
+// a control character. As an argument either reaches the program unchanged.
+bool needsLauncher(const QString& program) {
+    return std::any_of(program.cbegin(), program.cend(), [](QChar c) {
+        return c == QLatin1Char('%') || c == QLatin1Char('"') || c == QLatin1Char('\'') ||
+               c.unicode() < 0x20 || c.unicode() == 0x7f;
+    });
+}
+
+}  // namespace
+
 QStringList AutostartLoginItem::launchCommand() const {
-    if (program_.contains(QLatin1Char('%'))) {
+    if (needsLauncher(program_)) {
         // nice with no change of priority passes the path on as it stands. env would read a
         // path holding "=" as a setting, and a shell needs a "$" that systemd's generator does
         // not read as the desktop entry format says.
@@ -81,16 +98,44 @@ bool AutostartLoginItem::isEnabled() const {
 }
 
 std::optional<QString> AutostartLoginItem::registerItem() {
-    if (program_.contains(QLatin1Char('\\'))) {
+    if (const QString unreadable = unreadableCharacters(); !unreadable.isEmpty()) {
         return QStringLiteral(
-            "Meterwick can't open at login while its path contains a backslash (\\). Move or "
-            "rename it, then try again.");
+                   "Meterwick can't open at login while its path contains %1. Move or rename it, "
+                   "then try again.")
+            .arg(unreadable);
     }
     errno = 0;
     if (!QDir().mkpath(folder_)) {
         return folderFailure(errno);
     }
-    return SafeFile::replace(path(), contents());
+    if (QFileInfo(path()).isDir()) {
+        return QStringLiteral(
+                   "Meterwick can't open at login: it needs to write the file %1, but a folder of "
+                   "that name is in the way. Move or rename that folder, then try again.")
+            .arg(path());
+    }
+    if (const std::optional<QString> reason = SafeFile::replace(path(), contents())) {
+        return QStringLiteral(
+                   "Meterwick can't open at login: it couldn't write the file %1 (%2). Check that "
+                   "you may write in the folder %3, then try again.")
+            .arg(path(), *reason, folder_);
+    }
+    return std::nullopt;
+}
+
+QString AutostartLoginItem::unreadableCharacters() const {
+    static const std::array<std::pair<QChar, const char*>, 3> kNames{{
+        {QLatin1Char('\\'), "a backslash (\\)"},
+        {QLatin1Char('$'), "a dollar sign ($)"},
+        {QLatin1Char('`'), "a backtick (`)"},
+    }};
+    QStringList found;
+    for (const auto& [character, name] : kNames) {
+        if (program_.contains(character)) {
+            found.append(QString::fromLatin1(name));
+        }
+    }
+    return found.join(QStringLiteral(" and "));
 }
 
 QString AutostartLoginItem::folderFailure(int error) const {
@@ -124,19 +169,29 @@ QString AutostartLoginItem::folderFailure(int error) const {
 }
 
 std::optional<QString> AutostartLoginItem::unregisterItem() {
-    QFile file(path());
-    if (!file.exists()) {
+    // Only a file can be our entry: a folder of its name is in the way of registering, but
+    // there is nothing to remove.
+    const QFileInfo info(path());
+    if (!info.exists() || info.isDir()) {
         return std::nullopt;
     }
     const std::optional<QByteArray> entry = readEntry();
     if (!entry) {
-        return qt_error_string(errno);
+        const QString reason = qt_error_string(errno);
+        return QStringLiteral(
+                   "Meterwick may still open at login: it couldn't read the file %1 (%2). Check "
+                   "that you may read it, then try again.")
+            .arg(path(), reason);
     }
     if (!isOurs(*entry)) {
         return std::nullopt;
     }
+    QFile file(path());
     if (!file.remove()) {
-        return file.errorString();
+        return QStringLiteral(
+                   "Meterwick will still open at login: it couldn't remove the file %1 (%2). "
+                   "Check that you may change the folder %3, then try again.")
+            .arg(path(), file.errorString(), folder_);
     }
     return std::nullopt;
 }

@@ -8,9 +8,15 @@
 //
 // Two readers start these entries: GLib (most desktop sessions) and systemd's autostart
 // generator (GNOME and Plasma on systemd). Both look the program up before turning "%%" back
-// into "%", so a program whose path holds "%" is started through nice, which passes it on
-// untouched. No way of writing a backslash reaches both as the same path: such a program is
+// into "%", and systemd refuses a program whose name holds a quote or a control character, so a
+// program whose path holds any of those is started through nice, which passes it on untouched.
+// No way of writing a backslash reaches both as the same path, nor a "$" or "`":
+// the format wants those two escaped inside quotes, and the generator keeps that escape in the
+// unit it makes, where systemd takes the backslash for part of the path. Such a program is
 // refused with a text that says so.
+//
+// Every failure says which file or folder stood in the way and what to do, beside the
+// system's reason.
 class AutostartLoginItem final : public LoginItem {
 public:
     static inline const QString kFileName = QStringLiteral("meterwick.desktop");
@@ -41,6 +47,9 @@ private:
     bool isOurs(const QByteArray& contents) const;
     // Why the autostart folder couldn't be made, naming it and what to do.
     QString folderFailure(int error) const;
+    // The characters of the program's path that not every reader of the entry reads as
+    // written, named for the user ("a dollar sign ($)"); empty when there are none.
+    QString unreadableCharacters() const;
 
     QString folder_;
     QString program_;

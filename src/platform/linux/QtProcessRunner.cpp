@@ -1,5 +1,6 @@
 #include "platform/linux/QtProcessRunner.h"
 
+#include "platform/ChildProcess.h"
 #include "platform/Clock.h"
 
 #include <QProcess>
@@ -64,6 +65,7 @@ std::shared_ptr<RunState> start(Clock& clock, const QString& path, const QString
     process->setArguments(arguments);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
+    ChildProcess::prepare(*process);
 
     QObject::connect(process, &QProcess::finished, process, [process, state] {
         std::optional<QByteArray> output;

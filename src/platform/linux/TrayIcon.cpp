@@ -131,8 +131,9 @@ bool TrayIcon::watcherRunning() const {
 QString TrayIcon::noTrayMessage(const QString& shortcut) {
     return QStringLiteral(
                "Meterwick: no tray found (no StatusNotifierWatcher, no XEmbed tray); "
-               "open the panel with ") +
-           (shortcut.isEmpty() ? QString() : shortcut + QStringLiteral(", ")) +
+               "open the panel ") +
+           (shortcut.isEmpty() ? QString()
+                               : QStringLiteral("with ") + shortcut + QStringLiteral(", ")) +
            QStringLiteral(
                "by starting Meterwick again, or with dbus-send --session "
                "--type=signal / com.dalvorne.quorbit.openPanel");

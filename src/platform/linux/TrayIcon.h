@@ -55,7 +55,7 @@ public:
     bool watcherRunning() const;
 
     // The line for the log when the desktop has no tray at all: how the panel opens instead,
-    // with `shortcut` ("Ctrl+Alt+U") when there is one.
+    // with `shortcut` ("Ctrl+Alt+U") when one is bound.
     static QString noTrayMessage(const QString& shortcut);
 
     // A point in the device pixels of the screens (as tray hosts give them) in the logical

@@ -1,5 +1,6 @@
 #include "platform/linux/XdgWorkspace.h"
 
+#include "platform/ChildProcess.h"
 #include "platform/Paths.h"
 #include "platform/linux/DesktopEntry.h"
 
@@ -16,8 +17,12 @@
 #include <unistd.h>
 
 bool XdgWorkspace::openUrl(const QUrl& url) {
-    // Qt hands the address to xdg-open and says whether it could be started.
-    return QDesktopServices::openUrl(url);
+    // Started by us rather than by Qt, which would hand xdg-open our environment as it is now.
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        return QDesktopServices::openUrl(url);
+    }
+    return ChildProcess::startDetached(opener, {url.toString(QUrl::FullyEncoded)});
 }
 
 bool XdgWorkspace::openUrlAndWatch(const QUrl& url, std::function<void()> noBrowser) {
@@ -33,6 +38,7 @@ bool XdgWorkspace::openUrlAndWatch(const QUrl& url, std::function<void()> noBrow
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
+    ChildProcess::prepare(*process);
     auto once = std::make_shared<std::function<void()>>(std::move(noBrowser));
     const auto fail = [once] {
         if (*once) {
@@ -108,11 +114,7 @@ void XdgWorkspace::launch(const QString& location, bool activate) {
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    // Our own activation token, if we were started with one, belongs to us.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
-    environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
-    process.setProcessEnvironment(environment);
+    ChildProcess::prepare(process);
     process.startDetached();
 }
 

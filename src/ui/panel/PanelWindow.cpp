@@ -224,10 +224,20 @@ void PanelWindow::showNear(std::optional<QPoint> anchor) {
     activateWindow();
 }
 
-void PanelWindow::showAsWindow(const QString& howToReopen) {
-    setWindowMode(true);
+void PanelWindow::setHowToReopen(const QString& howToReopen) {
+    if (note_->text() == howToReopen) {
+        return;
+    }
     note_->display(howToReopen);
     note_->setFixedHeight(note_->heightForWidth(note_->width()));
+    if (isVisible() && windowMode_) {
+        adjustSize();
+    }
+}
+
+void PanelWindow::showAsWindow(const QString& howToReopen) {
+    setWindowMode(true);
+    setHowToReopen(howToReopen);
     screen_ = QGuiApplication::screenAt(QCursor::pos());
     applyCap();
     adjustSize();

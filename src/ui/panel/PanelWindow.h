@@ -47,6 +47,8 @@ public:
     bool isWindowMode() const { return windowMode_; }
     // The line under the content while the panel is a window; empty as a popup.
     QString howToReopen() const;
+    // Changes that line, as the way to reopen the panel changes while the window is open.
+    void setHowToReopen(const QString& howToReopen);
     bool isShown() const { return isVisible(); }
 
     // Where a panel of `size` goes inside `available`: centred under an anchor in the upper half

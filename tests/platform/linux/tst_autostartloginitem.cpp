@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 namespace {
 
 void writeFile(const QString& path, const QByteArray& contents) {
@@ -39,7 +42,8 @@ Run run(const QString& program, const QStringList& arguments,
 }
 
 // The command of a systemd unit's ExecStart line: words split at blanks outside double quotes,
-// backslash escapes and "%%" undone.
+// the escapes systemd knows and "%%" undone. An escape it does not know keeps its backslash, as
+// systemd keeps it.
 QStringList unitCommand(const QByteArray& unit) {
     QString line;
     for (const QByteArray& raw : unit.split('\n')) {
@@ -57,7 +61,14 @@ QStringList unitCommand(const QByteArray& unit) {
         const QChar c = line.at(i);
         if (c == '\\' && i + 1 < line.size()) {
             const QChar next = line.at(++i);
-            word += next == 'n' ? QChar('\n') : next == 't' ? QChar('\t') : next;
+            if (next == 'n' || next == 't' || next == 's') {
+                word += next == 'n' ? QChar('\n') : next == 't' ? QChar('\t') : QChar(' ');
+            } else if (QStringLiteral("\\\"'").contains(next)) {
+                word += next;
+            } else {
+                word += c;
+                word += next;
+            }
             inWord = true;
         } else if (c == '"') {
             quoted = !quoted;
@@ -79,6 +90,39 @@ QStringList unitCommand(const QByteArray& unit) {
     return words;
 }
 
+// A small file system of our own mounted on a folder, which can then be made read-only. Only
+// root may mount.
+class ReadOnlyMount {
+public:
+    ReadOnlyMount() = default;
+    ReadOnlyMount(const ReadOnlyMount&) = delete;
+    ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
+    ~ReadOnlyMount() {
+        if (!path_.isEmpty()) {
+            ::umount2(path_.constData(), MNT_DETACH);
+        }
+    }
+
+    // Why it can't be done here; nothing once mounted.
+    const char* mountOn(const QString& folder) {
+        if (::geteuid() != 0) {
+            return "mounting a file system needs root";
+        }
+        const QByteArray path = QFile::encodeName(folder);
+        if (::mount("tmpfs", path.constData(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
+            return "no tmpfs could be mounted here";
+        }
+        path_ = path;
+        return nullptr;
+    }
+    bool makeReadOnly() {
+        return ::mount(nullptr, path_.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+private:
+    QByteArray path_;
+};
+
 }  // namespace
 
 class TestAutostartLoginItem : public QObject {
@@ -86,30 +130,37 @@ class TestAutostartLoginItem : public QObject {
 
 private slots:
     // The session splits Exec as a command: whatever the path holds, it must come back as the
-    // one program, never as a second command or a field code. A path holding "%" is started
-    // through a launcher that passes it on as it stands; one holding a backslash is refused,
-    // and nothing is written.
+    // one program, never as a second command or a field code. A path holding "%", a quote or
+    // a control character is started through a launcher that passes it on as it stands; one
+    // holding a backslash, a "$" or a "`" is refused with a text naming them, and nothing is
+    // written.
     void programPathRoundTrips_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<bool>("throughLauncher");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("plain") << "/usr/bin/meterwick" << false << false;
-        QTest::newRow("spaces") << "/home/a b/My Apps/meterwick" << false << false;
-        QTest::newRow("quotes") << "/opt/\"quoted\"/it's/meterwick" << false << false;
-        QTest::newRow("percent and field codes") << "/opt/100%/%f %U %%/meterwick" << true << false;
-        QTest::newRow("percent and equals") << "/opt/100%=x/a=b/meterwick" << true << false;
-        QTest::newRow("dollar and backtick")
-            << "/opt/$HOME/$(rm -rf x)/`id`/meterwick" << false << false;
-        QTest::newRow("backslashes") << "/opt/a\\b\\\\c\\s\\n/meterwick\\" << false << true;
-        QTest::newRow("semicolon and ampersand") << "/opt/a;b&&c|d/meterwick" << false << false;
-        QTest::newRow("tab and newline") << "/opt/a\tb/c\nd/meterwick" << false << false;
+        QTest::addColumn<QString>("refusedFor");  // what the refusal names; empty: accepted
+        QTest::newRow("plain") << "/usr/bin/meterwick" << false << "";
+        QTest::newRow("spaces") << "/home/a b/My Apps/meterwick" << false << "";
+        QTest::newRow("quotes") << "/opt/\"quoted\"/it's/meterwick" << true << "";
+        QTest::newRow("percent and field codes") << "/opt/100%/%f %U %%/meterwick" << true << "";
+        QTest::newRow("percent and equals") << "/opt/100%=x/a=b/meterwick" << true << "";
+        QTest::newRow("dollar and backtick") << "/opt/$HOME/$(rm -rf x)/`id`/meterwick" << false
+                                             << "a dollar sign ($) and a backtick (`)";
+        QTest::newRow("dollar") << "/opt/US$/meterwick" << false << "a dollar sign ($)";
+        QTest::newRow("backtick") << "/opt/it`s/meterwick" << false << "a backtick (`)";
+        QTest::newRow("percent and dollar")
+            << "/opt/100%/$5/meterwick" << false << "a dollar sign ($)";
+        QTest::newRow("backslashes")
+            << "/opt/a\\b\\\\c\\s\\n/meterwick\\" << false << "a backslash (\\)";
+        QTest::newRow("semicolon and ampersand") << "/opt/a;b&&c|d/meterwick" << false << "";
+        QTest::newRow("tab and newline") << "/opt/a\tb/c\nd/meterwick" << true << "";
         QTest::newRow("non-ASCII")
-            << QString::fromUtf8("/home/J\xC3\xBCrgen/\xE2\x9C\x93/meterwick") << false << false;
+            << QString::fromUtf8("/home/J\xC3\xBCrgen/\xE2\x9C\x93/meterwick") << false << "";
     }
     void programPathRoundTrips() {
         QFETCH(QString, program);
         QFETCH(bool, throughLauncher);
-        QFETCH(bool, refused);
+        QFETCH(QString, refusedFor);
+        const bool refused = !refusedFor.isEmpty();
         // The format itself carries every path.
         QCOMPARE(DesktopEntry::execCommand(
                      "[Desktop Entry]\nExec=" + DesktopEntry::execValue({program}).toUtf8() + "\n"),
@@ -121,7 +172,9 @@ private slots:
         QVERIFY(!item.isEnabled());
         if (refused) {
             const std::optional<QString> failure = item.registerItem();
-            QVERIFY(failure && failure->contains("backslash"));
+            QVERIFY(failure.has_value());
+            QCOMPARE(*failure, "Meterwick can't open at login while its path contains " +
+                                   refusedFor + ". Move or rename it, then try again.");
             QVERIFY(!QFile::exists(folder + "/meterwick.desktop"));
             QVERIFY(!item.isEnabled());
             return;
@@ -141,34 +194,40 @@ private slots:
         QVERIFY(!QFile::exists(folder + "/meterwick.desktop"));
 
         if (throughLauncher) {
-            // An entry an earlier version started through env is still ours.
+            // An entry an earlier version wrote is still ours: it started a path holding "%"
+            // through env, and any other path itself.
+            const QStringList earlier =
+                program.contains('%') ? QStringList{"env", program} : QStringList{program};
             writeFile(folder + "/meterwick.desktop",
-                      "[Desktop Entry]\nExec=" +
-                          DesktopEntry::execValue({"env", program}).toUtf8() + "\n");
+                      "[Desktop Entry]\nExec=" + DesktopEntry::execValue(earlier).toUtf8() + "\n");
             QVERIFY(item.isEnabled());
             QCOMPARE(item.unregisterItem(), std::optional<QString>());
             QVERIFY(!QFile::exists(folder + "/meterwick.desktop"));
         }
     }
 
-    // The entry as the desktops read it: the validator accepts it, systemd's autostart
-    // generator makes a unit that runs the program, and GLib starts exactly that program. The
-    // last two run where they are installed. The program is a script that writes down the path
-    // it was started as.
+    // The entry as the desktops read it: the validator accepts it, GLib starts exactly that
+    // program, and systemd, asked about the unit its autostart generator makes of the entry,
+    // finds the program and no escape it does not know (it would keep the backslash as part of
+    // the path). A program the entry can't carry to all of them is refused, and nothing is
+    // written. The program is a script that writes down the path it was started as.
     void desktopsStartTheProgram_data() {
         QTest::addColumn<QString>("folderName");
-        QTest::newRow("plain") << "Apps";
-        QTest::newRow("spaces") << "My  Apps";
-        QTest::newRow("quotes") << "\"quoted\" it's";
-        QTest::newRow("percent") << "100% %f %%";
-        QTest::newRow("percent and equals") << "100%=x a=b";
-        QTest::newRow("dollar and backtick") << "$HOME `id`";
-        QTest::newRow("semicolon, hash, ampersand") << "a;b#c=d&e";
-        QTest::newRow("tab and newline") << "a\tb\nc";
-        QTest::newRow("non-ASCII") << QString::fromUtf8("J\xC3\xBCrgen \xE2\x9C\x93");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("plain") << "Apps" << false;
+        QTest::newRow("spaces") << "My  Apps" << false;
+        QTest::newRow("quotes") << "\"quoted\" it's" << false;
+        QTest::newRow("percent") << "100% %f %%" << false;
+        QTest::newRow("percent and equals") << "100%=x a=b" << false;
+        QTest::newRow("dollar and backtick") << "$HOME `id`" << true;
+        QTest::newRow("percent and dollar") << "100% $5" << true;
+        QTest::newRow("semicolon, hash, ampersand") << "a;b#c=d&e" << false;
+        QTest::newRow("tab and newline") << "a\tb\nc" << false;
+        QTest::newRow("non-ASCII") << QString::fromUtf8("J\xC3\xBCrgen \xE2\x9C\x93") << false;
     }
     void desktopsStartTheProgram() {
         QFETCH(QString, folderName);
+        QFETCH(bool, refused);
         const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
         QVERIFY2(!validator.isEmpty(), "desktop-file-validate is missing (desktop-file-utils)");
         QTemporaryDir scratch;
@@ -180,26 +239,16 @@ private slots:
             QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QString config = scratch.filePath("config");
         AutostartLoginItem item(config + "/autostart", program);
+        if (refused) {
+            const std::optional<QString> failure = item.registerItem();
+            QVERIFY(failure && failure->contains("Move or rename it"));
+            QVERIFY(!QFile::exists(item.path()));
+            return;
+        }
         QCOMPARE(item.registerItem(), std::optional<QString>());
 
         const Run validated = run(validator, {item.path()});
         QVERIFY2(validated.ok && validated.output.isEmpty(), validated.output.constData());
-
-        const QString generator =
-            QStringLiteral("/usr/lib/systemd/user-generators/systemd-xdg-autostart-generator");
-        if (QFile::exists(generator)) {
-            const QString units = scratch.filePath("units");
-            QVERIFY(QDir().mkpath(units));
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert("XDG_CONFIG_HOME", config);
-            env.insert("XDG_CONFIG_DIRS", scratch.filePath("none"));
-            QVERIFY(run(generator, {units, units, units}, env).ok);
-            const QByteArray unit = readFile(units + "/app-meterwick@autostart.service");
-            QVERIFY2(!unit.isEmpty(), "the generator made no unit of the entry");
-            const QStringList execStart = unitCommand(unit);
-            QVERIFY2(!execStart.isEmpty() && execStart.last() == program, unit.constData());
-            QVERIFY(execStart.first() == program || execStart.first().endsWith("/nice"));
-        }
 
         const QString gio = QStandardPaths::findExecutable("gio");
         if (!gio.isEmpty()) {
@@ -208,6 +257,35 @@ private slots:
             QVERIFY(run(gio, {"launch", item.path()}, env).ok);
             QTRY_COMPARE(readFile(marker), program.toUtf8());
         }
+
+        QString generator;
+        for (const QString folder :
+             {"/usr/lib/systemd/user-generators", "/lib/systemd/user-generators"}) {
+            if (QFile::exists(folder + "/systemd-xdg-autostart-generator")) {
+                generator = folder + "/systemd-xdg-autostart-generator";
+                break;
+            }
+        }
+        const QString analyze = QStandardPaths::findExecutable("systemd-analyze");
+        if (generator.isEmpty() || analyze.isEmpty()) {
+            QSKIP(
+                "systemd is not installed: its autostart generator and systemd-analyze are "
+                "missing (package systemd)");
+        }
+        const QString units = scratch.filePath("units");
+        QVERIFY(QDir().mkpath(units));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config);
+        env.insert("XDG_CONFIG_DIRS", scratch.filePath("none"));
+        QVERIFY(run(generator, {units, units, units}, env).ok);
+        const QString unit = units + "/app-meterwick@autostart.service";
+        QVERIFY2(QFile::exists(unit), "the generator made no unit of the entry");
+        const Run verified = run(analyze, {"verify", unit});
+        QVERIFY2(verified.ok && verified.output.isEmpty(),
+                 (verified.output + "\n" + readFile(unit)).constData());
+        const QStringList execStart = unitCommand(readFile(unit));
+        QVERIFY2(!execStart.isEmpty() && execStart.last() == program, readFile(unit).constData());
+        QVERIFY(execStart.first() == program || execStart.first().endsWith("/nice"));
     }
     void whatCountsAsEnabled_data() {
         QTest::addColumn<QByteArray>("contents");
@@ -275,13 +353,56 @@ private slots:
         QVERIFY(error.has_value());
         QVERIFY(!error->isEmpty());
         QVERIFY(!blocked.isEnabled());
+    }
 
-        const QString folder = config.path() + "/other";
-        QVERIFY(QDir().mkpath(folder + "/meterwick.desktop/inside"));
-        AutostartLoginItem folderInTheWay(folder, "/usr/bin/meterwick");
-        QVERIFY(folderInTheWay.registerItem().has_value());
-        QVERIFY(folderInTheWay.unregisterItem().has_value());
-        QVERIFY(!folderInTheWay.isEnabled());
+    // What stands in the way of the entry itself: the text names the file or the folder and what
+    // to do, beside the system's reason, never only "Is a directory" or "Read-only file system".
+    // Unregistering says so too where an entry of ours is left; a folder in the entry's place
+    // is none, so undoing a registration that failed there has nothing to report.
+    void entryInTheWayIsNamed_data() {
+        QTest::addColumn<bool>("readOnly");  // else a folder where the entry goes
+        QTest::addColumn<QString>("registering");
+        QTest::addColumn<QString>("unregistering");  // empty: succeeds
+        QTest::newRow("a folder where the entry goes")
+            << false
+            << "Meterwick can't open at login: it needs to write the file %1, but a folder of "
+               "that name is in the way. Move or rename that folder, then try again."
+            << "";
+        QTest::newRow("a read-only autostart folder")
+            << true
+            << "Meterwick can't open at login: it couldn't write the file %1 (Read-only file "
+               "system). Check that you may write in the folder %2, then try again."
+            << "Meterwick will still open at login: it couldn't remove the file %1 (Read-only "
+               "file system). Check that you may change the folder %2, then try again.";
+    }
+    void entryInTheWayIsNamed() {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, registering);
+        QFETCH(QString, unregistering);
+        QTemporaryDir config;
+        const QString folder = config.filePath("autostart");
+        QVERIFY(QDir().mkpath(folder));
+        AutostartLoginItem item(folder, "/usr/bin/meterwick");
+        ReadOnlyMount mount;
+        if (readOnly) {
+            // An entry of ours there first, then the folder can no longer be changed.
+            if (const char* reason = mount.mountOn(folder)) {
+                QSKIP(reason);
+            }
+            QCOMPARE(item.registerItem(), std::optional<QString>());
+            QVERIFY(mount.makeReadOnly());
+        } else {
+            QVERIFY(QDir().mkpath(item.path() + "/inside"));
+        }
+        const auto said = [&](QString text) -> std::optional<QString> {
+            if (text.isEmpty()) {
+                return std::nullopt;
+            }
+            return text.replace("%1", item.path()).replace("%2", folder);
+        };
+        QCOMPARE(item.registerItem(), said(registering));
+        QCOMPARE(item.unregisterItem(), said(unregistering));
+        QCOMPARE(item.isEnabled(), readOnly);
     }
 
     // A file where the autostart folder, or one above it, should be: the text names the folder,

@@ -6,6 +6,7 @@
 #include "StoreTestKit.h"
 #include "platform/AppSignals.h"
 #include "platform/Defaults.h"
+#include "platform/linux/AutostartLoginItem.h"
 #include "ui/settings/GeneralPage.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsTransfer.h"
@@ -13,6 +14,7 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -33,12 +35,13 @@ struct Harness {
     ~Harness() { SettingsTransfer::catchAlerts({}); }
     GeneralPage& open() {
         page = std::make_unique<GeneralPage>(
-            store, GeneralPage::Services{&loginItem, appSignals, &relauncher,
-                                         QStringLiteral("/opt/meterwick"), [this] { ++welcomes; },
-                                         [this] { ++quits; }, &desktop, keyLayout,
-                                         [this] {
-                                             return tray;
-                                         }});
+            store,
+            GeneralPage::Services{realLoginItem ? realLoginItem : &loginItem, appSignals,
+                                  &relauncher, QStringLiteral("/opt/meterwick"),
+                                  [this] { ++welcomes; }, [this] { ++quits; }, &desktop, keyLayout,
+                                  [this] {
+                                      return tray;
+                                  }});
         page->show();
         return *page;
     }
@@ -52,6 +55,8 @@ struct Harness {
     StoreTestKit kit;
     UsageStore& store;
     FakeLoginItem loginItem;
+    // Set: the page changes this one instead.
+    LoginItem* realLoginItem = nullptr;
     AppSignals appSignals;
     FakeRelauncher relauncher;
     FakeGlobalShortcut desktop;
@@ -115,6 +120,27 @@ private slots:
         h.loginItem.enabled = enabledBefore;
         QCOMPARE(page.loginSwitch()->isChecked(), !enabledBefore);
         QCOMPARE(h.open().loginSwitch()->isChecked(), enabledBefore);
+    }
+
+    // A folder where the login entry goes: turning the switch on says so, and putting it back
+    // (nothing of ours is there to remove) leaves that reason in view, where it is kept for the
+    // next build of the page too.
+    void loginFailureKeepsItsReason() {
+        QTemporaryDir config;
+        AutostartLoginItem item(config.filePath("autostart"), "/usr/bin/meterwick");
+        QVERIFY(QDir().mkpath(item.path() + "/inside"));
+        Harness h;
+        h.realLoginItem = &item;
+        GeneralPage& page = h.open();
+        QTest::mouseClick(page.loginSwitch(), Qt::LeftButton);
+        const QString reason = QStringLiteral(
+                                   "Meterwick can't open at login: it needs to write the file %1, "
+                                   "but a folder of that name is in the way. Move or rename that "
+                                   "folder, then try again.")
+                                   .arg(item.path());
+        QCOMPARE(page.loginError()->text(), reason);
+        QVERIFY(!page.loginSwitch()->isChecked());
+        QCOMPARE(h.open().loginError()->text(), reason);
     }
 
     // A change that failed in the welcome shows under the switch whenever the page is built,

@@ -3,12 +3,14 @@
 # tray host. HOST is xfce (openbox and xfce4-panel, whose systray plugin hosts
 # StatusNotifierItems), gnome (GNOME Shell on X11 with the AppIndicator extension) or plasma
 # (KDE Plasma's plasmashell, kded5 keeping the watcher). None is installed by the build:
-#   apt-get install xfce4-panel openbox                                   (xfce)
+#   apt-get install xfce4-panel openbox x11-utils                         (xfce)
 #   apt-get install gnome-shell gnome-shell-extension-appindicator xdotool (gnome)
 #   apt-get install plasma-workspace plasma-desktop                       (plasma)
 # The tray host, the session bus and the X server are watched. Usage:
 #   bench/tray-host-bench.sh xfce|gnome|plasma build/bench/meterwick-bench-trayhost [SECONDS]
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../tests/support/tray-desktop.sh
+source "$(dirname "$0")/../tests/support/tray-desktop.sh"
 host=$1 bench=$2 seconds=${3:-20}
 display=
 for n in $(seq 60 99); do
@@ -26,46 +28,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$DISPLAY" -screen 0 1280x800x24 -nolisten tcp & xserver=$!; pids+=("$xserver")
-for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$display ]] && break; sleep 0.1; done
-eval "$(dbus-daemon --session --fork --print-address=1 --print-pid=1 |
-    { read -r a; read -r p; echo "export DBUS_SESSION_BUS_ADDRESS=$a; bus=$p"; })"
-pids+=("$bus")
+start_xserver
+start_session_bus
 
 case $host in
 xfce)
-    conf=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
-    mkdir -p "$conf"
-    cat > "$conf/xfce4-panel.xml" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<channel name="xfce4-panel" version="1.0">
-  <property name="configver" type="int" value="2"/>
-  <property name="panels" type="array">
-    <value type="int" value="1"/>
-    <property name="panel-1" type="empty">
-      <property name="position" type="string" value="p=6;x=0;y=0"/>
-      <property name="length" type="uint" value="100"/>
-      <property name="position-locked" type="bool" value="true"/>
-      <property name="size" type="uint" value="26"/>
-      <property name="plugin-ids" type="array">
-        <value type="int" value="1"/>
-        <value type="int" value="2"/>
-      </property>
-    </property>
-  </property>
-  <property name="plugins" type="empty">
-    <property name="plugin-1" type="string" value="separator">
-      <property name="expand" type="bool" value="true"/>
-      <property name="style" type="uint" value="0"/>
-    </property>
-    <property name="plugin-2" type="string" value="systray">
-      <property name="square-icons" type="bool" value="true"/>
-    </property>
-  </property>
-</channel>
-XML
-    openbox & pids+=($!)
-    xfce4-panel & tray=$!; pids+=("$tray")
+    # shellcheck disable=SC2119 # no plugins beside the tray
+    start_xfce_tray
     ;;
 gnome)
     # GNOME Shell dies in its login-manager code without a system bus: an empty one of our own.
@@ -118,12 +87,7 @@ plasma)
 esac
 
 # The host takes the watcher's name once it is up.
-for _ in $(seq 120); do
-    dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-        org.freedesktop.DBus.NameHasOwner string:org.kde.StatusNotifierWatcher 2>/dev/null |
-        grep -q 'boolean true' && break
-    sleep 0.5
-done
+wait_for_watcher 60
 if [[ $host == gnome ]]; then
     # Out of the overview it starts in, onto the desktop with its top bar.
     sleep 3

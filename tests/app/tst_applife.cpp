@@ -1,4 +1,5 @@
 #include "FakeHttpServer.h"
+#include "WaitingClaudeCode.h"
 #include "app/AppLife.h"
 #include "app/AppServices.h"
 #include "platform/Environment.h"
@@ -15,8 +16,6 @@
 #include <memory>
 
 namespace {
-
-const QString kUsagePath = QStringLiteral("/api/oauth/usage");
 
 bool write(const QString& path, const QByteArray& data) {
     QDir().mkpath(QFileInfo(path).path());
@@ -51,18 +50,7 @@ private slots:
     // the life ends in order and hands the restart over, so the new copy starts every time.
     void anImportRestartsWhileARequestWaits() {
         FakeHttpServer server;
-        server.on("GET", kUsagePath, FakeHttpServer::Response::never());
-        server.on("GET", QStringLiteral("/s2/favicons"), FakeHttpServer::Response::never());
-        QVERIFY(write(home_.filePath(".claude/.credentials.json"),
-                      R"({"claudeAiOauth":{"accessToken":"sk-test","subscriptionType":"max"}})"));
-        const QString address = server.baseUrl().toString();
-        QVERIFY(write(home_.filePath(".config/meterwick/com.dalvorne.quorbit.json"),
-                      QJsonDocument(QJsonObject{{"onboardingDone", true},
-                                                {"websiteDefaultV1", true},
-                                                {"claudeSource", "Claude Code"},
-                                                {"serviceAddress.anthropicApi", address},
-                                                {"serviceAddress.faviconService", address}})
-                          .toJson()));
+        QVERIFY(plantWaitingClaudeCode(home_.path(), server));
         const QString backup = home_.filePath("backup.meterwick-settings");
         QVERIFY(write(backup,
                       "<plist><dict><key>app</key><string>Meterwick</string>"
@@ -78,7 +66,7 @@ private slots:
                         env.defaults, &services.relauncher(), QStringLiteral("/opt/meterwick"));
                     // As on the General page, once the usage request is under way.
                     connect(&waiting, &QTimer::timeout, this, [&] {
-                        if (!server.requests(kUsagePath).isEmpty()) {
+                        if (!server.requests(kClaudeUsagePath).isEmpty()) {
                             waiting.stop();
                             SettingsTransfer::answerNextFileDialog(backup);
                             transfer->importSettings();
@@ -96,7 +84,7 @@ private slots:
         QVERIFY(relaunched);
         QVERIFY(started);
         QCOMPARE(started->program, QStringLiteral("/opt/meterwick"));
-        QCOMPARE(server.requests(kUsagePath).size(), 1);
+        QCOMPARE(server.requests(kClaudeUsagePath).size(), 1);
         QCOMPARE(settings(home_.path()).value("menuBarStyle").toString(),
                  QStringLiteral("Rings only"));
         QCOMPARE(QDir(home_.filePath("state/meterwick/crashes")).entryList(QDir::Files),

@@ -1,4 +1,5 @@
 #include "FakeHttpServer.h"
+#include "WaitingClaudeCode.h"
 #include "ui/menubar/StatusItem.h"
 
 #include <QDBusConnection>
@@ -6,9 +7,6 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDir>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,12 +16,6 @@
 namespace {
 
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
-
-bool write(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
 
 // The items the tray host knows.
 QStringList registeredItems() {
@@ -54,20 +46,8 @@ private slots:
     void quitWhileRequestsWait() {
         QFETCH(bool, fromTrayMenu);
         FakeHttpServer server;
-        server.on("GET", QStringLiteral("/api/oauth/usage"), FakeHttpServer::Response::never());
-        server.on("GET", QStringLiteral("/s2/favicons"), FakeHttpServer::Response::never());
-
         QTemporaryDir home;
-        QVERIFY(write(home.filePath(".claude/.credentials.json"),
-                      R"({"claudeAiOauth":{"accessToken":"sk-test","subscriptionType":"max"}})"));
-        const QString address = server.baseUrl().toString();
-        QVERIFY(write(home.filePath(".config/meterwick/com.dalvorne.quorbit.json"),
-                      QJsonDocument(QJsonObject{{"onboardingDone", true},
-                                                {"websiteDefaultV1", true},
-                                                {"claudeSource", "Claude Code"},
-                                                {"serviceAddress.anthropicApi", address},
-                                                {"serviceAddress.faviconService", address}})
-                          .toJson()));
+        QVERIFY(plantWaitingClaudeCode(home.path(), server));
 
         // A tray host, so that the item and its menu are there.
         QProcess tray;
@@ -87,9 +67,8 @@ private slots:
         app.setProcessEnvironment(env);
         app.start(QStringLiteral(MW_APP), {});
         QVERIFY(app.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(!server.requests(QStringLiteral("/api/oauth/usage")).isEmpty(),
-                                 60000);
-        QTRY_VERIFY(!server.requests(QStringLiteral("/s2/favicons")).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!server.requests(kClaudeUsagePath).isEmpty(), 60000);
+        QTRY_VERIFY(!server.requests(kIconPath).isEmpty());
 
         if (fromTrayMenu) {
             const QString item =

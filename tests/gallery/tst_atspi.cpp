@@ -3,6 +3,7 @@
 // on the test's private session bus. Each choice is a radio button that says whether it is the
 // chosen one and can be pressed; each picker is named by its label, not by its value; each
 // window has a name.
+#include "ChoiceNames.h"
 #include "GalleryWalk.h"
 #include "model/SettingsEnums.h"
 #include "ui/kit/KitStyle.h"
@@ -271,14 +272,8 @@ private slots:
         QTest::addColumn<QString>("window");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("chosen");
-        QStringList styles;
-        for (MenuBarStyle style : SettingsEnums::allMenuBarStyles()) {
-            styles << SettingsEnums::rawValue(style);
-        }
-        QStringList pages;
-        for (SettingsView::Page page : SettingsView::allPages()) {
-            pages << SettingsView::title(page);
-        }
+        const QStringList styles = menuBarStyleNames();
+        const QStringList pages = settingsPageTitles();
         const QString rings = SettingsEnums::rawValue(MenuBarStyle::ringsAndPercent);
         const QString settings = QStringLiteral("Meterwick Settings");
         QTest::newRow("tray page's styles")

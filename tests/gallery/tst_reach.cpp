@@ -4,6 +4,7 @@
 // name of its own (not its value), and every choice with its state. What is checked is what Qt's
 // bridge to the desktop's screen readers (AT-SPI) passes on: each control's role, name,
 // description, states, actions and label relations.
+#include "ChoiceNames.h"
 #include "FocusMarkCheck.h"
 #include "GalleryWalk.h"
 #include "KeyboardWalk.h"
@@ -369,14 +370,8 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("other");
-        QStringList styles;
-        for (MenuBarStyle style : SettingsEnums::allMenuBarStyles()) {
-            styles << SettingsEnums::rawValue(style);
-        }
-        QStringList pages;
-        for (SettingsView::Page page : SettingsView::allPages()) {
-            pages << SettingsView::title(page);
-        }
+        const QStringList styles = menuBarStyleNames();
+        const QStringList pages = settingsPageTitles();
         const QString rings = SettingsEnums::rawValue(MenuBarStyle::ringsAndPercent);
         const QString oneTool = SettingsEnums::rawValue(MenuBarStyle::oneTool);
         QTest::newRow("tray page's styles")

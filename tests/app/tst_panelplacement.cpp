@@ -212,13 +212,7 @@ private slots:
         QTRY_VERIFY(panel.isVisible());
         QTRY_VERIFY(panel.windowHandle() && panel.windowHandle()->isExposed());
         const QRect frame = panel.frameGeometry();
-        const QString seen = QStringLiteral("click %1,%2, panel %3,%4 %5x%6")
-                                 .arg(click.x())
-                                 .arg(click.y())
-                                 .arg(frame.x())
-                                 .arg(frame.y())
-                                 .arg(frame.width())
-                                 .arg(frame.height());
+        const QString seen = describe(click, frame);
         QVERIFY2(logical.contains(frame), qPrintable(seen));
         const bool below = click.y() < logical.center().y();
         const int gap = below ? frame.top() - click.y() : click.y() - frame.bottom();

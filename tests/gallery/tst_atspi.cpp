@@ -27,7 +27,7 @@
 
 namespace {
 
-// Numbers of the AT-SPI specification.
+// Role and state numbers as AT-SPI sends them.
 constexpr int kStateChecked = 4;
 constexpr int kStateFocusable = 11;
 constexpr int kStateVisible = 30;

@@ -2,6 +2,7 @@
 
 #include "app/AppServices.h"
 #include "app/Appearance.h"
+#include "app/ClosingClick.h"
 #include "app/Dashboards.h"
 #include "app/LoginPlaces.h"
 #include "model/ServiceAddresses.h"
@@ -42,11 +43,6 @@
 
 namespace {
 
-// A click on the tray icon while the panel is open takes the focus from the panel first, which
-// closes it; the click itself then arrives as a toggle. One that comes this soon after such a
-// close was meant to close the panel and must not open it again.
-constexpr double kClickAfterDismissSeconds = 0.3;
-
 SignInWait signInWait(SignInServices& signIn) {
     return {[&signIn](const QString& toolId) { return signIn.isSignInWaiting(toolId); },
             [&signIn](const QString& toolId) {
@@ -60,8 +56,8 @@ AppDelegate::AppDelegate(Environment& env, AppServices& services, QObject* paren
     : QObject(parent), env_(env), services_(services) {
     store_ = std::make_unique<UsageStore>(env_, services_.storeServices(), services_.providers());
     panel_ = std::make_unique<PanelWindow>();
-    connect(panel_.get(), &PanelWindow::dismissed, this,
-            [this] { dismissedAt_ = env_.clock.now(); });
+    closingClick_ = std::make_unique<ClosingClick>(env_.clock);
+    connect(panel_.get(), &PanelWindow::dismissed, closingClick_.get(), &ClosingClick::panelClosed);
 }
 
 AppDelegate::~AppDelegate() {
@@ -284,11 +280,11 @@ void AppDelegate::toggleAt(std::optional<QPoint> anchor, bool fromTray) {
         panel_->hide();
         return;
     }
-    if (fromTray && dismissedAt_ &&
-        dismissedAt_->msecsTo(env_.clock.now()) < kClickAfterDismissSeconds * 1000) {
-        dismissedAt_.reset();
+    // A click on the tray item while the panel was open closed it already.
+    if (fromTray && closingClick_->claim()) {
         return;
     }
+    closingClick_->panelOpened();
     // Counted before showing, so the rings start empty in the first frame and fill from there.
     store_->addPanelOpen();
     panel_->showNear(anchor);

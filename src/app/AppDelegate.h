@@ -18,6 +18,7 @@ class GlobalShortcut;
 class HotKey;
 class IconCache;
 class KeyLayout;
+class ClosingClick;
 class CrashReporter;
 class Onboarding;
 class PanelWindow;
@@ -121,8 +122,8 @@ private:
     std::unique_ptr<ReducedMotion> reducedMotion_;
     // Where the tray item was last clicked, in logical pixels.
     std::optional<QPoint> lastTrayClick_;
-    // When the panel last closed because it lost the focus (see toggleAt).
-    std::optional<QDateTime> dismissedAt_;
+    // The click that last closed the panel, whose tray activation must not open it again.
+    std::unique_ptr<ClosingClick> closingClick_;
     QDateTime launchedAt_;
     // The last line the log got about opening the panel without a tray.
     QString toldHowToReopen_;

@@ -64,7 +64,7 @@ PanelWindow::PanelWindow(QWidget* parent) : QWidget(parent, kPopupFlags) {
                 at == this ||
                 (at && (at->windowType() == Qt::ToolTip || at->windowType() == Qt::Popup));
             if (isVisible() && !windowMode_ && !ours && !frameGeometry().contains(where)) {
-                dismiss();
+                dismiss(where);
             }
         });
     }
@@ -319,10 +319,10 @@ void PanelWindow::dismissUnlessRefocused() {
     });
 }
 
-void PanelWindow::dismiss() {
+void PanelWindow::dismiss(std::optional<QPoint> press) {
     wasActive_ = false;
     hide();
-    emit dismissed();
+    emit dismissed(press);
 }
 
 void PanelWindow::keyPressEvent(QKeyEvent* event) {

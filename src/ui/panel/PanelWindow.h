@@ -70,8 +70,9 @@ public:
     static QList<QByteArray> preferPlaceableWindows(QList<QByteArray> arguments);
 
 signals:
-    // The panel closed because the user went elsewhere.
-    void dismissed();
+    // The panel closed because the user went elsewhere: by a press outside it at `press` (logical
+    // pixels), or by moving the focus.
+    void dismissed(std::optional<QPoint> press);
 
 protected:
     bool event(QEvent* event) override;
@@ -88,8 +89,8 @@ private:
     void keepPlace();
     // Closes the popup unless the focus it lost is back by the next turn of the event loop.
     void dismissUnlessRefocused();
-    // Closes the popup because the user went elsewhere.
-    void dismiss();
+    // Closes the popup because the user went elsewhere (by a press at `press`).
+    void dismiss(std::optional<QPoint> press = std::nullopt);
 
     MenuContent* content_ = nullptr;
     QWidget* noteBox_ = nullptr;

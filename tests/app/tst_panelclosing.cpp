@@ -8,6 +8,11 @@
 #include <QScreen>
 #include <QSignalSpy>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
 namespace {
 
 // How a tray host tells of a click on the item: on the button's release (xfce4-panel, Plasma),
@@ -16,6 +21,42 @@ namespace {
 enum class Host { activatesOnRelease, activatesOnDoubleClick };
 
 constexpr uint8_t kLeft = 1;
+
+// Another program on the X server taking the keyboard with a grab, as a desktop's shell does: on
+// a window of its own (GNOME Shell's overview, a desktop's menu) or on the root window (a global
+// shortcut's key, while it is held).
+class KeyboardGrab {
+public:
+    enum class On { ownWindow, rootWindow };
+
+    explicit KeyboardGrab(On on) : x_(xcb_connect(nullptr, nullptr)) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x_)).data;
+        xcb_window_t window = screen->root;
+        if (on == On::ownWindow) {
+            // Out of any window manager's hands, and viewable as a grab needs.
+            window = xcb_generate_id(x_);
+            const uint32_t overrideRedirect = 1;
+            xcb_create_window(x_, XCB_COPY_FROM_PARENT, window, screen->root, -10, -10, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                              XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+            xcb_map_window(x_, window);
+        }
+        std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> reply(
+            xcb_grab_keyboard_reply(x_,
+                                    xcb_grab_keyboard(x_, 0, window, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr),
+            &std::free);
+        held_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    }
+    ~KeyboardGrab() { xcb_disconnect(x_); }
+
+    bool held() const { return held_; }
+
+private:
+    xcb_connection_t* x_;
+    bool held_ = false;
+};
 
 }  // namespace
 
@@ -124,6 +165,39 @@ private slots:
         clickItemAs(app, host, item, 0.05);
         QTRY_VERIFY2(panel.isVisible(), "a new click on the item left it closed");
         panel.hide();
+        QTRY_VERIFY(!app.delegate->store().refreshing());
+    }
+
+    // The open panel closes when another program takes the keyboard with a grab on a window of
+    // its own, as GNOME Shell's overview does however it is opened (the Super key, the hot
+    // corner) while the X server's focus stays on the panel. A grab on the root window, as a
+    // global shortcut's key makes while it is held, leaves it open.
+    void closesWhenTheKeyboardIsTakenAway() {
+        App app;
+        PanelWindow& panel = app.delegate->panel();
+        QSignalSpy dismissed(&panel, &PanelWindow::dismissed);
+        app.delegate->hotKey()->press();
+        QTRY_VERIFY(panel.isVisible());
+        QTRY_VERIFY(panel.windowHandle() && panel.windowHandle()->isExposed());
+        QTRY_VERIFY(X11WindowState::hasInputFocus(panel));
+
+        {
+            KeyboardGrab shortcut(KeyboardGrab::On::rootWindow);
+            QVERIFY(shortcut.held());
+            // A press on the panel's own edge is heard after what the grab made the panel hear;
+            // what the panel made of that is judged a turn of the event loop later.
+            XTestPointer::moveTo(panel.frameGeometry().topLeft());
+            pressLeft();
+            XTestPointer::release(kLeft);
+            QCoreApplication::processEvents();
+            QVERIFY(panel.isVisible());
+        }
+        QTRY_VERIFY(X11WindowState::hasInputFocus(panel));
+
+        KeyboardGrab overview(KeyboardGrab::On::ownWindow);
+        QVERIFY(overview.held());
+        QTRY_VERIFY(!panel.isVisible());
+        QCOMPARE(dismissed.count(), 1);
         QTRY_VERIFY(!app.delegate->store().refreshing());
     }
 

@@ -13,12 +13,13 @@ namespace {
 
 // Delivers a focus event to `window` through the X server, as the server delivers its own: what
 // Qt and the application see is the exact sequence a test sends, whatever the timing.
-void sendFocus(WId window, uint8_t type, uint8_t mode) {
+void sendFocus(WId window, uint8_t type, uint8_t mode,
+               uint8_t detail = XCB_NOTIFY_DETAIL_NONLINEAR) {
     xcb_connection_t* x =
         qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
     xcb_focus_in_event_t event{};
     event.response_type = type;
-    event.detail = XCB_NOTIFY_DETAIL_NONLINEAR;
+    event.detail = detail;
     event.event = xcb_window_t(window);
     event.mode = mode;
     xcb_send_event(x, 0, xcb_window_t(window), XCB_EVENT_MASK_FOCUS_CHANGE,
@@ -131,7 +132,9 @@ private slots:
         QTRY_VERIFY(panel.isActiveWindow() && X11WindowState::hasInputFocus(panel));
 
         if (grab) {
-            sendFocus(panel.winId(), XCB_FOCUS_OUT, XCB_NOTIFY_MODE_GRAB);
+            // The key's grab is on the root window, an ancestor of the popup's.
+            sendFocus(panel.winId(), XCB_FOCUS_OUT, XCB_NOTIFY_MODE_GRAB,
+                      XCB_NOTIFY_DETAIL_ANCESTOR);
         } else {
             sendFocus(other.winId(), XCB_FOCUS_OUT, XCB_NOTIFY_MODE_NORMAL);
         }
@@ -143,7 +146,8 @@ private slots:
         QVERIFY(X11WindowState::hasInputFocus(panel));
         // The grab's end gives the focus back, and Qt takes it for the popup again.
         if (grab) {
-            sendFocus(panel.winId(), XCB_FOCUS_IN, XCB_NOTIFY_MODE_UNGRAB);
+            sendFocus(panel.winId(), XCB_FOCUS_IN, XCB_NOTIFY_MODE_UNGRAB,
+                      XCB_NOTIFY_DETAIL_ANCESTOR);
             QTRY_VERIFY(panel.isActiveWindow());
             QVERIFY(panel.isVisible());
         }

@@ -36,14 +36,26 @@ bool X11FocusWatch::nativeEventFilter(const QByteArray& eventType, void* message
         return false;
     }
     const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
-    // As Qt does: a grab taking the keyboard for a moment, or the pointer's own focus, is not
-    // the focus moving; nor is a move into a window inside this one.
-    if (focus->event != xcb_window_t(window_->winId()) || focus->mode == XCB_NOTIFY_MODE_GRAB ||
+    // As Qt does: the pointer's own focus is not the focus moving; nor is a move into a window
+    // inside this one.
+    if (focus->event != xcb_window_t(window_->winId()) ||
         focus->detail == XCB_NOTIFY_DETAIL_POINTER || focus->detail == XCB_NOTIFY_DETAIL_INFERIOR) {
+        return false;
+    }
+    if (focus->mode == XCB_NOTIFY_MODE_GRAB) {
+        // The server's focus stays here through a grab, and Qt ignores it. A grab on the root
+        // window (a global shortcut's key, held for a moment) is told as a move to an ancestor;
+        // one on another window is a shell or a desktop taking the keyboard until it is done
+        // (GNOME Shell's overview, opened with the Super key, shows nothing else).
+        if (type == XCB_FOCUS_OUT && hadFocus_ && focus->detail != XCB_NOTIFY_DETAIL_ANCESTOR) {
+            grabbedAway_ = true;
+            emit lost();
+        }
         return false;
     }
     if (type == XCB_FOCUS_IN) {
         hadFocus_ = true;
+        grabbedAway_ = false;
     } else if (hadFocus_) {
         hadFocus_ = false;
         emit lost();

@@ -21,13 +21,20 @@ public:
 
     // Forgets the focus the window had: call before showing it again, so that the loss of an
     // earlier showing, still on its way, is not taken for this one's.
-    void reset() { hadFocus_ = false; }
+    void reset() {
+        hadFocus_ = false;
+        grabbedAway_ = false;
+    }
+    // Whether another window holds the keyboard with a grab now, while the server's focus
+    // stays on this one (GNOME Shell's overview, a desktop's menu).
+    bool grabbedAway() const { return grabbedAway_; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 signals:
-    // The focus went from the window to another one (never while a grab, such as a global
-    // shortcut's, holds the keyboard for a moment).
+    // The focus went from the window to another one, or another window took the keyboard with
+    // a grab (never a grab on the root window, such as a global shortcut's while its key is
+    // held, which gives it back a moment later).
     void lost();
 
 private:
@@ -35,4 +42,5 @@ private:
 
     QPointer<QWidget> window_;
     bool hadFocus_ = false;
+    bool grabbedAway_ = false;
 };

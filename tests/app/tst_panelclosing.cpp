@@ -168,11 +168,18 @@ private slots:
         QTRY_VERIFY(!app.delegate->store().refreshing());
     }
 
-    // The open panel closes when another program takes the keyboard with a grab on a window of
-    // its own, as GNOME Shell's overview does however it is opened (the Super key, the hot
-    // corner) while the X server's focus stays on the panel. A grab on the root window, as a
-    // global shortcut's key makes while it is held, leaves it open.
+    // The open panel closes when another program takes the keyboard with a grab and keeps it,
+    // while the X server's focus stays on the panel, as GNOME Shell's overview does however it
+    // is opened: on a window of its own (with the Super key), or on the root window past the
+    // keys that opened it (with Super+A). A global shortcut's grab, on the root window while its
+    // key is held, leaves it open.
+    void closesWhenTheKeyboardIsTakenAway_data() {
+        QTest::addColumn<KeyboardGrab::On>("on");
+        QTest::newRow("a window of its own") << KeyboardGrab::On::ownWindow;
+        QTest::newRow("the root window, no key held") << KeyboardGrab::On::rootWindow;
+    }
     void closesWhenTheKeyboardIsTakenAway() {
+        QFETCH(KeyboardGrab::On, on);
         App app;
         PanelWindow& panel = app.delegate->panel();
         QSignalSpy dismissed(&panel, &PanelWindow::dismissed);
@@ -180,21 +187,28 @@ private slots:
         QTRY_VERIFY(panel.isVisible());
         QTRY_VERIFY(panel.windowHandle() && panel.windowHandle()->isExposed());
         QTRY_VERIFY(X11WindowState::hasInputFocus(panel));
-
-        {
-            KeyboardGrab shortcut(KeyboardGrab::On::rootWindow);
-            QVERIFY(shortcut.held());
-            // A press on the panel's own edge is heard after what the grab made the panel hear;
-            // what the panel made of that is judged a turn of the event loop later.
+        // A press on the panel's own edge is heard after whatever the grab made the panel hear;
+        // what the panel made of that is judged a turn of the event loop later.
+        const auto heardSoFar = [&] {
             XTestPointer::moveTo(panel.frameGeometry().topLeft());
             pressLeft();
             XTestPointer::release(kLeft);
             QCoreApplication::processEvents();
+        };
+
+        constexpr uint8_t kAltKey = 64;
+        XTestPointer::fake(XCB_KEY_PRESS, kAltKey);
+        {
+            KeyboardGrab shortcut(KeyboardGrab::On::rootWindow);
+            QVERIFY(shortcut.held());
+            heardSoFar();
             QVERIFY(panel.isVisible());
         }
-        QTRY_VERIFY(X11WindowState::hasInputFocus(panel));
+        XTestPointer::fake(XCB_KEY_RELEASE, kAltKey);
+        heardSoFar();
+        QVERIFY(panel.isVisible());
 
-        KeyboardGrab overview(KeyboardGrab::On::ownWindow);
+        KeyboardGrab overview(on);
         QVERIFY(overview.held());
         QTRY_VERIFY(!panel.isVisible());
         QCOMPARE(dismissed.count(), 1);

@@ -1,5 +1,6 @@
 #include "AppHarness.h"
 #include "RealWindowManager.h"
+#include "XTestPointer.h"
 #include "platform/linux/X11WindowState.h"
 #include "services/HotKey.h"
 #include "ui/onboarding/Onboarding.h"
@@ -131,8 +132,11 @@ private slots:
         app.delegate->hotKey()->press();
         QTRY_VERIFY(panel.isActiveWindow() && X11WindowState::hasInputFocus(panel));
 
+        constexpr uint8_t kAltKey = 64;
         if (grab) {
-            // The key's grab is on the root window, an ancestor of the popup's.
+            // The key's grab is on the root window, an ancestor of the popup's, and lasts while
+            // the key is held.
+            XTestPointer::fake(XCB_KEY_PRESS, kAltKey);
             sendFocus(panel.winId(), XCB_FOCUS_OUT, XCB_NOTIFY_MODE_GRAB,
                       XCB_NOTIFY_DETAIL_ANCESTOR);
         } else {
@@ -148,6 +152,7 @@ private slots:
         if (grab) {
             sendFocus(panel.winId(), XCB_FOCUS_IN, XCB_NOTIFY_MODE_UNGRAB,
                       XCB_NOTIFY_DETAIL_ANCESTOR);
+            XTestPointer::fake(XCB_KEY_RELEASE, kAltKey);
             QTRY_VERIFY(panel.isActiveWindow());
             QVERIFY(panel.isVisible());
         }

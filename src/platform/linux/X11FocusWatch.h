@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -24,23 +25,30 @@ public:
     void reset() {
         hadFocus_ = false;
         grabbedAway_ = false;
+        rootGrab_.stop();
     }
     // Whether another window holds the keyboard with a grab now, while the server's focus
     // stays on this one (GNOME Shell's overview, a desktop's menu).
-    bool grabbedAway() const { return grabbedAway_; }
+    bool isGrabbedAway() const { return grabbedAway_; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 signals:
-    // The focus went from the window to another one, or another window took the keyboard with
-    // a grab (never a grab on the root window, such as a global shortcut's while its key is
-    // held, which gives it back a moment later).
+    // The focus went from the window to another one, or another program took the keyboard with
+    // a grab and kept it: on a window of its own, or on the root window past the keys that
+    // started it (never a global shortcut's while its key is held, which gives it back then).
     void lost();
 
 private:
     explicit X11FocusWatch(QWidget& window);
+    // While a grab on the root window holds the keyboard: whether it outlasts every key.
+    void checkRootGrab();
+    void grabbedAway();
 
     QPointer<QWidget> window_;
     bool hadFocus_ = false;
     bool grabbedAway_ = false;
+    QTimer rootGrab_;
+    // No key was held at the last look at a grab on the root window.
+    bool keysReleased_ = false;
 };

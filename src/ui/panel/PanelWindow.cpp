@@ -312,7 +312,7 @@ void PanelWindow::dismissUnlessRefocused() {
     // The focus can go and come back within one batch of the desktop's events.
     QTimer::singleShot(0, this, [this, opening = openings_] {
         const bool refocused =
-            focusWatch_ ? X11WindowState::hasInputFocus(*this) && !focusWatch_->grabbedAway()
+            focusWatch_ ? X11WindowState::hasInputFocus(*this) && !focusWatch_->isGrabbedAway()
                         : isActiveWindow();
         if (opening == openings_ && isVisible() && !windowMode_ && !refocused) {
             dismiss();

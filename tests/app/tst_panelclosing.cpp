@@ -97,6 +97,14 @@ private:
         clickItem(app, QStringLiteral("Activate"), where, HostPixels::device);
     }
 
+    // Opens the panel with the shortcut and waits until it has the X server's focus.
+    static void openWithTheShortcut(PanelWindow& panel, App& app) {
+        app.delegate->hotKey()->press();
+        QTRY_VERIFY(panel.isVisible());
+        QTRY_VERIFY(panel.windowHandle() && panel.windowHandle()->isExposed());
+        QTRY_VERIFY(X11WindowState::hasInputFocus(panel));
+    }
+
 private slots:
     void initTestCase() {
         ears_ = X11PressWatch::attach();
@@ -183,10 +191,7 @@ private slots:
         App app;
         PanelWindow& panel = app.delegate->panel();
         QSignalSpy dismissed(&panel, &PanelWindow::dismissed);
-        app.delegate->hotKey()->press();
-        QTRY_VERIFY(panel.isVisible());
-        QTRY_VERIFY(panel.windowHandle() && panel.windowHandle()->isExposed());
-        QTRY_VERIFY(X11WindowState::hasInputFocus(panel));
+        openWithTheShortcut(panel, app);
         // A press on the panel's own edge is heard after whatever the grab made the panel hear;
         // what the panel made of that is judged a turn of the event loop later.
         const auto heardSoFar = [&] {
@@ -229,10 +234,7 @@ private slots:
         App app;
         PanelWindow& panel = app.delegate->panel();
         QSignalSpy dismissed(&panel, &PanelWindow::dismissed);
-        app.delegate->hotKey()->press();
-        QTRY_VERIFY(panel.isVisible());
-        QTRY_VERIFY(panel.windowHandle() && panel.windowHandle()->isExposed());
-        QTRY_VERIFY(X11WindowState::hasInputFocus(panel));
+        openWithTheShortcut(panel, app);
         const QRect logical = QGuiApplication::primaryScreen()->geometry();
         const QPoint desktop(logical.width() / 8, logical.height() * 7 / 8);
         QVERIFY(!panel.frameGeometry().contains(desktop));

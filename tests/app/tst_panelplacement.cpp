@@ -1,5 +1,6 @@
 #include "AppHarness.h"
 #include "RealWindowManager.h"
+#include "XTestPointer.h"
 #include "platform/linux/X11WindowState.h"
 #include "services/HotKey.h"
 #include "ui/menubar/StatusItem.h"
@@ -13,7 +14,6 @@
 #include <QScrollArea>
 
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 namespace {
 
@@ -107,21 +107,6 @@ private:
     static constexpr int kThickness = 30;
     xcb_window_t window_ = 0;
 };
-
-// A press of a pointer button at `where` (logical pixels) on whatever is there, as the user's
-// hand makes it: through XTEST, so the X server treats it as any other.
-void pressAt(QPoint where, uint8_t button) {
-    QScreen* screen = QGuiApplication::screenAt(where);
-    QVERIFY(screen != nullptr);
-    const QPoint corner = screen->geometry().topLeft();
-    const QPoint device = corner + (where - corner) * screen->devicePixelRatio();
-    xcb_connection_t* x = connection();
-    xcb_test_fake_input(x, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, rootWindow(),
-                        int16_t(device.x()), int16_t(device.y()), 0);
-    xcb_test_fake_input(x, XCB_BUTTON_PRESS, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(x, XCB_BUTTON_RELEASE, button, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_flush(x);
-}
 
 // The presses of the left button a widget receives.
 class PressLog : public QObject {
@@ -427,14 +412,14 @@ private slots:
         if (firstInside) {
             // The panel's own edge: no control there.
             PressLog presses(panel);
-            pressAt(panel.frameGeometry().topLeft(), uint8_t(button));
+            XTestPointer::click(panel.frameGeometry().topLeft(), uint8_t(button));
             QTRY_COMPARE(presses.count, 1);
             // What the watch heard of that press is on its way by now.
             QCoreApplication::processEvents();
             QVERIFY(panel.isVisible());
             QVERIFY(X11WindowState::hasInputFocus(panel));
         }
-        pressAt(desktop, uint8_t(button));
+        XTestPointer::click(desktop, uint8_t(button));
         QTRY_VERIFY(!panel.isVisible());
         QCOMPARE(dismissed.count(), 1);
         QTRY_VERIFY(!app.delegate->store().refreshing());

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -260,6 +261,37 @@ private:
     QString lastName_;
 };
 
+// The words a reader hears of every object below `node`, shown or not (its name, description
+// and help): markup or its escapes ("<p>", "&amp;") in them are said aloud, letter by letter.
+// The outside words the gallery plants with markup characters in them are heard as written.
+QStringList markupHeard(QAccessibleInterface* node, const QObject* root) {
+    static const QRegularExpression markup(
+        QStringLiteral(R"(<\s*/?\s*[A-Za-z][^<>]*>|&(#[0-9]+|#[xX][0-9A-Fa-f]+|[A-Za-z]+);)"));
+    QStringList problems;
+    if (node == nullptr) {
+        return problems;
+    }
+    const std::pair<QAccessible::Text, const char*> texts[] = {
+        {QAccessible::Name, "name"},
+        {QAccessible::Description, "description"},
+        {QAccessible::Help, "help"}};
+    for (const auto& [text, what] : texts) {
+        QString heard = node->text(text);
+        for (const QString& planted : PlantedMarkup::all()) {
+            heard.remove(planted);
+        }
+        if (markup.match(heard).hasMatch()) {
+            problems << describe(node->object(), root) + QStringLiteral(": its ") +
+                            QLatin1String(what) + QStringLiteral(" is heard as markup: ") +
+                            node->text(text);
+        }
+    }
+    for (int i = 0; i < node->childCount(); ++i) {
+        problems << markupHeard(node->child(i), root);
+    }
+    return problems;
+}
+
 // How a group of choices sounds: each one a radio button that can be checked, the chosen one
 // checked and no other, each with the press action, which chooses it. Presses `other` through
 // its action and checks that the state follows.
@@ -361,6 +393,17 @@ private slots:
             }
             hearing.below(window);
             return hearing.problems;
+        });
+    }
+
+    void nothingHeardAsMarkup_data() {
+        walkRows();
+        QTest::newRow("panel") << 0;
+    }
+    void nothingHeardAsMarkup() {
+        QFETCH(int, part);
+        expectNone(part, [](QWidget& shown) {
+            return markupHeard(QAccessible::queryAccessibleInterface(&shown), &shown);
         });
     }
 

@@ -4,6 +4,7 @@
 // name of its own (not its value), and every choice with its state. What is checked is what Qt's
 // bridge to the desktop's screen readers (AT-SPI) passes on: each control's role, name,
 // description, states, actions and label relations.
+#include "CheckAnnouncements.h"
 #include "ChoiceNames.h"
 #include "FocusMarkCheck.h"
 #include "GalleryWalk.h"
@@ -294,7 +295,8 @@ QStringList markupHeard(QAccessibleInterface* node, const QObject* root) {
 
 // How a group of choices sounds: each one a radio button that can be checked, the chosen one
 // checked and no other, each with the press action, which chooses it. Presses `other` through
-// its action and checks that the state follows.
+// its action and checks that the state follows, and that readers are told of it: on the choice
+// that became checked and on the one that no longer is, each once.
 QStringList choiceProblems(QWidget& window, const QStringList& names, const QString& chosen,
                            const QString& other) {
     QHash<QString, QAccessibleInterface*> found;
@@ -333,10 +335,19 @@ QStringList choiceProblems(QWidget& window, const QStringList& names, const QStr
     if (!problems.isEmpty()) {
         return problems;
     }
+    CheckAnnouncements announcements;
     found.value(other)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCoreApplication::processEvents();
     if (!checked(other) || checked(chosen)) {
         problems << other + QStringLiteral(": its press action did not make it the checked one");
+    }
+    const QList<QObject*> told = announcements.take();
+    for (const QString& name : {other, chosen}) {
+        const qsizetype times = told.count(found.value(name)->object());
+        if (times != 1) {
+            problems
+                << name + QStringLiteral(": its change of state was announced %1 times").arg(times);
+        }
     }
     return problems;
 }
@@ -427,6 +438,12 @@ private slots:
             << "Light";
         QTest::newRow("welcome's looks")
             << 3 << "welcome-2-look-light" << styles << rings << oneTool;
+        QTest::newRow("panel's tools")
+            << 0 << "panel-critical-light"
+            << QStringList{"Claude Code current session 94 percent",
+                           "Codex current session 96 percent", "Grok current session 92 percent"}
+            << "Codex current session 96 percent"
+            << "Grok current session 92 percent";
     }
     void choicesAnnounceTheirState() {
         QFETCH(int, part);

@@ -1,9 +1,10 @@
 // Every window of the gallery, light and dark, in every state it shows, can be used without a
 // pointer and by a screen reader: Tab reaches every control a pointer can use, each control shows
 // a clear mark while it has the focus and in sight, and a screen reader hears every control by a
-// name of its own (not its value), and every choice with its state. What is checked is what Qt's
-// bridge to the desktop's screen readers (AT-SPI) passes on: each control's role, name,
-// description, states, actions and label relations.
+// name of its own (not its value), every choice with its state and each change of it, and no
+// words as markup. What is checked is what Qt's bridge to the desktop's screen readers (AT-SPI)
+// passes on: each control's role, name, description, states, actions and label relations, and
+// the changes of state it is told of.
 #include "CheckAnnouncements.h"
 #include "ChoiceNames.h"
 #include "FocusMarkCheck.h"
@@ -262,9 +263,9 @@ private:
     QString lastName_;
 };
 
-// The words a reader hears of every object below `node`, shown or not (its name, description
-// and help): markup or its escapes ("<p>", "&amp;") in them are said aloud, letter by letter.
-// The outside words the gallery plants with markup characters in them are heard as written.
+// The objects at and below `node`, shown or not, whose name, description or help holds markup or
+// its escapes ("<p>", "&amp;"): a reader says them aloud, sign by sign. The outside words that
+// the gallery plants with markup characters in them are heard as written, and are fine.
 QStringList markupHeard(QAccessibleInterface* node, const QObject* root) {
     static const QRegularExpression markup(
         QStringLiteral(R"(<\s*/?\s*[A-Za-z][^<>]*>|&(#[0-9]+|#[xX][0-9A-Fa-f]+|[A-Za-z]+);)"));

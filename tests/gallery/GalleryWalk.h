@@ -5,6 +5,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -21,6 +22,26 @@ bool walkPanel(const GalleryVisit& visit);
 bool walkSettings(const GalleryVisit& visit);
 bool walkSettingsPages(const GalleryVisit& visit);
 bool walkWelcome(const GalleryVisit& visit);
+
+// Outside words that the gallery's windows show with markup characters in them: they show, and
+// are heard, as written.
+namespace PlantedMarkup {
+inline const QString serverError = QStringLiteral("Server error 502 <html>");
+inline const QString version = QStringLiteral("2.4.1-beta.20261216+build.7781 <b>&</b>");
+inline const QString readError = QStringLiteral(
+    "Could not read https://chatgpt.com/backend-api/wham/usage?"
+    "account=guest_workspace_trial&kind=DEFAULT (HTTP 502 <b>)");
+inline const QString syncError = QStringLiteral(
+    "iCloud sync failed: R&D <proxy> refused "
+    "https://sync.example.invalid/a/very/long/path/that/goes/on");
+inline const QString reachError = QStringLiteral(
+    "Could not reach https://chatgpt.com/backend-api/wham/usage?"
+    "account=guest_workspace_trial (HTTP 502 <Bad Gateway> & more)");
+inline const QString toolError = QStringLiteral("Cursor changed <b>its</b> usage page");
+inline QStringList all() {
+    return {serverError, version, readError, syncError, reachError, toolError};
+}
+}  // namespace PlantedMarkup
 
 // The free area of a 1366 × 768 screen at 1.5 device pixels per point, under a 28-point top
 // panel: where the windows must still fit.

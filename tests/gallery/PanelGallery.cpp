@@ -77,7 +77,7 @@ QList<Case> cases() {
              threeTools(store, now);
              StoreTestKit::setLimits(store, kCodex,
                                      {bar("primary", "5h limit", 63, now.addSecs(40 * 60))},
-                                     QStringLiteral("Server error 502 <html>"));
+                                     PlantedMarkup::serverError);
              store.setLastSuccess(
                  {{kCodex, now.addSecs(-(2 * 3600 + 15 * 60))}, {kClaude, now.addSecs(-60)}});
          },
@@ -136,20 +136,16 @@ QList<Case> cases() {
              threeTools(store, now);
              StoreTestKit::setVia(store, kCodex,
                                   QStringLiteral("chatgpt.com through the workspace proxy"));
-             updater.set(QStringLiteral("2.4.1-beta.20261216+build.7781 <b>&</b>"), false);
+             updater.set(PlantedMarkup::version, false);
          },
          kCodex},
         {QStringLiteral("long-error"),
          [](UsageStore& store, const QDateTime& now, FakeUpdater&, FakeRemoteRules&) {
              threeTools(store, now);
-             StoreTestKit::setLimits(
-                 store, kCodex, {bar("primary", "5h limit", 63, now.addSecs(40 * 60))},
-                 QStringLiteral("Could not read https://chatgpt.com/backend-api/wham/usage?"
-                                "account=guest_workspace_trial&kind=DEFAULT (HTTP 502 <b>)"));
-             StoreTestKit::setSyncStatus(
-                 store,
-                 QStringLiteral("iCloud sync failed: R&D <proxy> refused "
-                                "https://sync.example.invalid/a/very/long/path/that/goes/on"));
+             StoreTestKit::setLimits(store, kCodex,
+                                     {bar("primary", "5h limit", 63, now.addSecs(40 * 60))},
+                                     PlantedMarkup::readError);
+             StoreTestKit::setSyncStatus(store, PlantedMarkup::syncError);
          },
          kCodex},
         {QStringLiteral("small-screen"),

@@ -35,8 +35,7 @@ void someTools(UsageStore& store, const QDateTime& now) {
     StoreTestKit::setLimits(store, QStringLiteral("codex"),
                             {bar("primary", "5h limit", 63, now.addSecs(40 * 60)),
                              bar("secondary", "Weekly limit", 35, now.addDays(5))});
-    StoreTestKit::setLimits(store, QStringLiteral("cursor"), {},
-                            QStringLiteral("Cursor changed <b>its</b> usage page"));
+    StoreTestKit::setLimits(store, QStringLiteral("cursor"), {}, PlantedMarkup::toolError);
     store.setPaused(QStringLiteral("grok"), true);
     store.setHiddenTools({QStringLiteral("codex")});
 }
@@ -68,10 +67,7 @@ QList<Case> cases() {
          [](SettingsView&, UsageStore& store) {
              store.environment().defaults.setString(QStringLiteral("antigravitySource"),
                                                     QStringLiteral("app"));
-             StoreTestKit::setLimits(
-                 store, QStringLiteral("codex"), {},
-                 QStringLiteral("Could not reach https://chatgpt.com/backend-api/wham/usage?"
-                                "account=guest_workspace_trial (HTTP 502 <Bad Gateway> & more)"));
+             StoreTestKit::setLimits(store, QStringLiteral("codex"), {}, PlantedMarkup::reachError);
          }},
         {QStringLiteral("tools-signing-in"), SettingsView::Page::tools, {}, 0, true},
         {QStringLiteral("menubar"), SettingsView::Page::menuBar, {}},

@@ -1,9 +1,11 @@
 // Every window of the gallery, light and dark, in every state it shows, can be used without a
 // pointer and by a screen reader: Tab reaches every control a pointer can use, each control shows
 // a clear mark while it has the focus and in sight, and a screen reader hears every control by a
-// name of its own (not its value), and every choice with its state. What is checked is what Qt's
-// bridge to the desktop's screen readers (AT-SPI) passes on: each control's role, name,
-// description, states, actions and label relations.
+// name of its own (not its value), every choice with its state and each change of it, and no
+// words as markup. What is checked is what Qt's bridge to the desktop's screen readers (AT-SPI)
+// passes on: each control's role, name, description, states, actions and label relations, and
+// the changes of state it is told of.
+#include "CheckAnnouncements.h"
 #include "ChoiceNames.h"
 #include "FocusMarkCheck.h"
 #include "GalleryWalk.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -260,9 +263,41 @@ private:
     QString lastName_;
 };
 
+// The objects at and below `node`, shown or not, whose name, description or help holds markup or
+// its escapes ("<p>", "&amp;"): a reader says them aloud, sign by sign. The outside words that
+// the gallery plants with markup characters in them are heard as written, and are fine.
+QStringList markupHeard(QAccessibleInterface* node, const QObject* root) {
+    static const QRegularExpression markup(
+        QStringLiteral(R"(<\s*/?\s*[A-Za-z][^<>]*>|&(#[0-9]+|#[xX][0-9A-Fa-f]+|[A-Za-z]+);)"));
+    QStringList problems;
+    if (node == nullptr) {
+        return problems;
+    }
+    const std::pair<QAccessible::Text, const char*> texts[] = {
+        {QAccessible::Name, "name"},
+        {QAccessible::Description, "description"},
+        {QAccessible::Help, "help"}};
+    for (const auto& [text, what] : texts) {
+        QString heard = node->text(text);
+        for (const QString& planted : PlantedMarkup::all()) {
+            heard.remove(planted);
+        }
+        if (markup.match(heard).hasMatch()) {
+            problems << describe(node->object(), root) + QStringLiteral(": its ") +
+                            QLatin1String(what) + QStringLiteral(" is heard as markup: ") +
+                            node->text(text);
+        }
+    }
+    for (int i = 0; i < node->childCount(); ++i) {
+        problems << markupHeard(node->child(i), root);
+    }
+    return problems;
+}
+
 // How a group of choices sounds: each one a radio button that can be checked, the chosen one
 // checked and no other, each with the press action, which chooses it. Presses `other` through
-// its action and checks that the state follows.
+// its action and checks that the state follows, and that readers are told of it: on the choice
+// that became checked and on the one that no longer is, each once.
 QStringList choiceProblems(QWidget& window, const QStringList& names, const QString& chosen,
                            const QString& other) {
     QHash<QString, QAccessibleInterface*> found;
@@ -301,10 +336,19 @@ QStringList choiceProblems(QWidget& window, const QStringList& names, const QStr
     if (!problems.isEmpty()) {
         return problems;
     }
+    CheckAnnouncements announcements;
     found.value(other)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCoreApplication::processEvents();
     if (!checked(other) || checked(chosen)) {
         problems << other + QStringLiteral(": its press action did not make it the checked one");
+    }
+    const QList<QObject*> told = announcements.take();
+    for (const QString& name : {other, chosen}) {
+        const qsizetype times = told.count(found.value(name)->object());
+        if (times != 1) {
+            problems
+                << name + QStringLiteral(": its change of state was announced %1 times").arg(times);
+        }
     }
     return problems;
 }
@@ -364,6 +408,17 @@ private slots:
         });
     }
 
+    void nothingHeardAsMarkup_data() {
+        walkRows();
+        QTest::newRow("panel") << 0;
+    }
+    void nothingHeardAsMarkup() {
+        QFETCH(int, part);
+        expectNone(part, [](QWidget& shown) {
+            return markupHeard(QAccessible::queryAccessibleInterface(&shown), &shown);
+        });
+    }
+
     void choicesAnnounceTheirState_data() {
         QTest::addColumn<int>("part");
         QTest::addColumn<QString>("picture");
@@ -384,6 +439,12 @@ private slots:
             << "Light";
         QTest::newRow("welcome's looks")
             << 3 << "welcome-2-look-light" << styles << rings << oneTool;
+        QTest::newRow("panel's tools")
+            << 0 << "panel-critical-light"
+            << QStringList{"Claude Code current session 94 percent",
+                           "Codex current session 96 percent", "Grok current session 92 percent"}
+            << "Codex current session 96 percent"
+            << "Grok current session 92 percent";
     }
     void choicesAnnounceTheirState() {
         QFETCH(int, part);

@@ -29,7 +29,7 @@ const QString& SymbolButton::symbol() const {
 
 void SymbolButton::setHelp(const QString& help) {
     // Qt guesses rich text in tooltips: escape, so outside text shows as written.
-    setToolTip(toolTipText(help));
+    setPlainToolTip(*this, help);
     setAccessibleName(help);
 }
 

@@ -37,7 +37,7 @@ void SymbolView::setSymbol(const QString& symbol, KitColors::Dynamic color) {
 
 void SymbolView::setHelp(const QString& help) {
     // Qt guesses rich text in tooltips: escape, so outside text shows as written.
-    setToolTip(toolTipText(help));
+    setPlainToolTip(*this, help);
     setAccessibleName(help);
 }
 

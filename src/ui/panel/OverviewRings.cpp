@@ -92,6 +92,11 @@ void RingTile::setReport(const ProviderReport& report) {
     update();
 }
 
+bool RingTile::isChosen() const {
+    const std::optional<QString>& selected = row_.values().selected;
+    return selected && *selected == report_.id;
+}
+
 QColor RingTile::ringColor() const {
     const std::optional<LimitBar> session = report_.sessionBar();
     if (!session) {
@@ -174,7 +179,7 @@ void RingTile::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const OverviewRings::Values& values = row_.values();
-    const bool selected = values.selected && *values.selected == report_.id;
+    const bool selected = isChosen();
     const bool stale = values.stale.contains(report_.id);
     const bool refilled = values.refilled.contains(report_.id);
     const bool dark = KitColors::isDark(palette());
@@ -291,6 +296,10 @@ RingTile* OverviewRings::tile(const QString& toolId) const {
 }
 
 void OverviewRings::setValues(const Values& values) {
+    QList<bool> wasChosen;
+    for (const RingTile* tile : tiles()) {
+        wasChosen.append(tile->isChosen());
+    }
     values_ = values;
     while (tiles_.size() < values_.reports.size()) {
         auto* tile = new RingTile(*this, this);
@@ -307,6 +316,12 @@ void OverviewRings::setValues(const Values& values) {
         }
     }
     setVisible(!values_.reports.isEmpty());
+    const QList<RingTile*> shown = tiles();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        if (shown[i]->isChosen() != wasChosen.value(i, false)) {
+            ChoiceAccess::announceChosen(shown[i]);
+        }
+    }
 }
 
 void OverviewRings::replay() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ProviderReport.h"
+#include "ui/kit/ChoiceAccess.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -17,14 +18,19 @@ class OverviewRings;
 // "Refilled"), and on hover the weekly share and the time to the session reset. A button: a
 // click chooses the tool, and so do Space, Return and Enter while Tab has brought the focus to
 // it (a ring inside its card marks that); the arrow keys move the focus to the tile beside and
-// choose its tool.
-class RingTile : public QAbstractButton {
+// choose its tool. Screen readers hear the tiles as one group of radio buttons, the chosen tool
+// checked.
+class RingTile : public QAbstractButton, public ChoiceAccess {
     Q_OBJECT
 public:
     RingTile(OverviewRings& row, QWidget* parent);
 
     void setReport(const ProviderReport& report);
     const ProviderReport& report() const { return report_; }
+
+    // The panel's chosen tool is this tile's (the one drawn on a card).
+    bool isChosen() const override;
+    void choose() override { click(); }
 
     // The ring's colour: none without a session bar, red from 90 % used, else the tool's.
     QColor ringColor() const;

@@ -47,7 +47,7 @@ void PanelFooter::setState(bool checking, const std::optional<QDateTime>& lastUp
         KitColors::textFaint);
     syncWord_->display(sync->word);
     // The reason comes from outside: escaped, so it shows as written.
-    syncWord_->setToolTip(toolTipText(sync->tooltip));
+    setPlainToolTip(*syncWord_, sync->tooltip);
     syncSymbol_->setHelp(sync->tooltip);
 }
 

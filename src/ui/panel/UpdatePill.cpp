@@ -83,7 +83,7 @@ void UpdatePill::follow() {
             (updater_.readyToInstall() ? QStringLiteral(" is ready — click to update")
                                        : QStringLiteral(" is available — click to update"));
         // The version comes from the update feed: never let it render as markup.
-        setToolTip(toolTipText(help));
+        setPlainToolTip(*this, help);
         setAccessibleName(help);
     }
     updateGeometry();

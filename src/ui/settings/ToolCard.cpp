@@ -243,7 +243,7 @@ void ToolCard::sync() {
     status_->setForegroundRole(signInFailure.isEmpty() ? QPalette::PlaceholderText
                                                        : QPalette::WindowText);
     status_->setText(status.value_or(QString()));
-    status_->setToolTip(toolTipText(status.value_or(QString())));
+    setPlainToolTip(*status_, status.value_or(QString()));
     status_->setVisible(status.has_value());
     const bool showPercent = state.isConnected() && facts.hasNumbers();
     percent_->setText(showPercent ? LimitBar::percentText(facts.report->limits.first().percent,

@@ -1,3 +1,4 @@
+#include "CheckAnnouncements.h"
 #include "KeyboardWalk.h"
 #include "LookRows.h"
 #include "PanelHarness.h"
@@ -334,7 +335,7 @@ private slots:
         tileReads();
     }
 
-    // What a screen reader finds: tiles as buttons with their label, each bar row one element,
+    // What a screen reader finds: tiles as choices with their label, each bar row one element,
     // the card named by its tool, the buttons and the dot by their help texts.
     void accessibility() {
         PanelHarness h;
@@ -344,7 +345,7 @@ private slots:
         QAccessibleInterface* tile =
             QAccessible::queryAccessibleInterface(h.content->rings().tile(kClaude));
         QVERIFY(tile);
-        QCOMPARE(tile->role(), QAccessible::Button);
+        QCOMPARE(tile->role(), QAccessible::RadioButton);
         QCOMPARE(tile->text(QAccessible::Name),
                  QStringLiteral("Claude Code current session 41 percent"));
         QCOMPARE(accessibleName(&h.content->providerCard()), QStringLiteral("Codex"));
@@ -561,6 +562,55 @@ private slots:
         QVERIFY(!acted());
         QTest::keyClick(widget, Qt::Key(key));
         QVERIFY(acted());
+    }
+
+    // A screen reader hears the tiles as one choice: each a radio button, the chosen tool's alone
+    // checked (none before a first choice, as none is drawn chosen), and every change of the
+    // chosen tool, by Space, an arrow key or the reader's press action, is announced on the tile
+    // it checks and on the one it unchecks; choosing the chosen tool again announces nothing.
+    void tilesSayWhichToolIsChosen() {
+        KeyboardPanel p;
+        OverviewRings& rings = p.content.rings();
+        const auto checked = [&] {
+            QStringList tools;
+            for (RingTile* tile : rings.tiles()) {
+                const QAccessible::State state =
+                    QAccessible::queryAccessibleInterface(tile)->state();
+                if (!state.checkable) {
+                    tools << tile->report().id + QStringLiteral(" (not a choice)");
+                } else if (state.checked) {
+                    tools << tile->report().id;
+                }
+            }
+            return tools;
+        };
+        QCOMPARE(checked(), QStringList());
+        CheckAnnouncements announcements;
+        const auto told = [&] {
+            QStringList tools;
+            for (QObject* object : announcements.take()) {
+                auto* tile = qobject_cast<RingTile*>(object);
+                tools << (tile != nullptr ? tile->report().id : QStringLiteral("another object"));
+            }
+            return tools;
+        };
+        rings.tile(kCodex)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rings.tile(kCodex), Qt::Key_Space);
+        QCOMPARE(checked(), QStringList{kCodex});
+        QCOMPARE(told(), QStringList{kCodex});
+        QTest::keyClick(rings.tile(kCodex), Qt::Key_Right);
+        QCOMPARE(checked(), QStringList{kGrok});
+        QCOMPARE(told(), (QStringList{kCodex, kGrok}));
+        QAccessible::queryAccessibleInterface(rings.tile(kClaude))
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(checked(), QStringList{kClaude});
+        QCOMPARE(p.content.displayedTool(), kClaude);
+        QCOMPARE(told(), (QStringList{kClaude, kGrok}));
+        rings.tile(kClaude)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rings.tile(kClaude), Qt::Key_Space);
+        PanelHarness::settle();
+        QCOMPARE(told(), QStringList());
     }
 
     // The arrow keys move the focus between the rings and choose the tool as they go, stopping

@@ -107,6 +107,16 @@ private:
     const double& offset_;
 };
 
+QLabel* pointerLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("pointerText"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setFont(KitFont::font(13, KitFont::Weight::medium));
+    return label;
+}
+
 }  // namespace
 
 MenuBarHint::MenuBarHint(UsageStore& store, QWidget* parent, const PanelAccess& access)
@@ -117,12 +127,7 @@ MenuBarHint::MenuBarHint(UsageStore& store, QWidget* parent, const PanelAccess& 
     column->setSpacing(6);
     if (!access.tray) {
         // Nothing to point at: a tray and an arrow would send the user looking for one.
-        text_ = new QLabel(pointerText(access), this);
-        text_->setObjectName(QStringLiteral("pointerText"));
-        text_->setTextFormat(Qt::PlainText);
-        text_->setWordWrap(true);
-        text_->setAlignment(Qt::AlignHCenter);
-        text_->setFont(KitFont::font(13, KitFont::Weight::medium));
+        text_ = pointerLabel(pointerText(access), this);
         column->addWidget(text_);
         return;
     }
@@ -138,12 +143,7 @@ MenuBarHint::MenuBarHint(UsageStore& store, QWidget* parent, const PanelAccess& 
     pointerColumn->setSpacing(2);
     arrow_ = new BouncingArrow(arrowOffset_, pointer);
     pointerColumn->addWidget(arrow_, 0, Qt::AlignHCenter);
-    text_ = new QLabel(kPointerText, pointer);
-    text_->setObjectName(QStringLiteral("pointerText"));
-    text_->setTextFormat(Qt::PlainText);
-    text_->setWordWrap(true);
-    text_->setAlignment(Qt::AlignHCenter);
-    text_->setFont(KitFont::font(13, KitFont::Weight::medium));
+    text_ = pointerLabel(kPointerText, pointer);
     pointerColumn->addWidget(text_);
     row->addWidget(pointer);
     column->addLayout(row);

@@ -343,7 +343,9 @@ void AppDelegate::tellHowToReopen() {
     if (panel_->isShown() && panel_->isWindowMode()) {
         panel_->setHowToReopen(access.reopenNote());
     }
-    onboarding_->panelAccessChanged();
+    if (onboarding_) {
+        onboarding_->panelAccessChanged();
+    }
     if (trayIcon_->kind() != TrayIcon::Kind::none || trayIcon_->watcherRunning()) {
         return;
     }

@@ -216,14 +216,15 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     // 14. The hot key.
     globalShortcut_ = std::make_unique<SessionGlobalShortcut>(bus);
-    keyLayout_ = X11KeyLayout::create();
-    if (!keyLayout_) {
-        if (auto wayland = WaylandKeyLayout::forApplication()) {
-            // A new keymap, or another of its layouts in use, renames the keys everywhere.
-            connect(wayland.get(), &WaylandKeyLayout::keymapChanged, &services_.appSignals(),
-                    &AppSignals::keyLayoutChanged);
-            keyLayout_ = std::move(wayland);
-        }
+    // A new keymap, or another of its layouts in use, renames the keys everywhere.
+    if (auto x11 = X11KeyLayout::create()) {
+        connect(x11.get(), &X11KeyLayout::keymapChanged, &services_.appSignals(),
+                &AppSignals::keyLayoutChanged);
+        keyLayout_ = std::move(x11);
+    } else if (auto wayland = WaylandKeyLayout::forApplication()) {
+        connect(wayland.get(), &WaylandKeyLayout::keymapChanged, &services_.appSignals(),
+                &AppSignals::keyLayoutChanged);
+        keyLayout_ = std::move(wayland);
     }
     hotKey_ = std::make_unique<HotKey>(
         [self] {
@@ -241,7 +242,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Without a tray the log says how the panel opens, and says it again whenever that changes.
     // The panel's window keeps its note current the same way: a shortcut named there must be one
     // the desktop granted, and the desktop may refuse it later (a portal that asks the user) or
-    // grant another one the user records meanwhile.
+    // grant another one the user records meanwhile, and names its key by the layout in use.
     tellHowToReopen();
     connect(globalShortcut_.get(), &GlobalShortcut::refusalChanged, this,
             &AppDelegate::tellHowToReopen);
@@ -250,6 +251,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     connect(&services_.appSignals(), &AppSignals::shortcutChanged, this,
             &AppDelegate::tellHowToReopen);
     connect(&services_.appSignals(), &AppSignals::shortcutRecording, this,
+            &AppDelegate::tellHowToReopen);
+    connect(&services_.appSignals(), &AppSignals::keyLayoutChanged, this,
             &AppDelegate::tellHowToReopen);
 
     // 15, 16. The two signals from other programs.
@@ -335,6 +338,9 @@ void AppDelegate::tellHowToReopen() {
     const PanelAccess access = panelAccess();
     if (panel_->isShown() && panel_->isWindowMode()) {
         panel_->setHowToReopen(access.reopenNote());
+    }
+    if (onboarding_) {
+        onboarding_->panelAccessChanged();
     }
     if (trayIcon_->kind() != TrayIcon::Kind::none || trayIcon_->watcherRunning()) {
         return;

@@ -91,7 +91,8 @@ private:
     // Opens the panel as a window once the grace after launch is over, when there is no tray.
     void showPanelWithoutTrayLater();
     void showPanelWithoutTray();
-    // Puts the way to reopen the panel in its window's note and, without a tray, in the log.
+    // Puts the way to reopen the panel in its window's note, on the welcome's last step and,
+    // without a tray, in the log.
     void tellHowToReopen();
     void applyPanelAppearance();
     void refreshRequested();

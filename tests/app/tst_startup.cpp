@@ -1,5 +1,6 @@
 #include "AppHarness.h"
 #include "FakeCloudService.h"
+#include "X11LayoutSwitch.h"
 #include "platform/linux/DBusMenuTypes.h"
 #include "services/HotKey.h"
 #include "services/IconCache.h"
@@ -9,13 +10,16 @@
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/panel/MenuContent.h"
 #include "ui/panel/PanelWindow.h"
+#include "ui/settings/SettingsView.h"
 #include "ui/settings/SettingsWindow.h"
 
 #include <QAbstractAnimation>
 #include <QAbstractEventDispatcher>
 #include <QDBusPendingReply>
+#include <QLabel>
 #include <QMenu>
 #include <QNetworkProxy>
+#include <QPushButton>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -84,6 +88,20 @@ private:
     QStringList requests_;
 };
 
+// Ctrl+Alt and the key that types "y" on a US keyboard and "z" on a German one, saved as the
+// shortcut; the keymap has both layouts, the US one in use.
+void useYKeyOnUsAndGerman(Defaults& defaults) {
+    QVERIFY(X11LayoutSwitch::setLayouts(QStringLiteral("us,de")));
+    QVERIFY(X11LayoutSwitch::lockGroup(0));
+    defaults.setInteger(QStringLiteral("hotKeyCode"), 16);
+    defaults.setInteger(QStringLiteral("hotKeyMods"), Shortcut::command | Shortcut::option);
+}
+
+QString noTrayPointer(const QString& opener, const QString& end) {
+    return QStringLiteral("Your desktop shows no tray, so your usage opens in a window. ") +
+           opener + end;
+}
+
 }  // namespace
 
 class StartupTest : public QObject {
@@ -96,7 +114,11 @@ private:
     void stopWatcher() { tray_.stop(); }
 
 private slots:
-    void cleanup() { stopWatcher(); }
+    void cleanup() {
+        stopWatcher();
+        X11LayoutSwitch::setLayouts(QStringLiteral("us"));
+        X11LayoutSwitch::lockGroup(0);
+    }
 
     // With a tray running, the item registers; a click opens the panel (counting the opening
     // and refreshing), a second click closes it; the item shows the store's label and words.
@@ -318,6 +340,122 @@ private slots:
         record(Qt::Key_U);
         QCOMPARE(panel.howToReopen(), startAgain);
         QVERIFY(panel.isVisible());
+    }
+
+    // Every text that names the shortcut names its key by the layout in use, and names it anew
+    // when the user switches to another layout of the keymap: the panel window's note and the
+    // log, the settings' recorder and what it says of a refusal (also once the settings are
+    // closed and opened again), and the desktop gets the key by its new name.
+    void shortcutFollowsASwitchOfLayout_data() {
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("granted") << false;
+        QTest::newRow("held by another program") << true;
+    }
+    void shortcutFollowsASwitchOfLayout() {
+        QFETCH(bool, taken);
+        OtherXClient other;
+        if (taken) {
+            other.grab(KEY_Y, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("CTRL\\+ALT\\+y")));
+            QTest::ignoreMessage(QtInfoMsg, qPrintable(TrayIcon::noTrayMessage({})));
+        } else {
+            QTest::ignoreMessage(QtInfoMsg,
+                                 qPrintable(TrayIcon::noTrayMessage(QStringLiteral("Ctrl+Alt+Y"))));
+        }
+        App app(true, useYKeyOnUsAndGerman);
+        PanelWindow& panel = app.delegate->panel();
+        app.world.clock.advance(AppDelegate::kTrayGraceSeconds);
+        QTRY_VERIFY(panel.isVisible() && panel.isWindowMode());
+        const auto note = [](const QString& opener) {
+            return QStringLiteral("Meterwick keeps running when you close this window. ") + opener +
+                   QStringLiteral(" to open it again.");
+        };
+        const QString startAgain = note(QStringLiteral("Start Meterwick again"));
+        QCOMPARE(panel.howToReopen(),
+                 taken ? startAgain : note(QStringLiteral("Press Ctrl+Alt+Y")));
+
+        const auto openSettings = [&app] {
+            app.delegate->statusItem()->trigger(StatusItem::settingsRow);
+            QWidget* window = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->objectName() == QLatin1String("settingsWindow") && top->isVisible()) {
+                    window = top;
+                }
+            }
+            return window;
+        };
+        QPointer<QWidget> settings = openSettings();
+        QVERIFY(settings);
+        settings->findChild<SettingsView*>()->choose(SettingsView::Page::general);
+        const auto recorded = [&settings] {
+            return settings->findChild<QPushButton*>(QStringLiteral("shortcutRecord"))->text();
+        };
+        const auto refusal = [&settings] {
+            const auto* label = settings->findChild<QLabel*>(QStringLiteral("shortcutRefused"));
+            return label->isVisibleTo(settings) ? label->text() : QString();
+        };
+        const QString takenText = QStringLiteral("Another program already uses Ctrl+Alt+%1.");
+        QCOMPARE(recorded(), QStringLiteral("Ctrl+Alt+Y"));
+        QCOMPARE(refusal(), taken ? takenText.arg(QLatin1Char('Y')) : QString());
+
+        if (taken) {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("CTRL\\+ALT\\+z")));
+        } else {
+            QTest::ignoreMessage(QtInfoMsg,
+                                 qPrintable(TrayIcon::noTrayMessage(QStringLiteral("Ctrl+Alt+Z"))));
+        }
+        QVERIFY(X11LayoutSwitch::lockGroup(1));
+        QTRY_COMPARE(recorded(), QStringLiteral("Ctrl+Alt+Z"));
+        QTRY_COMPARE(refusal(), taken ? takenText.arg(QLatin1Char('Z')) : QString());
+        QTRY_COMPARE(panel.howToReopen(),
+                     taken ? startAgain : note(QStringLiteral("Press Ctrl+Alt+Z")));
+        QCOMPARE(app.delegate->hotKey()->registered()->trigger, QStringLiteral("CTRL+ALT+z"));
+
+        settings->close();
+        QTRY_VERIFY(!settings->isVisible());
+        QCOMPARE(openSettings(), settings.data());
+        QCOMPARE(recorded(), QStringLiteral("Ctrl+Alt+Z"));
+        delete settings;
+    }
+
+    // The welcome's last step names what opens the panel where there is no tray, as it is while
+    // the step shows: the key by the layout switched to meanwhile, a shortcut the desktop
+    // refuses (another program holds it), one it grants.
+    void welcomeNamesTheWayBackAsItIsNow() {
+        App app(false, useYKeyOnUsAndGerman);
+        Onboarding& welcome = *app.delegate->onboarding();
+        QTRY_VERIFY(welcome.view() && welcome.window()->isVisible());
+        for (int step = 1; step < OnboardingView::kSteps; ++step) {
+            welcome.view()->next();
+        }
+        const auto pointer = [&welcome] {
+            return welcome.view()
+                ->stepContent()
+                ->findChild<QLabel*>(QStringLiteral("pointerText"))
+                ->text();
+        };
+        const QString anywhere = QStringLiteral(" to open it from anywhere.");
+        QCOMPARE(pointer(), noTrayPointer(QStringLiteral("Press Ctrl+Alt+Y"), anywhere));
+
+        const auto record = [&app](int key) {
+            Shortcut::save(*app.world.defaults, app.services->appSignals(),
+                           Shortcut::fromKey(key, Qt::ControlModifier | Qt::AltModifier));
+        };
+        OtherXClient other;
+        other.grab(KEY_J, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("CTRL\\+ALT\\+j")));
+        record(Qt::Key_J);
+        QCOMPARE(pointer(), noTrayPointer(QStringLiteral("Start Meterwick again"),
+                                          QStringLiteral(" to open it.")));
+        record(Qt::Key_K);
+        QCOMPARE(pointer(), noTrayPointer(QStringLiteral("Press Ctrl+Alt+K"), anywhere));
+
+        record(Qt::Key_Y);
+        QCOMPARE(pointer(), noTrayPointer(QStringLiteral("Press Ctrl+Alt+Y"), anywhere));
+        QVERIFY(X11LayoutSwitch::lockGroup(1));
+        QTRY_COMPARE(pointer(), noTrayPointer(QStringLiteral("Press Ctrl+Alt+Z"), anywhere));
     }
 
     // A tray that starts later, or starts again, gets the item offered anew; one that turns up

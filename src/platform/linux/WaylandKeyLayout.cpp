@@ -48,7 +48,7 @@ std::unique_ptr<WaylandKeyLayout> WaylandKeyLayout::forApplication() {
             return onConnection(display);
         }
     }
-    return connect();
+    return connectToCompositor();
 }
 
 std::unique_ptr<WaylandKeyLayout> WaylandKeyLayout::onConnection(wl_display* display) {
@@ -56,7 +56,7 @@ std::unique_ptr<WaylandKeyLayout> WaylandKeyLayout::onConnection(wl_display* dis
     return layout->bindKeyboard() ? std::move(layout) : nullptr;
 }
 
-std::unique_ptr<WaylandKeyLayout> WaylandKeyLayout::connect(const QString& display) {
+std::unique_ptr<WaylandKeyLayout> WaylandKeyLayout::connectToCompositor(const QString& display) {
     const QByteArray name = display.toLocal8Bit();
     wl_display* connection = wl_display_connect(name.isEmpty() ? nullptr : name.constData());
     if (!connection) {

@@ -29,7 +29,7 @@ class WaylandKeyLayout final : public QObject, public KeyLayout {
     Q_OBJECT
 public:
     // On the connection Qt draws the application's windows on, when it draws on Wayland; else
-    // on a connection of its own to the session's compositor. Absent as `connect`.
+    // on a connection of its own to the session's compositor. Absent as `connectToCompositor`.
     static std::unique_ptr<WaylandKeyLayout> forApplication();
     // On `display`, a connection that stays open while this lives and whose events its owner
     // reads and dispatches (Qt's own). Absent when the seat has no keyboard.
@@ -37,7 +37,7 @@ public:
     // Connects to `display` (a socket name or path, as WAYLAND_DISPLAY holds it; empty: the
     // session's) and reads its events on the event loop. Absent when no compositor answers or
     // its seat has no keyboard.
-    static std::unique_ptr<WaylandKeyLayout> connect(const QString& display = {});
+    static std::unique_ptr<WaylandKeyLayout> connectToCompositor(const QString& display = {});
     ~WaylandKeyLayout() override;
 
     QString keyLabel(int evdevCode) const override;

@@ -107,6 +107,16 @@ private:
     const double& offset_;
 };
 
+QLabel* pointerLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("pointerText"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setFont(KitFont::font(13, KitFont::Weight::medium));
+    return label;
+}
+
 }  // namespace
 
 MenuBarHint::MenuBarHint(UsageStore& store, QWidget* parent, const PanelAccess& access)
@@ -117,13 +127,8 @@ MenuBarHint::MenuBarHint(UsageStore& store, QWidget* parent, const PanelAccess& 
     column->setSpacing(6);
     if (!access.tray) {
         // Nothing to point at: a tray and an arrow would send the user looking for one.
-        auto* text = new QLabel(pointerText(access), this);
-        text->setObjectName(QStringLiteral("pointerText"));
-        text->setTextFormat(Qt::PlainText);
-        text->setWordWrap(true);
-        text->setAlignment(Qt::AlignHCenter);
-        text->setFont(KitFont::font(13, KitFont::Weight::medium));
-        column->addWidget(text);
+        text_ = pointerLabel(pointerText(access), this);
+        column->addWidget(text_);
         return;
     }
     column->addWidget(new MockMenuBar(store, this));
@@ -138,13 +143,8 @@ MenuBarHint::MenuBarHint(UsageStore& store, QWidget* parent, const PanelAccess& 
     pointerColumn->setSpacing(2);
     arrow_ = new BouncingArrow(arrowOffset_, pointer);
     pointerColumn->addWidget(arrow_, 0, Qt::AlignHCenter);
-    auto* text = new QLabel(kPointerText, pointer);
-    text->setObjectName(QStringLiteral("pointerText"));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignHCenter);
-    text->setFont(KitFont::font(13, KitFont::Weight::medium));
-    pointerColumn->addWidget(text);
+    text_ = pointerLabel(kPointerText, pointer);
+    pointerColumn->addWidget(text_);
     row->addWidget(pointer);
     column->addLayout(row);
 }
@@ -157,6 +157,13 @@ QString MenuBarHint::pointerText(const PanelAccess& access) {
            access.opener() +
            (access.shortcut.isEmpty() ? QStringLiteral(" to open it.")
                                       : QStringLiteral(" to open it from anywhere."));
+}
+
+void MenuBarHint::setAccess(const PanelAccess& access) {
+    // The picture of a tray stays as it was drawn: only the words without one name a shortcut.
+    if (!arrow_) {
+        text_->setText(pointerText(PanelAccess{false, access.shortcut}));
+    }
 }
 
 QList<UsageStore::MenuItem> MenuBarHint::items(const UsageStore& store) {

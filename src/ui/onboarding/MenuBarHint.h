@@ -26,6 +26,9 @@ public:
 
     // The line under the picture, or the only line where there is no tray.
     static QString pointerText(const PanelAccess& access);
+    // Where there is no tray: names what opens the panel now (another shortcut granted, one
+    // refused, its key named by another layout).
+    void setAccess(const PanelAccess& access);
 
     // The store's items, or claude 64 and codex 22 while it has none.
     static QList<UsageStore::MenuItem> items(const UsageStore& store);
@@ -44,6 +47,7 @@ private:
     void startBounce();
 
     bool bounce_ = false;
+    QLabel* text_ = nullptr;
     QWidget* arrow_ = nullptr;
     QVariantAnimation* bounceCycle_ = nullptr;
     double arrowOffset_ = 2;

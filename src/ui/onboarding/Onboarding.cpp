@@ -42,3 +42,9 @@ void Onboarding::finishOnboarding() {
     services_.alerts.requestAuthorization();
     emit finished();
 }
+
+void Onboarding::panelAccessChanged() {
+    if (OnboardingView* shown = view()) {
+        shown->showPanelAccess();
+    }
+}

@@ -23,6 +23,8 @@ public:
     // Marks the welcome as done ("onboardingDone"), closes and drops the window, registers the
     // alert defaults and checks that notifications can be shown; then announces finished().
     void finishOnboarding();
+    // The way the panel opens changed: an open welcome names the new one.
+    void panelAccessChanged();
 
     // The welcome window while there is one (also while it is hidden).
     QWidget* window() const;

@@ -265,6 +265,13 @@ QWidget* OnboardingView::makeStep(int step) {
     return page;
 }
 
+void OnboardingView::showPanelAccess() {
+    QWidget* content = stack_->content();
+    if (auto* hint = content ? content->findChild<MenuBarHint*>() : nullptr) {
+        hint->setAccess(panelAccess());
+    }
+}
+
 PanelAccess OnboardingView::panelAccess() const {
     return services_.panelAccess ? services_.panelAccess() : PanelAccess{};
 }

@@ -62,6 +62,9 @@ public:
     // with the failure under the switch and the switch as the login item is.
     void finish();
     void selectStyle(MenuBarStyle style);
+    // The way the panel opens changed (a shortcut refused or granted, its key named by another
+    // layout): the step on screen says the new one.
+    void showPanelAccess();
     void setKeepAntigravityRunning(bool keep);
     void setLaunchAtLogin(bool launch) { launchAtLogin_ = launch; }
 

@@ -147,7 +147,9 @@ private slots:
         QCOMPARE(changed.size(), 1);
     }
 
-    void noCompositor() { QVERIFY(!WaylandKeyLayout::connect(QStringLiteral("meterwick-none"))); }
+    void noCompositor() {
+        QVERIFY(!WaylandKeyLayout::connectToCompositor(QStringLiteral("meterwick-none")));
+    }
 
 private:
     // Starts the compositor with `keymaps` and waits until it listens.
@@ -170,7 +172,7 @@ private:
 
     // The compositor with `keymaps`, and key names on a connection of their own.
     std::unique_ptr<WaylandKeyLayout> start(const QStringList& keymaps) {
-        return startCompositor(keymaps) ? WaylandKeyLayout::connect(socket_) : nullptr;
+        return startCompositor(keymaps) ? WaylandKeyLayout::connectToCompositor(socket_) : nullptr;
     }
 
     QProcess compositor_;

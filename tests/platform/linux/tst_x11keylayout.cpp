@@ -1,43 +1,14 @@
 #include "KeyLayoutRows.h"
+#include "X11LayoutSwitch.h"
 #include "platform/linux/X11KeyLayout.h"
 
-#include <QtGui/qguiapplication_platform.h>
-#include <QGuiApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
 
-// The XKB protocol header names a field `explicit`, which C++ keeps for itself.
-#define explicit xkbExplicit
-#include <xcb/xkb.h>
-#undef explicit
-
-#include <cstdlib>
-
 #include <linux/input-event-codes.h>
 
-namespace {
-
-// Sets the X server's layout, as a desktop does when the user switches it.
-bool setLayout(const QString& layout) {
-    return QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layout}) == 0;
-}
-
-// Brings the keymap's layout `group` into use, as the desktop's layout switcher does.
-bool lockGroup(int group) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection) {
-        return false;
-    }
-    const xcb_void_cookie_t cookie = xcb_xkb_latch_lock_state_checked(
-        connection, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, XCB_XKB_GROUP_1 + group, 0, 0, 0);
-    xcb_generic_error_t* error = xcb_request_check(connection, cookie);
-    std::free(error);
-    return error == nullptr;
-}
-
-}  // namespace
+using X11LayoutSwitch::lockGroup;
+using X11LayoutSwitch::setLayouts;
 
 class TestX11KeyLayout : public QObject {
     Q_OBJECT
@@ -48,8 +19,8 @@ private slots:
             QSKIP("setxkbmap (x11-xkb-utils, which Xvfb brings) is missing");
         }
     }
-    void cleanupTestCase() {
-        setLayout(QStringLiteral("us"));
+    void cleanup() {
+        setLayouts(QStringLiteral("us"));
         lockGroup(0);
     }
 
@@ -64,10 +35,49 @@ private slots:
         QFETCH(QString, keysym);
         const auto names = X11KeyLayout::create();
         QVERIFY(names);
-        QVERIFY(setLayout(layout));
+        QVERIFY(setLayouts(layout));
         QVERIFY(lockGroup(group));
         QCOMPARE(names->keyLabel(key), label);
         QCOMPARE(names->keysymName(key), keysym);
+    }
+
+    // The server tells of a switch to another layout of the keymap, and of a new keymap: each is
+    // announced, and by then the keys have their new names.
+    void announcesASwitchOfLayout_data() {
+        QTest::addColumn<QString>("layouts");
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("switchedLayouts");
+        QTest::addColumn<int>("switchedGroup");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("us,de: to German") << "us,de" << 0 << "us,de" << 1 << "y"
+                                          << "z";
+        QTest::newRow("us,de: back to US") << "us,de" << 1 << "us,de" << 0 << "z"
+                                           << "y";
+        QTest::newRow("another keymap") << "us" << 0 << "de" << 0 << "y"
+                                        << "z";
+    }
+    void announcesASwitchOfLayout() {
+        QFETCH(QString, layouts);
+        QFETCH(int, group);
+        QFETCH(QString, switchedLayouts);
+        QFETCH(int, switchedGroup);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QVERIFY(setLayouts(layouts));
+        QVERIFY(lockGroup(group));
+        const auto names = X11KeyLayout::create();
+        QVERIFY(names);
+        QCOMPARE(names->keyLabel(KEY_Y), before);
+        // What the Y key was called at each announcement.
+        QStringList heard;
+        connect(names.get(), &X11KeyLayout::keymapChanged, this,
+                [&] { heard.append(names->keyLabel(KEY_Y)); });
+        if (switchedLayouts != layouts) {
+            QVERIFY(setLayouts(switchedLayouts));
+        }
+        QVERIFY(lockGroup(switchedGroup));
+        QTRY_VERIFY2(heard.contains(after), qPrintable(heard.join(QLatin1Char(','))));
     }
 };
 

@@ -133,34 +133,41 @@ private slots:
     // one program, never as a second command or a field code. A path holding "%", a quote or
     // a control character is started through a launcher that passes it on as it stands; one
     // holding a backslash, a "$" or a "`" is refused with a text naming them, and nothing is
-    // written.
+    // written; so is one that isn't UTF-8, which no entry can name.
     void programPathRoundTrips_data() {
-        QTest::addColumn<QString>("program");
+        QTest::addColumn<QByteArray>("programPath");
         QTest::addColumn<bool>("throughLauncher");
         QTest::addColumn<QString>("refusedFor");  // what the refusal names; empty: accepted
-        QTest::newRow("plain") << "/usr/bin/meterwick" << false << "";
-        QTest::newRow("spaces") << "/home/a b/My Apps/meterwick" << false << "";
-        QTest::newRow("quotes") << "/opt/\"quoted\"/it's/meterwick" << true << "";
-        QTest::newRow("percent and field codes") << "/opt/100%/%f %U %%/meterwick" << true << "";
-        QTest::newRow("percent and equals") << "/opt/100%=x/a=b/meterwick" << true << "";
-        QTest::newRow("dollar and backtick") << "/opt/$HOME/$(rm -rf x)/`id`/meterwick" << false
-                                             << "a dollar sign ($) and a backtick (`)";
-        QTest::newRow("dollar") << "/opt/US$/meterwick" << false << "a dollar sign ($)";
-        QTest::newRow("backtick") << "/opt/it`s/meterwick" << false << "a backtick (`)";
+        QTest::newRow("plain") << QByteArray("/usr/bin/meterwick") << false << "";
+        QTest::newRow("spaces") << QByteArray("/home/a b/My Apps/meterwick") << false << "";
+        QTest::newRow("quotes") << QByteArray("/opt/\"quoted\"/it's/meterwick") << true << "";
+        QTest::newRow("percent and field codes")
+            << QByteArray("/opt/100%/%f %U %%/meterwick") << true << "";
+        QTest::newRow("percent and equals")
+            << QByteArray("/opt/100%=x/a=b/meterwick") << true << "";
+        QTest::newRow("dollar and backtick") << QByteArray("/opt/$HOME/$(rm -rf x)/`id`/meterwick")
+                                             << false << "a dollar sign ($) and a backtick (`)";
+        QTest::newRow("dollar") << QByteArray("/opt/US$/meterwick") << false << "a dollar sign ($)";
+        QTest::newRow("backtick") << QByteArray("/opt/it`s/meterwick") << false << "a backtick (`)";
         QTest::newRow("percent and dollar")
-            << "/opt/100%/$5/meterwick" << false << "a dollar sign ($)";
+            << QByteArray("/opt/100%/$5/meterwick") << false << "a dollar sign ($)";
         QTest::newRow("backslashes")
-            << "/opt/a\\b\\\\c\\s\\n/meterwick\\" << false << "a backslash (\\)";
-        QTest::newRow("semicolon and ampersand") << "/opt/a;b&&c|d/meterwick" << false << "";
-        QTest::newRow("tab and newline") << "/opt/a\tb/c\nd/meterwick" << true << "";
+            << QByteArray("/opt/a\\b\\\\c\\s\\n/meterwick\\") << false << "a backslash (\\)";
+        QTest::newRow("semicolon and ampersand")
+            << QByteArray("/opt/a;b&&c|d/meterwick") << false << "";
+        QTest::newRow("tab and newline") << QByteArray("/opt/a\tb/c\nd/meterwick") << true << "";
         QTest::newRow("non-ASCII")
-            << QString::fromUtf8("/home/J\xC3\xBCrgen/\xE2\x9C\x93/meterwick") << false << "";
+            << QByteArray("/home/J\xC3\xBCrgen/\xE2\x9C\x93/meterwick") << false << "";
+        QTest::newRow("not UTF-8")
+            << QByteArray("/home/a/lat\xE9n/meterwick") << false
+            << QString::fromUtf8("a name that isn't UTF-8 text (/home/a/lat\uFFFDn/meterwick)");
     }
     void programPathRoundTrips() {
-        QFETCH(QString, program);
+        QFETCH(QByteArray, programPath);
         QFETCH(bool, throughLauncher);
         QFETCH(QString, refusedFor);
         const bool refused = !refusedFor.isEmpty();
+        const QString program = QString::fromUtf8(programPath);
         // The format itself carries every path.
         QCOMPARE(DesktopEntry::execCommand(
                      "[Desktop Entry]\nExec=" + DesktopEntry::execValue({program}).toUtf8() + "\n"),
@@ -168,7 +175,7 @@ private slots:
 
         QTemporaryDir config;
         const QString folder = config.path() + "/autostart";
-        AutostartLoginItem item(folder, program);
+        AutostartLoginItem item(folder, programPath);
         QVERIFY(!item.isEnabled());
         if (refused) {
             const std::optional<QString> failure = item.registerItem();
@@ -176,6 +183,11 @@ private slots:
             QCOMPARE(*failure, "Meterwick can't open at login while its path contains " +
                                    refusedFor + ". Move or rename it, then try again.");
             QVERIFY(!QFile::exists(folder + "/meterwick.desktop"));
+            QVERIFY(!item.isEnabled());
+            // An entry that names no program (as an earlier version wrote for a path that
+            // isn't UTF-8) starts nothing: it never reads as on.
+            QVERIFY(QDir().mkpath(folder));
+            writeFile(folder + "/meterwick.desktop", "[Desktop Entry]\nExec=\"\"\n");
             QVERIFY(!item.isEnabled());
             return;
         }
@@ -238,7 +250,7 @@ private slots:
         QVERIFY(
             QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QString config = scratch.filePath("config");
-        AutostartLoginItem item(config + "/autostart", program);
+        AutostartLoginItem item(config + "/autostart", QFile::encodeName(program));
         if (refused) {
             const std::optional<QString> failure = item.registerItem();
             QVERIFY(failure && failure->contains("Move or rename it"));
@@ -435,10 +447,15 @@ private slots:
         QTemporaryDir config;
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         QCOMPARE(AutostartLoginItem::defaultFolder(), config.path() + "/autostart");
-        qputenv("APPIMAGE", "/home/a/Meterwick.AppImage");
-        QCOMPARE(AutostartLoginItem::currentProgram(), QString("/home/a/Meterwick.AppImage"));
+        // The path as the system has it, whether or not it is UTF-8.
+        for (const QByteArray& appImage : {QByteArray("/home/a/Meterwick.AppImage"),
+                                           QByteArray("/home/a/lat\xe9n/M.AppImage")}) {
+            qputenv("APPIMAGE", appImage);
+            QCOMPARE(AutostartLoginItem::currentProgram(), appImage);
+        }
         qunsetenv("APPIMAGE");
-        QCOMPARE(AutostartLoginItem::currentProgram(), QCoreApplication::applicationFilePath());
+        QCOMPARE(AutostartLoginItem::currentProgram(),
+                 QFile::encodeName(QCoreApplication::applicationFilePath()));
     }
 };
 

@@ -25,6 +25,20 @@ QString utf8Text(const QByteArray& bytes) {
     return decoder.hasError() ? QString() : text;
 }
 
+// What to do when a write failed for want of room, where checking the permissions would not
+// help; empty for any other failure.
+QString lackOfRoom(int error) {
+    if (error == ENOSPC) {
+        return QStringLiteral("the disk is full. Free some space on it, then try again.");
+    }
+    if (error == EDQUOT) {
+        return QStringLiteral(
+            "you have used all the disk space your quota allows. Free some of it, then try "
+            "again.");
+    }
+    return {};
+}
+
 }  // namespace
 
 AutostartLoginItem::AutostartLoginItem(QString folder, QByteArray program)
@@ -131,6 +145,11 @@ std::optional<QString> AutostartLoginItem::registerItem() {
             .arg(path());
     }
     if (const std::optional<QString> reason = SafeFile::replace(path(), contents())) {
+        if (const QString remedy = lackOfRoom(errno); !remedy.isEmpty()) {
+            return QStringLiteral(
+                       "Meterwick can't open at login: it couldn't write the file %1 (%2): %3")
+                .arg(path(), *reason, remedy);
+        }
         return QStringLiteral(
                    "Meterwick can't open at login: it couldn't write the file %1 (%2). Check that "
                    "you may write in the folder %3, then try again.")
@@ -184,6 +203,11 @@ QString AutostartLoginItem::folderFailure(int error) const {
             .arg(folder_, blocking);
     }
     const QString reason = error != 0 ? qt_error_string(error) : QStringLiteral("unknown error");
+    if (const QString remedy = lackOfRoom(error); !remedy.isEmpty()) {
+        return QStringLiteral(
+                   "Meterwick can't open at login: it couldn't make the folder %1 (%2): %3")
+            .arg(folder_, reason, remedy);
+    }
     return QStringLiteral(
                "Meterwick can't open at login: it couldn't make the folder %1 (%2). Check that "
                "you may write there, then try again.")

@@ -1,3 +1,4 @@
+#include "FullFolder.h"
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/DesktopEntry.h"
 
@@ -8,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -104,12 +107,12 @@ public:
     }
 
     // Why it can't be done here; nothing once mounted.
-    const char* mountOn(const QString& folder) {
+    const char* mountOn(const QString& folder, const char* options = "size=64k,mode=0755") {
         if (::geteuid() != 0) {
             return "mounting a file system needs root";
         }
         const QByteArray path = QFile::encodeName(folder);
-        if (::mount("tmpfs", path.constData(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
+        if (::mount("tmpfs", path.constData(), "tmpfs", 0, options) != 0) {
             return "no tmpfs could be mounted here";
         }
         path_ = path;
@@ -372,30 +375,58 @@ private slots:
     // Unregistering says so too where an entry of ours is left; a folder in the entry's place
     // is none, so undoing a registration that failed there has nothing to report.
     void entryInTheWayIsNamed_data() {
-        QTest::addColumn<bool>("readOnly");  // else a folder where the entry goes
+        // "folder" where the entry goes, "read-only", "full", "full above" the folder
+        QTest::addColumn<QString>("obstacle");
         QTest::addColumn<QString>("registering");
         QTest::addColumn<QString>("unregistering");  // empty: succeeds
         QTest::newRow("a folder where the entry goes")
-            << false
+            << "folder"
             << "Meterwick can't open at login: it needs to write the file %1, but a folder of "
                "that name is in the way. Move or rename that folder, then try again."
             << "";
         QTest::newRow("a read-only autostart folder")
-            << true
+            << "read-only"
             << "Meterwick can't open at login: it couldn't write the file %1 (Read-only file "
                "system). Check that you may write in the folder %2, then try again."
             << "Meterwick will still open at login: it couldn't remove the file %1 (Read-only "
                "file system). Check that you may change the folder %2, then try again.";
+        // Room is wanted there, not permission.
+        QTest::newRow("a full disk")
+            << "full"
+            << "Meterwick can't open at login: it couldn't write the file %1 (No space left on "
+               "device): the disk is full. Free some space on it, then try again."
+            << "";
+        QTest::newRow("a full disk, before the folder is made")
+            << "full above"
+            << "Meterwick can't open at login: it couldn't make the folder %2 (No space left on "
+               "device): the disk is full. Free some space on it, then try again."
+            << "";
     }
     void entryInTheWayIsNamed() {
-        QFETCH(bool, readOnly);
+        QFETCH(QString, obstacle);
         QFETCH(QString, registering);
         QFETCH(QString, unregistering);
+        const bool readOnly = obstacle == "read-only";
         QTemporaryDir config;
-        const QString folder = config.filePath("autostart");
-        QVERIFY(QDir().mkpath(folder));
-        AutostartLoginItem item(folder, "/usr/bin/meterwick");
+        std::optional<FullFolder> disk;
+        if (obstacle == "full") {
+            disk.emplace(Disk::fullFileSystem);
+            if (disk->skipReason()) {
+                QSKIP(disk->skipReason());
+            }
+            disk->fill();
+        }
+        const QString folder = disk ? disk->path() : config.filePath("autostart");
         ReadOnlyMount mount;
+        if (obstacle == "full above") {
+            // A file system with room for no file or folder besides its own top.
+            if (const char* reason = mount.mountOn(config.path(), "size=64k,nr_inodes=1")) {
+                QSKIP(reason);
+            }
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+        }
+        AutostartLoginItem item(folder, "/usr/bin/meterwick");
         if (readOnly) {
             // An entry of ours there first, then the folder can no longer be changed.
             if (const char* reason = mount.mountOn(folder)) {
@@ -403,7 +434,7 @@ private slots:
             }
             QCOMPARE(item.registerItem(), std::optional<QString>());
             QVERIFY(mount.makeReadOnly());
-        } else {
+        } else if (obstacle == "folder") {
             QVERIFY(QDir().mkpath(item.path() + "/inside"));
         }
         const auto said = [&](QString text) -> std::optional<QString> {

@@ -394,10 +394,6 @@ SettingsServices AppDelegate::settingsServices() {
     settings.alerts = &services_.alertManager();
     settings.loginItem = &services_.loginItem();
     settings.relauncher = &services_.relauncher();
-    // An AppImage starts anew from its image, not from the folder it was unpacked to.
-    const QString appImage = qEnvironmentVariable("APPIMAGE");
-    settings.relaunchProgram =
-        appImage.isEmpty() ? QCoreApplication::applicationFilePath() : appImage;
     settings.showOnboarding = [this] {
         onboarding_->showOnboarding(*store_);
     };

@@ -1,6 +1,7 @@
 #include "app/AppLife.h"
 #include "platform/BuildSettings.h"
 #include "platform/ChildProcess.h"
+#include "platform/OwnStart.h"
 #include "platform/linux/QuietConsole.h"
 #include "platform/linux/ShutdownSignals.h"
 #include "platform/linux/SingleInstance.h"
@@ -17,6 +18,9 @@
 int main(int argc, char* argv[]) {
     // The environment the programs we start get, before anything we load changes ours.
     ChildProcess::captureStartingEnvironment();
+    // And how it was started, so that a restart starts it so again: Qt takes its own options
+    // out of the arguments, and can't name a program whose path isn't UTF-8.
+    OwnStart::capture(argc, argv);
     // Before anything else, so that a crash while starting leaves a report as well; the next
     // start sends it.
     CrashReporter::captureCrashes();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -31,5 +33,10 @@ void prepare(QProcess& process);
 // False when it could not be started.
 bool startDetached(const QString& program, const QStringList& arguments,
                    const QString& workingDirectory = {});
+
+// The same for a program whose path or arguments need not be UTF-8 text: they, and the starting
+// environment, are passed on as the bytes they are. It runs in a session of its own and
+// inherits our working folder. False when it could not be started.
+bool startDetached(const QByteArray& program, const QList<QByteArray>& arguments);
 
 }  // namespace ChildProcess

@@ -1,15 +1,34 @@
 #include "platform/ProcessRelauncher.h"
 
 #include "platform/ChildProcess.h"
+#include "platform/OwnStart.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 void ProcessRelauncher::request(const QString& program, const QStringList& arguments) {
-    pending_ = RelaunchRequest{program, arguments};
+    RelaunchRequest request{QFile::encodeName(program), {}};
+    for (const QString& argument : arguments) {
+        request.arguments.append(argument.toLocal8Bit());
+    }
+    pending_ = std::move(request);
+}
+
+void ProcessRelauncher::requestRestart() {
+    pending_ = RelaunchRequest{OwnStart::program(), OwnStart::arguments()};
 }
 
 void ProcessRelauncher::quitAndRelaunch(const QString& program, const QStringList& arguments) {
     request(program, arguments);
+    quitSoon();
+}
+
+void ProcessRelauncher::quitAndRestart() {
+    requestRestart();
+    quitSoon();
+}
+
+void ProcessRelauncher::quitSoon() {
     // Queued, so the caller finishes its own work before the loop winds down.
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
                               Qt::QueuedConnection);

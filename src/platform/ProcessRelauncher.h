@@ -2,12 +2,18 @@
 
 #include "platform/Relauncher.h"
 
+#include <QByteArray>
+#include <QList>
+
 #include <functional>
 #include <optional>
+#include <utility>
 
+// What main() starts once the application's life is over, as the system takes it: a path or an
+// argument need not be UTF-8 text.
 struct RelaunchRequest {
-    QString program;
-    QStringList arguments;
+    QByteArray program;
+    QList<QByteArray> arguments;  // after the program's name
 };
 
 // The relauncher of this application: it keeps the request until main() has torn everything
@@ -15,9 +21,11 @@ struct RelaunchRequest {
 class ProcessRelauncher final : public Relauncher {
 public:
     void quitAndRelaunch(const QString& program, const QStringList& arguments) override;
+    void quitAndRestart() override;
 
-    // Keeps the request without ending the loop.
+    // Keep the request without ending the loop.
     void request(const QString& program, const QStringList& arguments);
+    void requestRestart();
     bool pending() const { return pending_.has_value(); }
     // Hands the request over (for main(), before the services that hold this are destroyed).
     std::optional<RelaunchRequest> take() { return std::exchange(pending_, std::nullopt); }
@@ -25,8 +33,9 @@ public:
     // Takes the request and starts it; false when nothing was requested or it failed to start.
     bool runPending();
 
-    // Starts the program detached; false when it could not be started, and the application is
-    // then simply started by the user next time.
+    // Starts the program detached, in the environment the application was started with; false
+    // when it could not be started, and the application is then simply started by the user
+    // next time.
     static bool start(const RelaunchRequest& request);
 
     // One life of the application: `life` builds it, runs its event loop, takes the pending
@@ -36,5 +45,7 @@ public:
                           const std::function<bool(const RelaunchRequest&)>& starter = {});
 
 private:
+    void quitSoon();
+
     std::optional<RelaunchRequest> pending_;
 };

@@ -14,4 +14,8 @@ public:
 
     // Ends the event loop; once everything is torn down, `program` is started with `arguments`.
     virtual void quitAndRelaunch(const QString& program, const QStringList& arguments) = 0;
+    // Ends the event loop; once everything is torn down, this very program starts again as it
+    // was started: the same executable (or AppImage), the same arguments, the environment it
+    // was started with.
+    virtual void quitAndRestart() = 0;
 };

@@ -43,6 +43,9 @@ QString failed(const QString& path, int error) {
         qWarning("Could not write %s: %s; it keeps its previous content", qUtf8Printable(path),
                  qUtf8Printable(reason));
     }
+    // For callers whose advice depends on the kind of failure (a full disk wants room, not
+    // permissions).
+    errno = error;
     return reason;
 }
 

@@ -31,8 +31,8 @@ enum class Links {
 };
 
 // Replaces the file at `path` with `content`. The folder must exist. On failure returns why, in
-// a sentence, and logs it once: a path that keeps failing is logged again only after a write to
-// it has succeeded.
+// a sentence (errno holds the system's error), and logs it once: a path that keeps failing is
+// logged again only after a write to it has succeeded.
 std::optional<QString> replace(const QString& path, const QByteArray& content,
                                Access access = Access::everyone, Links links = Links::replace);
 

@@ -3,6 +3,7 @@
 #include "app/AppLife.h"
 #include "app/AppServices.h"
 #include "platform/Environment.h"
+#include "platform/OwnStart.h"
 #include "ui/settings/SettingsTransfer.h"
 
 #include <QDir>
@@ -47,8 +48,12 @@ private slots:
     }
 
     // The import writes the settings and ends this life while the usage request still waits;
-    // the life ends in order and hands the restart over, so the new copy starts every time.
+    // the life ends in order and hands the restart over, so the new copy starts every time, as
+    // this one was started: Qt's own options, which Qt takes out of its arguments, and an
+    // argument that isn't UTF-8 text included.
     void anImportRestartsWhileARequestWaits() {
+        const char* startedAs[] = {"meterwick", "-platform", "offscreen", "caf\xe9", nullptr};
+        OwnStart::capture(4, const_cast<char**>(startedAs));
         FakeHttpServer server;
         QVERIFY(plantWaitingClaudeCode(home_.path(), server));
         const QString backup = home_.filePath("backup.meterwick-settings");
@@ -62,8 +67,8 @@ private slots:
         const bool relaunched = ProcessRelauncher::afterLife(
             [&] {
                 return AppLife::run([&](Environment& env, AppServices& services) {
-                    transfer = std::make_unique<SettingsTransfer>(
-                        env.defaults, &services.relauncher(), QStringLiteral("/opt/meterwick"));
+                    transfer =
+                        std::make_unique<SettingsTransfer>(env.defaults, &services.relauncher());
                     // As on the General page, once the usage request is under way.
                     connect(&waiting, &QTimer::timeout, this, [&] {
                         if (!server.requests(kClaudeUsagePath).isEmpty()) {
@@ -83,7 +88,9 @@ private slots:
 
         QVERIFY(relaunched);
         QVERIFY(started);
-        QCOMPARE(started->program, QStringLiteral("/opt/meterwick"));
+        QCOMPARE(started->program, QFile::encodeName(QCoreApplication::applicationFilePath()));
+        QCOMPARE(started->arguments,
+                 QList<QByteArray>({"-platform", "offscreen", QByteArray("caf\xe9")}));
         QCOMPARE(server.requests(kClaudeUsagePath).size(), 1);
         QCOMPARE(settings(home_.path()).value("menuBarStyle").toString(),
                  QStringLiteral("Rings only"));

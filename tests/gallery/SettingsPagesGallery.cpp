@@ -100,8 +100,8 @@ bool walkSettingsPages(const GalleryVisit& visit) {
         {
             World w;
             GeneralPage page(
-                w.store, GeneralPage::Services{
-                             nullptr, w.appSignals, &w.relauncher, QString(), {}, {}, {}, {}, {}});
+                w.store,
+                GeneralPage::Services{nullptr, w.appSignals, &w.relauncher, {}, {}, {}, {}, {}});
             ok = picture(page, QSize(540, 1000), dark, visit, QStringLiteral("settings-general")) &&
                  ok;
         }
@@ -115,9 +115,8 @@ bool walkSettingsPages(const GalleryVisit& visit) {
                 "Meterwick can't open at login while its path contains a backslash (\\). Move "
                 "or rename it, then try again.");
             GeneralPage page(
-                w.store,
-                GeneralPage::Services{
-                    &loginItem, w.appSignals, &w.relauncher, QString(), {}, {}, &desktop, {}, {}});
+                w.store, GeneralPage::Services{
+                             &loginItem, w.appSignals, &w.relauncher, {}, {}, &desktop, {}, {}});
             page.setLaunchAtLogin(true);
             ok = picture(page, QSize(540, 1000), dark, visit,
                          QStringLiteral("settings-general-unavailable")) &&
@@ -136,9 +135,8 @@ bool walkSettingsPages(const GalleryVisit& visit) {
                                      "file system). Check that you may write in the folder "
                                      "/home/ada/.config/autostart, then try again.")});
             GeneralPage page(
-                w.store,
-                GeneralPage::Services{
-                    &loginItem, w.appSignals, &w.relauncher, QString(), {}, {}, &desktop, {}, {}});
+                w.store, GeneralPage::Services{
+                             &loginItem, w.appSignals, &w.relauncher, {}, {}, &desktop, {}, {}});
             ok = picture(page, QSize(540, 1000), dark, visit,
                          QStringLiteral("settings-general-refused")) &&
                  ok;

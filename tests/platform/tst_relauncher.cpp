@@ -1,8 +1,29 @@
+#include "platform/OwnStart.h"
 #include "platform/ProcessRelauncher.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Made by the bytes of its path: a name that isn't UTF-8 can't pass through a QString.
+bool writeScript(const QByteArray& path, const QByteArray& contents) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0700);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written =
+        ::write(fd, contents.constData(), size_t(contents.size())) == ssize_t(contents.size());
+    return ::close(fd) == 0 && written;
+}
+
+}  // namespace
 
 class TestRelauncher : public QObject {
     Q_OBJECT
@@ -80,6 +101,74 @@ private slots:
             expected.append("started /opt/app");
         }
         QCOMPARE(events, expected);
+    }
+
+    // The program is started by the bytes of its path and gets its arguments as they are,
+    // whether or not they are UTF-8 text: a restart must start the very program that runs, as
+    // it was started.
+    void startsTheProgramByItsBytes_data() {
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<QByteArrayList>("arguments");
+        QTest::newRow("in a folder whose name isn't UTF-8")
+            << QByteArray("lat\xe9n") << QByteArrayList{"again"};
+        QTest::newRow("arguments as given")
+            << QByteArray("app")
+            << QByteArrayList{"-platform", "xcb", "two words", "caf\xe9", "", "$HOME"};
+        QTest::newRow("no arguments") << QByteArray("app") << QByteArrayList{};
+    }
+    void startsTheProgramByItsBytes() {
+        QFETCH(QByteArray, folder);
+        QFETCH(QByteArrayList, arguments);
+        QTemporaryDir dir;
+        const QString marker = dir.filePath(QStringLiteral("started"));
+        qputenv("MW_MARKER", QFile::encodeName(marker));
+        const QByteArray parent = QFile::encodeName(dir.path()) + '/' + folder;
+        QCOMPARE(::mkdir(parent.constData(), 0700), 0);
+        const QByteArray program = parent + "/app";
+        // QTemporaryDir can't remove what it can't name.
+        const auto removal = qScopeGuard([&] {
+            ::unlink(program.constData());
+            ::rmdir(parent.constData());
+        });
+        QVERIFY(writeScript(program, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > \"$MW_MARKER\"\n"));
+
+        QVERIFY(ProcessRelauncher::start(RelaunchRequest{program, arguments}));
+        QByteArray expected = program + '\n';
+        for (const QByteArray& argument : arguments) {
+            expected += argument + '\n';
+        }
+        const auto written = [&marker] {
+            QFile file(marker);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QTRY_COMPARE(written(), expected);
+    }
+
+    // The restart after an import starts the program that runs, or the AppImage it runs from
+    // (whose mount is gone once it quits), with the arguments main() received: Qt's own options
+    // too, which Qt takes out of the arguments it hands on.
+    void restartsAsItWasStarted_data() {
+        QTest::addColumn<QByteArray>("appImage");  // empty: not run from one
+        QTest::newRow("the executable") << QByteArray();
+        QTest::newRow("an AppImage whose path isn't UTF-8")
+            << QByteArray("/home/a/lat\xe9n/Meterwick.AppImage");
+    }
+    void restartsAsItWasStarted() {
+        QFETCH(QByteArray, appImage);
+        const char* startedAs[] = {"./meterwick", "-platform", "xcb", "caf\xe9", nullptr};
+        OwnStart::capture(4, const_cast<char**>(startedAs));
+        if (!appImage.isEmpty()) {
+            qputenv("APPIMAGE", appImage);
+        }
+        ProcessRelauncher relauncher;
+        relauncher.requestRestart();
+        qunsetenv("APPIMAGE");
+        const std::optional<RelaunchRequest> request = relauncher.take();
+        QVERIFY(request);
+        QCOMPARE(request->program, appImage.isEmpty()
+                                       ? QFile::encodeName(QCoreApplication::applicationFilePath())
+                                       : appImage);
+        QCOMPARE(request->arguments, QByteArrayList({"-platform", "xcb", "caf\xe9"}));
     }
 };
 

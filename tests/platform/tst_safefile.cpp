@@ -88,7 +88,7 @@ Writer writerFor(const QString& name, const QString& folder, WriterWorld& world)
         return {folder + "/" + AutostartLoginItem::kFileName,
                 [folder](int version) -> std::optional<QString> {
                     return AutostartLoginItem(folder,
-                                              QStringLiteral("/opt/meterwick-%1").arg(version))
+                                              "/opt/meterwick-" + QByteArray::number(version))
                         .registerItem();
                 }};
     }

@@ -10,9 +10,12 @@ public:
     void quitAndRelaunch(const QString& program, const QStringList& arguments) override {
         requests.append({program, arguments});
     }
+    void quitAndRestart() override { ++restarts; }
     struct Request {
         QString program;
         QStringList arguments;
     };
     QList<Request> requests;
+    // Restarts of the very program as it was started.
+    int restarts = 0;
 };

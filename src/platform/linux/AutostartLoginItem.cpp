@@ -1,31 +1,58 @@
 #include "platform/linux/AutostartLoginItem.h"
 
 #include "platform/HomeFile.h"
+#include "platform/OwnStart.h"
 #include "platform/SafeFile.h"
 #include "platform/linux/DesktopEntry.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <utility>
 
-AutostartLoginItem::AutostartLoginItem(QString folder, QString program)
-    : folder_(std::move(folder)), program_(std::move(program)) {}
+namespace {
+
+// The text of `bytes`, or nothing when they aren't UTF-8.
+QString utf8Text(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return decoder.hasError() ? QString() : text;
+}
+
+// What to do when a write failed for want of room, where checking the permissions would not
+// help; empty for any other failure.
+QString lackOfRoom(int error) {
+    if (error == ENOSPC) {
+        return QStringLiteral("the disk is full. Free some space on it, then try again.");
+    }
+    if (error == EDQUOT) {
+        return QStringLiteral(
+            "you have used all the disk space your quota allows. Free some of it, then try "
+            "again.");
+    }
+    return {};
+}
+
+}  // namespace
+
+AutostartLoginItem::AutostartLoginItem(QString folder, QByteArray program)
+    : folder_(std::move(folder)),
+      programPath_(std::move(program)),
+      program_(utf8Text(programPath_)) {}
 
 QString AutostartLoginItem::defaultFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/autostart");
 }
 
-QString AutostartLoginItem::currentProgram() {
-    const QString appImage = qEnvironmentVariable("APPIMAGE");
-    return appImage.isEmpty() ? QCoreApplication::applicationFilePath() : appImage;
+QByteArray AutostartLoginItem::currentProgram() {
+    return OwnStart::program();
 }
 
 QString AutostartLoginItem::path() const {
@@ -62,6 +89,9 @@ QByteArray AutostartLoginItem::contents() const {
 }
 
 bool AutostartLoginItem::isOurs(const QByteArray& contents) const {
+    if (program_.isEmpty()) {
+        return false;
+    }
     const QStringList command = DesktopEntry::execCommand(contents);
     if (!command.isEmpty() && command.first() == program_) {
         return true;
@@ -115,6 +145,11 @@ std::optional<QString> AutostartLoginItem::registerItem() {
             .arg(path());
     }
     if (const std::optional<QString> reason = SafeFile::replace(path(), contents())) {
+        if (const QString remedy = lackOfRoom(errno); !remedy.isEmpty()) {
+            return QStringLiteral(
+                       "Meterwick can't open at login: it couldn't write the file %1 (%2): %3")
+                .arg(path(), *reason, remedy);
+        }
         return QStringLiteral(
                    "Meterwick can't open at login: it couldn't write the file %1 (%2). Check that "
                    "you may write in the folder %3, then try again.")
@@ -124,6 +159,12 @@ std::optional<QString> AutostartLoginItem::registerItem() {
 }
 
 QString AutostartLoginItem::unreadableCharacters() const {
+    if (program_.isEmpty() && !programPath_.isEmpty()) {
+        // Shown with the usual replacement character where the name isn't text, so that the
+        // user can tell which folder it is.
+        return QStringLiteral("a name that isn't UTF-8 text (%1)")
+            .arg(QFile::decodeName(programPath_));
+    }
     static const std::array<std::pair<QChar, const char*>, 3> kNames{{
         {QLatin1Char('\\'), "a backslash (\\)"},
         {QLatin1Char('$'), "a dollar sign ($)"},
@@ -162,6 +203,11 @@ QString AutostartLoginItem::folderFailure(int error) const {
             .arg(folder_, blocking);
     }
     const QString reason = error != 0 ? qt_error_string(error) : QStringLiteral("unknown error");
+    if (const QString remedy = lackOfRoom(error); !remedy.isEmpty()) {
+        return QStringLiteral(
+                   "Meterwick can't open at login: it couldn't make the folder %1 (%2): %3")
+            .arg(folder_, reason, remedy);
+    }
     return QStringLiteral(
                "Meterwick can't open at login: it couldn't make the folder %1 (%2). Check that "
                "you may write there, then try again.")

@@ -13,7 +13,8 @@
 // No way of writing a backslash reaches both as the same path, nor a "$" or "`":
 // the format wants those two escaped inside quotes, and the generator keeps that escape in the
 // unit it makes, where systemd takes the backslash for part of the path. Such a program is
-// refused with a text that says so.
+// refused with a text that says so, as is one whose path isn't UTF-8: an entry is UTF-8 text
+// and can't name it at all.
 //
 // Every failure says which file or folder stood in the way and what to do, beside the
 // system's reason.
@@ -22,14 +23,14 @@ public:
     static inline const QString kFileName = QStringLiteral("meterwick.desktop");
 
     // `folder` is the autostart folder (created when registering), `program` the executable
-    // the entry starts.
-    AutostartLoginItem(QString folder, QString program);
+    // the entry starts, its path as the file system has it.
+    AutostartLoginItem(QString folder, QByteArray program);
 
     // "$XDG_CONFIG_HOME/autostart" (~/.config/autostart when unset).
     static QString defaultFolder();
     // The AppImage when running from one ($APPIMAGE), since the executable inside it lives in a
     // mount that is gone after the session; else the running executable.
-    static QString currentProgram();
+    static QByteArray currentProgram();
 
     bool isEnabled() const override;
     std::optional<QString> registerItem() override;
@@ -47,10 +48,12 @@ private:
     bool isOurs(const QByteArray& contents) const;
     // Why the autostart folder couldn't be made, naming it and what to do.
     QString folderFailure(int error) const;
-    // The characters of the program's path that not every reader of the entry reads as
-    // written, named for the user ("a dollar sign ($)"); empty when there are none.
+    // What of the program's path not every reader of the entry reads as written, named for the
+    // user ("a dollar sign ($)"); empty when there is nothing.
     QString unreadableCharacters() const;
 
     QString folder_;
+    QByteArray programPath_;
+    // The path as text; empty when it isn't UTF-8, and then no entry names the program.
     QString program_;
 };

@@ -53,7 +53,7 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
       store_(store),
       services_(std::move(services)),
       transfer_(std::make_unique<SettingsTransfer>(store.environment().defaults,
-                                                   services_.relauncher, services_.program, this)),
+                                                   services_.relauncher, this)),
       login_(new SettingsSwitch(this)),
       loginError_(new QLabel(this)),
       speed_(new QComboBox(this)),

@@ -29,7 +29,6 @@ public:
         LoginItem* loginItem = nullptr;    // absent: the switch is off and does nothing
         AppSignals& appSignals;            // the shortcut's announcements
         Relauncher* relauncher = nullptr;  // the restart after an import
-        QString program;                   // what that restart starts
         std::function<void()> showOnboarding;
         std::function<void()> quit;  // ends the event loop normally
         // Absent: the desktop is taken to offer a shortcut, and keys get their US names.

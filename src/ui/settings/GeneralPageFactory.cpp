@@ -7,9 +7,8 @@ QWidget* SettingsPages::general(const SettingsContext& context) {
     // Without the application's announcements (tests, benchmarks) the recorder still works.
     static AppSignals unheard;
     return new GeneralPage(
-        context.store,
-        GeneralPage::Services{
-            services.loginItem, services.appSignals ? *services.appSignals : unheard,
-            services.relauncher, services.relaunchProgram, services.showOnboarding, services.quit,
-            services.globalShortcut, services.keyLayout, services.trayShown});
+        context.store, GeneralPage::Services{
+                           services.loginItem, services.appSignals ? *services.appSignals : unheard,
+                           services.relauncher, services.showOnboarding, services.quit,
+                           services.globalShortcut, services.keyLayout, services.trayShown});
 }

@@ -41,11 +41,10 @@ struct SettingsServices {
     Workspace* workspace = nullptr;
     // The Alerts page: evaluates the alerts again and tells whether notifications can be shown.
     AlertManager* alerts = nullptr;
-    // The General page: open at login, the restart after an import (starting `relaunchProgram`),
-    // the welcome window and quitting (ends the event loop normally).
+    // The General page: open at login, the restart after an import, the welcome window and
+    // quitting (ends the event loop normally).
     LoginItem* loginItem = nullptr;
     Relauncher* relauncher = nullptr;
-    QString relaunchProgram;
     std::function<void()> showOnboarding;
     std::function<void()> quit;
     // The Appearance page: gives the application and the panel the stored looks.

@@ -26,9 +26,8 @@ const QString kFilter = QStringLiteral("Settings files (*.meterwick-settings);;A
 
 }  // namespace
 
-SettingsTransfer::SettingsTransfer(Defaults& defaults, Relauncher* relauncher, QString program,
-                                   QWidget* parent)
-    : defaults_(defaults), relauncher_(relauncher), program_(std::move(program)), parent_(parent) {}
+SettingsTransfer::SettingsTransfer(Defaults& defaults, Relauncher* relauncher, QWidget* parent)
+    : defaults_(defaults), relauncher_(relauncher), parent_(parent) {}
 
 void SettingsTransfer::answerNextFileDialog(const QString& path) {
     nextAnswer() = path;
@@ -123,6 +122,6 @@ void SettingsTransfer::finishImport(const std::optional<QByteArray>& file) {
         return;
     }
     if (relauncher_) {
-        relauncher_->quitAndRelaunch(program_, {});
+        relauncher_->quitAndRestart();
     }
 }

@@ -21,9 +21,7 @@ class Relauncher;
 class SettingsTransfer : public QObject {
     Q_OBJECT
 public:
-    // `program` is what the restart starts (the running executable, or the AppImage it came from).
-    SettingsTransfer(Defaults& defaults, Relauncher* relauncher, QString program,
-                     QWidget* parent = nullptr);
+    SettingsTransfer(Defaults& defaults, Relauncher* relauncher, QWidget* parent = nullptr);
 
     // Returns at once; the file is written once it is chosen. A name that doesn't end in
     // ".meterwick-settings" gets it, so the import dialog lists the file.
@@ -51,6 +49,5 @@ private:
 
     Defaults& defaults_;
     Relauncher* relauncher_;
-    QString program_;
     QWidget* parent_;
 };

@@ -1,3 +1,4 @@
+#include "FullFolder.h"
 #include "platform/linux/AutostartLoginItem.h"
 #include "platform/linux/DesktopEntry.h"
 
@@ -8,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -104,12 +107,12 @@ public:
     }
 
     // Why it can't be done here; nothing once mounted.
-    const char* mountOn(const QString& folder) {
+    const char* mountOn(const QString& folder, const char* options = "size=64k,mode=0755") {
         if (::geteuid() != 0) {
             return "mounting a file system needs root";
         }
         const QByteArray path = QFile::encodeName(folder);
-        if (::mount("tmpfs", path.constData(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
+        if (::mount("tmpfs", path.constData(), "tmpfs", 0, options) != 0) {
             return "no tmpfs could be mounted here";
         }
         path_ = path;
@@ -133,34 +136,41 @@ private slots:
     // one program, never as a second command or a field code. A path holding "%", a quote or
     // a control character is started through a launcher that passes it on as it stands; one
     // holding a backslash, a "$" or a "`" is refused with a text naming them, and nothing is
-    // written.
+    // written; so is one that isn't UTF-8, which no entry can name.
     void programPathRoundTrips_data() {
-        QTest::addColumn<QString>("program");
+        QTest::addColumn<QByteArray>("programPath");
         QTest::addColumn<bool>("throughLauncher");
         QTest::addColumn<QString>("refusedFor");  // what the refusal names; empty: accepted
-        QTest::newRow("plain") << "/usr/bin/meterwick" << false << "";
-        QTest::newRow("spaces") << "/home/a b/My Apps/meterwick" << false << "";
-        QTest::newRow("quotes") << "/opt/\"quoted\"/it's/meterwick" << true << "";
-        QTest::newRow("percent and field codes") << "/opt/100%/%f %U %%/meterwick" << true << "";
-        QTest::newRow("percent and equals") << "/opt/100%=x/a=b/meterwick" << true << "";
-        QTest::newRow("dollar and backtick") << "/opt/$HOME/$(rm -rf x)/`id`/meterwick" << false
-                                             << "a dollar sign ($) and a backtick (`)";
-        QTest::newRow("dollar") << "/opt/US$/meterwick" << false << "a dollar sign ($)";
-        QTest::newRow("backtick") << "/opt/it`s/meterwick" << false << "a backtick (`)";
+        QTest::newRow("plain") << QByteArray("/usr/bin/meterwick") << false << "";
+        QTest::newRow("spaces") << QByteArray("/home/a b/My Apps/meterwick") << false << "";
+        QTest::newRow("quotes") << QByteArray("/opt/\"quoted\"/it's/meterwick") << true << "";
+        QTest::newRow("percent and field codes")
+            << QByteArray("/opt/100%/%f %U %%/meterwick") << true << "";
+        QTest::newRow("percent and equals")
+            << QByteArray("/opt/100%=x/a=b/meterwick") << true << "";
+        QTest::newRow("dollar and backtick") << QByteArray("/opt/$HOME/$(rm -rf x)/`id`/meterwick")
+                                             << false << "a dollar sign ($) and a backtick (`)";
+        QTest::newRow("dollar") << QByteArray("/opt/US$/meterwick") << false << "a dollar sign ($)";
+        QTest::newRow("backtick") << QByteArray("/opt/it`s/meterwick") << false << "a backtick (`)";
         QTest::newRow("percent and dollar")
-            << "/opt/100%/$5/meterwick" << false << "a dollar sign ($)";
+            << QByteArray("/opt/100%/$5/meterwick") << false << "a dollar sign ($)";
         QTest::newRow("backslashes")
-            << "/opt/a\\b\\\\c\\s\\n/meterwick\\" << false << "a backslash (\\)";
-        QTest::newRow("semicolon and ampersand") << "/opt/a;b&&c|d/meterwick" << false << "";
-        QTest::newRow("tab and newline") << "/opt/a\tb/c\nd/meterwick" << true << "";
+            << QByteArray("/opt/a\\b\\\\c\\s\\n/meterwick\\") << false << "a backslash (\\)";
+        QTest::newRow("semicolon and ampersand")
+            << QByteArray("/opt/a;b&&c|d/meterwick") << false << "";
+        QTest::newRow("tab and newline") << QByteArray("/opt/a\tb/c\nd/meterwick") << true << "";
         QTest::newRow("non-ASCII")
-            << QString::fromUtf8("/home/J\xC3\xBCrgen/\xE2\x9C\x93/meterwick") << false << "";
+            << QByteArray("/home/J\xC3\xBCrgen/\xE2\x9C\x93/meterwick") << false << "";
+        QTest::newRow("not UTF-8")
+            << QByteArray("/home/a/lat\xE9n/meterwick") << false
+            << QString::fromUtf8("a name that isn't UTF-8 text (/home/a/lat\uFFFDn/meterwick)");
     }
     void programPathRoundTrips() {
-        QFETCH(QString, program);
+        QFETCH(QByteArray, programPath);
         QFETCH(bool, throughLauncher);
         QFETCH(QString, refusedFor);
         const bool refused = !refusedFor.isEmpty();
+        const QString program = QString::fromUtf8(programPath);
         // The format itself carries every path.
         QCOMPARE(DesktopEntry::execCommand(
                      "[Desktop Entry]\nExec=" + DesktopEntry::execValue({program}).toUtf8() + "\n"),
@@ -168,7 +178,7 @@ private slots:
 
         QTemporaryDir config;
         const QString folder = config.path() + "/autostart";
-        AutostartLoginItem item(folder, program);
+        AutostartLoginItem item(folder, programPath);
         QVERIFY(!item.isEnabled());
         if (refused) {
             const std::optional<QString> failure = item.registerItem();
@@ -176,6 +186,11 @@ private slots:
             QCOMPARE(*failure, "Meterwick can't open at login while its path contains " +
                                    refusedFor + ". Move or rename it, then try again.");
             QVERIFY(!QFile::exists(folder + "/meterwick.desktop"));
+            QVERIFY(!item.isEnabled());
+            // An entry that names no program (as an earlier version wrote for a path that
+            // isn't UTF-8) starts nothing: it never reads as on.
+            QVERIFY(QDir().mkpath(folder));
+            writeFile(folder + "/meterwick.desktop", "[Desktop Entry]\nExec=\"\"\n");
             QVERIFY(!item.isEnabled());
             return;
         }
@@ -238,7 +253,7 @@ private slots:
         QVERIFY(
             QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         const QString config = scratch.filePath("config");
-        AutostartLoginItem item(config + "/autostart", program);
+        AutostartLoginItem item(config + "/autostart", QFile::encodeName(program));
         if (refused) {
             const std::optional<QString> failure = item.registerItem();
             QVERIFY(failure && failure->contains("Move or rename it"));
@@ -360,30 +375,58 @@ private slots:
     // Unregistering says so too where an entry of ours is left; a folder in the entry's place
     // is none, so undoing a registration that failed there has nothing to report.
     void entryInTheWayIsNamed_data() {
-        QTest::addColumn<bool>("readOnly");  // else a folder where the entry goes
+        // "folder" where the entry goes, "read-only", "full", "full above" the folder
+        QTest::addColumn<QString>("obstacle");
         QTest::addColumn<QString>("registering");
         QTest::addColumn<QString>("unregistering");  // empty: succeeds
         QTest::newRow("a folder where the entry goes")
-            << false
+            << "folder"
             << "Meterwick can't open at login: it needs to write the file %1, but a folder of "
                "that name is in the way. Move or rename that folder, then try again."
             << "";
         QTest::newRow("a read-only autostart folder")
-            << true
+            << "read-only"
             << "Meterwick can't open at login: it couldn't write the file %1 (Read-only file "
                "system). Check that you may write in the folder %2, then try again."
             << "Meterwick will still open at login: it couldn't remove the file %1 (Read-only "
                "file system). Check that you may change the folder %2, then try again.";
+        // Room is wanted there, not permission.
+        QTest::newRow("a full disk")
+            << "full"
+            << "Meterwick can't open at login: it couldn't write the file %1 (No space left on "
+               "device): the disk is full. Free some space on it, then try again."
+            << "";
+        QTest::newRow("a full disk, before the folder is made")
+            << "full above"
+            << "Meterwick can't open at login: it couldn't make the folder %2 (No space left on "
+               "device): the disk is full. Free some space on it, then try again."
+            << "";
     }
     void entryInTheWayIsNamed() {
-        QFETCH(bool, readOnly);
+        QFETCH(QString, obstacle);
         QFETCH(QString, registering);
         QFETCH(QString, unregistering);
+        const bool readOnly = obstacle == "read-only";
         QTemporaryDir config;
-        const QString folder = config.filePath("autostart");
-        QVERIFY(QDir().mkpath(folder));
-        AutostartLoginItem item(folder, "/usr/bin/meterwick");
+        std::optional<FullFolder> disk;
+        if (obstacle == "full") {
+            disk.emplace(Disk::fullFileSystem);
+            if (disk->skipReason()) {
+                QSKIP(disk->skipReason());
+            }
+            disk->fill();
+        }
+        const QString folder = disk ? disk->path() : config.filePath("autostart");
         ReadOnlyMount mount;
+        if (obstacle == "full above") {
+            // A file system with room for no file or folder besides its own top.
+            if (const char* reason = mount.mountOn(config.path(), "size=64k,nr_inodes=1")) {
+                QSKIP(reason);
+            }
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+        }
+        AutostartLoginItem item(folder, "/usr/bin/meterwick");
         if (readOnly) {
             // An entry of ours there first, then the folder can no longer be changed.
             if (const char* reason = mount.mountOn(folder)) {
@@ -391,7 +434,7 @@ private slots:
             }
             QCOMPARE(item.registerItem(), std::optional<QString>());
             QVERIFY(mount.makeReadOnly());
-        } else {
+        } else if (obstacle == "folder") {
             QVERIFY(QDir().mkpath(item.path() + "/inside"));
         }
         const auto said = [&](QString text) -> std::optional<QString> {
@@ -435,10 +478,15 @@ private slots:
         QTemporaryDir config;
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         QCOMPARE(AutostartLoginItem::defaultFolder(), config.path() + "/autostart");
-        qputenv("APPIMAGE", "/home/a/Meterwick.AppImage");
-        QCOMPARE(AutostartLoginItem::currentProgram(), QString("/home/a/Meterwick.AppImage"));
+        // The path as the system has it, whether or not it is UTF-8.
+        for (const QByteArray& appImage : {QByteArray("/home/a/Meterwick.AppImage"),
+                                           QByteArray("/home/a/lat\xe9n/M.AppImage")}) {
+            qputenv("APPIMAGE", appImage);
+            QCOMPARE(AutostartLoginItem::currentProgram(), appImage);
+        }
         qunsetenv("APPIMAGE");
-        QCOMPARE(AutostartLoginItem::currentProgram(), QCoreApplication::applicationFilePath());
+        QCOMPARE(AutostartLoginItem::currentProgram(),
+                 QFile::encodeName(QCoreApplication::applicationFilePath()));
     }
 };
 

@@ -114,7 +114,7 @@ private slots:
         });
         QTest::newRow("the application itself, after an update")
             << Start([](const QString& program) {
-                   ProcessRelauncher::start(RelaunchRequest{program, {}});
+                   ProcessRelauncher::start(RelaunchRequest{QFile::encodeName(program), {}});
                });
     }
     void childrenGetTheStartingEnvironment() {

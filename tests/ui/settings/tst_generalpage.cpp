@@ -35,13 +35,12 @@ struct Harness {
     ~Harness() { SettingsTransfer::catchAlerts({}); }
     GeneralPage& open() {
         page = std::make_unique<GeneralPage>(
-            store,
-            GeneralPage::Services{realLoginItem ? realLoginItem : &loginItem, appSignals,
-                                  &relauncher, QStringLiteral("/opt/meterwick"),
-                                  [this] { ++welcomes; }, [this] { ++quits; }, &desktop, keyLayout,
-                                  [this] {
-                                      return tray;
-                                  }});
+            store, GeneralPage::Services{realLoginItem ? realLoginItem : &loginItem, appSignals,
+                                         &relauncher, [this] { ++welcomes; }, [this] { ++quits; },
+                                         &desktop, keyLayout,
+                                         [this] {
+                                             return tray;
+                                         }});
         page->show();
         return *page;
     }
@@ -308,14 +307,15 @@ private slots:
         h.kit.defaults().setInteger("refreshSpeed", 60);
         SettingsTransfer::answerNextFileDialog({});
         QTest::mouseClick(h.find<QPushButton>("importSettings"), Qt::LeftButton);
-        QVERIFY(h.relauncher.requests.isEmpty());
+        QCOMPARE(h.relauncher.restarts, 0);
         QCOMPARE(h.kit.defaults().integer("refreshSpeed"), 60);
 
         SettingsTransfer::answerNextFileDialog(path);
         QTest::mouseClick(h.find<QPushButton>("importSettings"), Qt::LeftButton);
         QTRY_COMPARE(h.kit.defaults().integer("refreshSpeed"), 300);
-        QCOMPARE(h.relauncher.requests.size(), 1);
-        QCOMPARE(h.relauncher.requests[0].program, QStringLiteral("/opt/meterwick"));
+        // This very program, as it was started.
+        QCOMPARE(h.relauncher.restarts, 1);
+        QVERIFY(h.relauncher.requests.isEmpty());
         QVERIFY(h.alerts.isEmpty());
 
         QFile text(dir.filePath("notes.txt"));
@@ -325,7 +325,7 @@ private slots:
         SettingsTransfer::answerNextFileDialog(text.fileName());
         page.transfer().importSettings();
         QTRY_COMPARE(h.alerts, QStringList{"That file isn't a Meterwick settings file."});
-        QCOMPARE(h.relauncher.requests.size(), 1);
+        QCOMPARE(h.relauncher.restarts, 1);
         QCOMPARE(h.kit.defaults().integer("refreshSpeed"), 300);
     }
 
@@ -382,7 +382,7 @@ private slots:
         QVERIFY2(h.alerts[0].startsWith("Couldn't import the settings.\n"),
                  qPrintable(h.alerts[0]));
         QVERIFY(h.alerts[0].size() > QStringLiteral("Couldn't import the settings.\n").size());
-        QVERIFY(h.relauncher.requests.isEmpty());
+        QCOMPARE(h.relauncher.restarts, 0);
         QCOMPARE(h.kit.defaults().integer("refreshSpeed"), 60);
         h.kit.defaults().flush();
         QCOMPARE(Defaults(h.kit.defaults().filePath()).integer("refreshSpeed"), 60);
@@ -423,7 +423,7 @@ private slots:
         page.transfer().importSettings();
         QTRY_COMPARE(h.alerts, QStringList{"That file isn't a Meterwick settings file."});
         QCOMPARE(h.kit.defaults().integer("refreshSpeed"), 300);
-        QVERIFY(h.relauncher.requests.isEmpty());
+        QCOMPARE(h.relauncher.restarts, 0);
     }
 
     // A name chosen without an extension gets ours, so that the import dialog lists the file.

@@ -4,6 +4,7 @@
 #include "app/AppEnvironment.h"
 #include "app/AppServices.h"
 #include "platform/ReplyEnd.h"
+#include "readers/ReadStop.h"
 
 #include <QApplication>
 
@@ -22,6 +23,8 @@ std::optional<RelaunchRequest> AppLife::run(const Launched& launched) {
             },
             Qt::QueuedConnection);
         QApplication::exec();
+        // A first read of a huge log would otherwise hold the end up for as long as it runs.
+        ReadStop::endEveryRead();
         // Replies still awaited would otherwise end when their manager goes, last, and resume
         // their callers into readers, sign-ins and services already freed.
         ReplyEnd::endEveryWait();

@@ -52,6 +52,13 @@ std::optional<qint64> declaredLength(const QNetworkReply& reply, const QByteArra
 
 }  // namespace
 
+bool answerCameWhole(const QNetworkReply& reply, const QByteArray& verb, qint64 received,
+                     const BodyDecoder* decoder) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const auto length = declaredLength(reply, verb, status);
+    return (!length || *length == received) && (!decoder || decoder->whole());
+}
+
 QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequest request,
                                     Clock& clock, HttpFetchOptions options) {
     if (!request.attribute(QNetworkRequest::RedirectPolicyAttribute).isValid()) {
@@ -167,10 +174,7 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
                 : QStringLiteral("the answer broke off: %1").arg(reply->errorString());
         co_return response;
     }
-    // Over HTTP/2 Qt reports no error for an answer that ends before its declared length; a
-    // compressed stream can stop before its end even where the length is right.
-    if (const auto length = declaredLength(*reply, options.verb, status.toInt());
-        (length && *length != state->received) || (state->decoder && !state->decoder->whole())) {
+    if (!answerCameWhole(*reply, options.verb, state->received, state->decoder.get())) {
         response.errorText = QStringLiteral("the answer was cut short");
         co_return response;
     }

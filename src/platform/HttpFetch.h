@@ -8,8 +8,10 @@
 
 #include <qcoro/qcorotask.h>
 
+class BodyDecoder;
 class Clock;
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // One HTTP exchange as the readers and the cloud database need it: the status and body of an
 // answer, or why there was none. The time-out bounds the whole exchange and runs on the
@@ -51,3 +53,11 @@ struct HttpFetchOptions {
 
 QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequest request,
                                     Clock& clock, HttpFetchOptions options = {});
+
+// Whether an answer that ended without an error came whole: its body (`received` bytes as they
+// came off the connection, before `decoder` decoded them) is as long as the answer declared,
+// and a compressed one reached the end of its stream. Over HTTP/2 Qt reports no error for an
+// answer that ends before its declared length, and a compressed stream can stop before its end
+// even where the length is right. `decoder` is null when no byte of body came.
+bool answerCameWhole(const QNetworkReply& reply, const QByteArray& verb, qint64 received,
+                     const BodyDecoder* decoder);

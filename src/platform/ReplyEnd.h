@@ -9,11 +9,11 @@
 // Waits until the reply has finished, has reported an error or is gone. The manager deletes its
 // replies when it goes away, and a wait that only listens for `finished` (resumed through a
 // queued call on the reply) would then stay suspended for good, keeping the whole chain of
-// callers with it. An error ends the wait too: when a reply reads on only as fast as its
-// reader reads (a read buffer size), Qt may report that it refused the answer (a decoder
-// refusing what would unpack past its limit) and never finish it. So a reply that has not
-// finished after the wait has reported an error; one that only reflects the answer's HTTP
-// status comes just before the end, and a caller that wants such an answer whole waits again.
+// callers with it. An error ends the wait too: after one that is not the answer's own (the
+// connection broke, the reply was aborted) no more of the body comes, so the caller can judge
+// what it has without waiting for Qt to wind the reply up. A reply that has not finished after
+// the wait has reported an error; one that only reflects the answer's HTTP status (404) comes
+// before the body, and a caller that wants such an answer whole waits again.
 // `finished` and errors resume through the event loop, so the caller never runs inside the
 // network code; a destroyed reply resumes at once, as nothing later would.
 //

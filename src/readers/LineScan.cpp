@@ -1,6 +1,7 @@
 #include "readers/LineScan.h"
 
 #include "readers/ByteScan.h"
+#include "readers/ReadStop.h"
 
 #include <QByteArray>
 
@@ -101,6 +102,11 @@ std::optional<Position> scan(int fd, Position from, quint64 size, QByteArrayView
     };
 
     while (readPos < size) {
+        // A quit ends a long read here rather than after the rest of the file.
+        if (ReadStop::stopped()) {
+            failed = true;
+            break;
+        }
         const qint64 want = static_cast<qint64>(std::min<quint64>(kBlockBytes, size - readPos));
         const qint64 n = readAt(fd, buf + carried, want, readPos);
         if (n < 0) {

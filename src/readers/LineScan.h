@@ -27,7 +27,8 @@ struct Position {
 // non-empty line when `marker` is empty), in file order, from `from` on up to byte `size` of
 // `fd`; lines longer than `longestLine` are skipped. Bytes before `from.scanned` are not read
 // again, except a wanted incomplete line once it ends. Returns where the scan got to, or nothing
-// when a read failed. The line passed on is valid only during the call.
+// when a read failed or reads were stopped (ReadStop) before the scan got to `size`. The line
+// passed on is valid only during the call.
 std::optional<Position> scan(int fd, Position from, quint64 size, QByteArrayView marker,
                              qint64 longestLine,
                              const std::function<void(QByteArrayView line)>& onLine);

@@ -1,5 +1,6 @@
 #include "services/UpdateFetch.h"
 
+#include "platform/BodyDecoder.h"
 #include "platform/Clock.h"
 #include "platform/HttpFetch.h"
 #include "platform/ReplyEnd.h"
@@ -7,6 +8,17 @@
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+
+#include <algorithm>
+
+namespace {
+
+// A compressed piece is decoded this much at a time before it goes to the sink: one that
+// unpacks to far more than it weighs (deflate reaches about 1000 to 1) never sits in memory
+// whole.
+constexpr qsizetype kDecodeSliceBytes = 4 * 1024;
+
+}  // namespace
 
 namespace UpdateFetch {
 
@@ -27,6 +39,9 @@ QCoro::Task<Result> run(QNetworkAccessManager& network, Clock& clock, QUrl url, 
     // one from https down to http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Decoded by us, as every request is: Qt's decoding reads a compressed answer that stops
+    // halfway as whole.
+    request.setRawHeader("Accept-Encoding", BodyDecoder::kAcceptedEncodings);
     QNetworkReply* reply = network.get(request);
     // Qt reads on only while this little waits unread: memory stays small whatever comes.
     reply->setReadBufferSize(kHttpReadBufferBytes);
@@ -34,22 +49,45 @@ QCoro::Task<Result> run(QNetworkAccessManager& network, Clock& clock, QUrl url, 
     const ReplyOwner owner{reply};
 
     struct State {
-        qint64 received = 0;
+        qint64 received = 0;  // as it came off the connection, before decoding
+        std::unique_ptr<BodyDecoder> decoder;
         QDateTime lastData;
         Result::Outcome cutOff = Result::Outcome::complete;
         bool writeFailed = false;
+        bool undecodable = false;
     };
     auto state = std::make_shared<State>();
     state->lastData = clock.now();
     auto drain = [reply, state, &sink, cap] {
+        if (state->cutOff != Result::Outcome::complete || state->writeFailed ||
+            state->undecodable) {
+            return;
+        }
         const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty()) {
+            return;
+        }
         state->received += chunk.size();
-        if (state->received > cap) {
-            state->cutOff = Result::Outcome::tooLarge;
+        if (!state->decoder) {
+            state->decoder =
+                std::make_unique<BodyDecoder>(reply->rawHeader("Content-Encoding"), cap);
+        }
+        for (qsizetype at = 0; at < chunk.size(); at += kDecodeSliceBytes) {
+            QByteArray decoded;
+            const BodyDecoder::State result = state->decoder->feed(
+                QByteArrayView(chunk).sliced(at, std::min(kDecodeSliceBytes, chunk.size() - at)),
+                decoded);
+            if (result == BodyDecoder::State::overLimit) {
+                state->cutOff = Result::Outcome::tooLarge;
+            } else if (result == BodyDecoder::State::undecodable) {
+                state->undecodable = true;
+            } else if (sink.write(decoded) != decoded.size()) {
+                state->writeFailed = true;
+            } else {
+                continue;
+            }
             reply->abort();
-        } else if (sink.write(chunk) != chunk.size()) {
-            state->writeFailed = true;
-            reply->abort();
+            return;
         }
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&clock, state, drain] {
@@ -88,6 +126,10 @@ QCoro::Task<Result> run(QNetworkAccessManager& network, Clock& clock, QUrl url, 
         co_return Result{Result::Outcome::timedOut,
                          QStringLiteral("The update server did not answer in time.")};
     }
+    if (state->undecodable) {
+        co_return Result{Result::Outcome::failed,
+                         QStringLiteral("The update server's answer could not be decoded.")};
+    }
     if (state->writeFailed) {
         co_return Result{
             Result::Outcome::failed,
@@ -100,6 +142,10 @@ QCoro::Task<Result> run(QNetworkAccessManager& network, Clock& clock, QUrl url, 
         co_return Result{
             Result::Outcome::failed,
             QStringLiteral("The update server could not be reached (%1).").arg(reason)};
+    }
+    if (!answerCameWhole(*reply, "GET", state->received, state->decoder.get())) {
+        co_return Result{Result::Outcome::failed,
+                         QStringLiteral("The update server's answer was cut short.")};
     }
     co_return Result{Result::Outcome::complete, {}};
 }

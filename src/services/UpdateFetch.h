@@ -14,9 +14,10 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // One download of the updater's: streamed into a device (so a large file never sits in
-// memory), cut off as soon as it passes its cap, given up when the server sends nothing for
-// kIdleSeconds or the whole download takes longer than its deadline, and stoppable from
-// outside.
+// memory), cut off as soon as it passes its cap (counted as decoded), given up when the server
+// sends nothing for kIdleSeconds or the whole download takes longer than its deadline, and
+// stoppable from outside. An answer that ends before its declared length, or whose compressed
+// stream stops before its end, failed: it was cut short, whatever its status said.
 namespace UpdateFetch {
 
 inline constexpr double kIdleSeconds = 30;

@@ -1,5 +1,6 @@
 #include "FakeClock.h"
 #include "FakeHttpServer.h"
+#include "Fixtures.h"
 #include "platform/BodyDecoder.h"
 #include "platform/HttpFetch.h"
 
@@ -610,6 +611,17 @@ private slots:
         QTest::newRow("deflate in zlib's form")
             << QByteArray(" Deflate ") << qCompress(QByteArray("{\"a\":1}")).mid(4)
             << int(State::going) << QByteArray("{\"a\":1}") << true;
+        // An answer as a server sent it under "deflate" without zlib's header.
+        const QByteArray bare = fixture("claude/oauth-usage.json.deflate");
+        QTest::newRow("deflate without zlib's header")
+            << QByteArray("deflate") << bare << int(State::going)
+            << fixture("claude/oauth-usage.json") << true;
+        QTest::newRow("deflate without zlib's header, garbage after its end")
+            << QByteArray("deflate") << bare + "garbage" << int(State::undecodable) << QByteArray()
+            << false;
+        QTest::newRow("deflate, neither form")
+            << QByteArray("deflate") << QByteArray("\xff\xff\xff\xff", 4) << int(State::undecodable)
+            << QByteArray() << false;
         QTest::newRow("an encoding not asked for")
             << QByteArray("br") << QByteArray("\x0b\x02\x80{}\x03", 6) << int(State::undecodable)
             << QByteArray() << false;
@@ -632,6 +644,23 @@ private slots:
             QCOMPARE(decoded, body);
         }
         QCOMPARE(decoder.whole(), whole);
+
+        // The same input as it may come off a connection, a byte at a time (each piece passed
+        // on at once), decodes the same way: the limit holds over all pieces.
+        BodyDecoder piecewise(encoding, kCap);
+        QByteArray joined;
+        BodyDecoder::State last = BodyDecoder::State::going;
+        for (qsizetype at = 0; at < input.size() && last == BodyDecoder::State::going; ++at) {
+            QByteArray piece;
+            last = piecewise.feed(QByteArrayView(input).sliced(at, 1), piece);
+            QVERIFY(piece.size() <= kCap + 1);
+            joined += piece;
+        }
+        QCOMPARE(int(last), state);
+        if (state == int(BodyDecoder::State::going)) {
+            QCOMPARE(joined, body);
+        }
+        QCOMPARE(piecewise.whole(), whole);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "readers/ByteScan.h"
 #include "readers/FileCache.h"
 #include "readers/LogFiles.h"
+#include "readers/ReadStop.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,6 +71,7 @@ class TestFileCache : public QObject {
 
 private slots:
     void init() { QVERIFY(dir_.isValid()); }
+    void cleanup() { ReadStop::allowReads(); }
 
     void partialLastLineWaitsForItsEnd_data() {
         QTest::addColumn<bool>("marked");
@@ -310,6 +312,46 @@ private slots:
         QCOMPARE(snapshots.size(), files.size());
         for (size_t i = 0; i < files.size(); ++i) {
             QCOMPARE(snapshots[i].entries, alone.entries(files[i].path, kMarked));
+        }
+    }
+
+    // A quit stops the reads in progress: each ends at its next block instead of reading the
+    // rest of its file, and nothing of what they read is kept, so the next read starts over.
+    void aStoppedReadEndsAtItsNextBlockAndKeepsNothing() {
+        constexpr int kFiles = 4;
+        constexpr int kLines = 16 * 256;  // lines of 1 KiB: 16 blocks of the scan
+        constexpr int kLinesPerBlock = 256;
+        std::vector<FileCache::File> files;
+        for (int f = 0; f < kFiles; ++f) {
+            const QString path = dir_.filePath(QStringLiteral("big%1.jsonl").arg(f));
+            QByteArray data;
+            for (int i = 0; i < kLines; ++i) {
+                const QByteArray number = "{\"n\":" + QByteArray::number(i);
+                data += number + QByteArray(1022 - number.size(), ' ') + "}\n";
+            }
+            write(path, data);
+            files.push_back({path, FileCache::inspect(path)});
+        }
+        std::atomic<int> parsed{0};
+        // The first line parsed stops every read, as a quit would while they run.
+        const FileCache::LineParser stopping{QByteArray("\"n\""), [&parsed](QByteArrayView line) {
+                                                 if (parsed++ == 0) {
+                                                     ReadStop::stopEveryRead();
+                                                 }
+                                                 return parseNumberLine(line);
+                                             }};
+        FileCache cache;
+        const std::vector<FileCache::Snapshot> stopped = cache.readAll(files, stopping, kFiles);
+        QVERIFY2(parsed <= kFiles * (kLinesPerBlock + 1), qPrintable(QString::number(parsed)));
+        for (size_t f = 0; f < files.size(); ++f) {
+            QVERIFY(stopped[f].entries.isEmpty());
+            QCOMPARE(stopped[f].scanned, quint64(0));
+            QVERIFY(!cache.current(files[f].path, files[f].state));
+        }
+
+        ReadStop::allowReads();
+        for (const FileCache::Snapshot& read : cache.readAll(files, kMarked, kFiles)) {
+            QCOMPARE(read.entries.size(), kLines);
         }
     }
 

@@ -1,6 +1,8 @@
+#include "FakeHttpServer.h"
 #include "FakeRelauncher.h"
 #include "FakeUpdateFeed.h"
 #include "FakeWorkspace.h"
+#include "Fixtures.h"
 #include "TestEnvironment.h"
 #include "model/ServiceAddresses.h"
 #include "platform/Consent.h"
@@ -458,6 +460,49 @@ private slots:
         t.clock.advance(step);
         QTRY_VERIFY(result.has_value());
         QCOMPARE(result->outcome, UpdateFetch::Result::Outcome::timedOut);
+    }
+
+    // Compressed answers are decoded as every request's are, and one whose stream stops before
+    // its end was cut short: it never counts as the file, whatever its status said.
+    void aCompressedAnswerIsDecodedAndACutOneFails_data() {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<bool>("complete");
+        const QByteArray gzipped = fixture("claude/oauth-usage.json.gz");
+        const QByteArray bare = fixture("claude/oauth-usage.json.deflate");
+        QTest::newRow("gzip") << QByteArray("gzip") << gzipped << true;
+        QTest::newRow("gzip, its first half")
+            << QByteArray("gzip") << gzipped.left(gzipped.size() / 2) << false;
+        QTest::newRow("deflate without zlib's header") << QByteArray("deflate") << bare << true;
+        QTest::newRow("deflate without zlib's header, its first half")
+            << QByteArray("deflate") << bare.left(bare.size() / 2) << false;
+    }
+    void aCompressedAnswerIsDecodedAndACutOneFails() {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, sent);
+        QFETCH(bool, complete);
+        TestEnvironment t;
+        FakeHttpServer server;
+        server.on("GET", QStringLiteral("/feed.json"),
+                  FakeHttpServer::Response{200, sent, {{"Content-Encoding", encoding}}, false});
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        QObject context;
+        std::optional<UpdateFetch::Result> result;
+        QCoro::connect(
+            UpdateFetch::run(t.network, t.clock,
+                             server.baseUrl().resolved(QUrl(QStringLiteral("/feed.json"))), sink,
+                             100000, UpdateFetch::kSmallFileSeconds,
+                             std::make_shared<UpdateFetch::Handle>()),
+            &context, [&result](UpdateFetch::Result r) { result = r; });
+        QTRY_VERIFY(result.has_value());
+        if (complete) {
+            QCOMPARE(result->outcome, UpdateFetch::Result::Outcome::complete);
+            QCOMPARE(sink.data(), fixture("claude/oauth-usage.json"));
+        } else {
+            QCOMPARE(result->outcome, UpdateFetch::Result::Outcome::failed);
+            QVERIFY2(result->error.contains(QLatin1String("cut short")), qPrintable(result->error));
+        }
     }
 
     void checksEverySixHoursWhileAutomatic() {

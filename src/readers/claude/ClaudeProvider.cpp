@@ -3,6 +3,7 @@
 #include "platform/Environment.h"
 #include "readers/LogChanges.h"
 #include "readers/LogFiles.h"
+#include "readers/ReadStop.h"
 
 #include <QDir>
 #include <QFile>
@@ -331,6 +332,7 @@ std::optional<QList<UsageEntry>> ClaudeProvider::entries(const QDateTime& cutoff
         return std::nullopt;
     }
 
+    const ReadStop::Reading reading;
     std::lock_guard lock(mutex_);
     State& state = *state_;
     if (!state.changes.update(roots, state.walked)) {
@@ -355,6 +357,10 @@ std::optional<QList<UsageEntry>> ClaudeProvider::entries(const QDateTime& cutoff
 
     const std::vector<FileCache::Snapshot>& snapshots =
         state.snapshotsOf(std::move(files), *cache_);
+    // Stopped partway: what was read is no count.
+    if (ReadStop::stopped()) {
+        return std::nullopt;
+    }
     if (state.sameSet(cutoffMs) && state.unchangedSince) {
         return state.merged;
     }

@@ -10,6 +10,7 @@
 #include "readers/FileCache.h"
 #include "readers/LineScan.h"
 #include "readers/LogFiles.h"
+#include "readers/ReadStop.h"
 #include "readers/codex/CodexLogParsing.h"
 
 #include <QDir>
@@ -104,9 +105,14 @@ QList<CodexProvider::SessionFile> CodexProvider::sessionFiles() const {
 }
 
 LimitsResult CodexProvider::localLimits(const QDateTime& now) const {
+    const ReadStop::Reading reading;
     const QList<SessionFile> files = sessionFiles();
     for (int i = 0; i < files.size() && i < kLocalFileLimit; ++i) {
         const auto rateLimits = lastRateLimits(files[i].path);
+        // Stopped partway: the last snapshot seen need not be the file's last.
+        if (ReadStop::stopped()) {
+            return {};
+        }
         if (!rateLimits) {
             continue;
         }
@@ -207,6 +213,7 @@ std::optional<QList<UsageEntry>> CodexProvider::entries(const QDateTime& cutoff)
     if (!QFileInfo::exists(codexHome())) {
         return std::nullopt;
     }
+    const ReadStop::Reading reading;
     const FileCache::LineParser parser{QByteArray(kCodexTokenCountMarker), parseCodexLogLine};
     QList<UsageEntry> entries;
     for (const SessionFile& file : sessionFiles()) {
@@ -217,6 +224,10 @@ std::optional<QList<UsageEntry>> CodexProvider::entries(const QDateTime& cutoff)
             if (entry.date >= cutoff) {
                 entries.append(entry);
             }
+        }
+        // Stopped partway: what was read is no count.
+        if (ReadStop::stopped()) {
+            return std::nullopt;
         }
     }
     return entries;

@@ -2,6 +2,7 @@
 #include "readers/ByteScan.h"
 #include "readers/InternetDate.h"
 #include "readers/LogFiles.h"
+#include "readers/ReadStop.h"
 #include "readers/claude/ClaudeProvider.h"
 
 #include <QDir>
@@ -391,6 +392,20 @@ private slots:
         }
         QCOMPARE(keys, (QList<UsageKey>{UsageKey::of("m|r"), UsageKey(), UsageKey::of("at|r"),
                                         UsageKey()}));
+    }
+
+    // A count made while a quit stops the reads is no count: it gives nothing rather than
+    // what it read so far, and the next count reads every file in full.
+    void aStoppedCountGivesNothing() {
+        TestEnvironment test;
+        test.writeHomeFile(QStringLiteral(".claude/projects/p/a.jsonl"),
+                           usageLine("m", "r", stamp(kNow.addSecs(-7200))) + "\n");
+        ClaudeProvider provider(test.home(), false, std::make_shared<FileCache>());
+        ReadStop::stopEveryRead();
+        const auto stopped = provider.entries(kNow.addDays(-7));
+        ReadStop::allowReads();
+        QVERIFY(!stopped);
+        QCOMPARE(provider.entries(kNow.addDays(-7))->size(), 1);
     }
 
     void onlyOldFilesGiveAnEmptyList() {

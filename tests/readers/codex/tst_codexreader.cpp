@@ -4,6 +4,7 @@
 #include "TestRun.h"
 #include "platform/DateCoding.h"
 #include "readers/DownloadedReaders.h"
+#include "readers/ReadStop.h"
 #include "readers/RemoteReader.h"
 #include "readers/codex/CodexLogParsing.h"
 #include "readers/codex/CodexProvider.h"
@@ -123,6 +124,30 @@ private slots:
         entries = provider.entries(cutoff);
         QCOMPARE(entries->size(), 2);
         QCOMPARE(entries->at(1).input, qint64(20));
+    }
+
+    // Reads that a quit stopped give no count and no limits, and the next read is whole.
+    void aStoppedReadGivesNothing() {
+        TestEnvironment t;
+        CodexProvider provider(*t.env, none_);
+        const QDateTime now = t.clock.now();
+        const QJsonObject usage{{"input_tokens", 10}, {"output_tokens", 1}};
+        const QJsonObject event{
+            {"timestamp", QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODateWithMs)},
+            {"payload", QJsonObject{{"type", "token_count"},
+                                    {"info", QJsonObject{{"last_token_usage", usage}}}}}};
+        t.writeHomeFile(
+            ".codex/sessions/2026/12/16/r.jsonl",
+            QJsonDocument(event).toJson(QJsonDocument::Compact) + "\n" +
+                snapshotLine(R"({"primary":{"used_percent":20,"window_minutes":300}})"));
+        ReadStop::stopEveryRead();
+        const auto stoppedEntries = provider.entries(now.addDays(-7));
+        const LimitsResult stoppedLimits = provider.localLimits(now);
+        ReadStop::allowReads();
+        QVERIFY(!stoppedEntries);
+        QVERIFY(stoppedLimits.bars.isEmpty());
+        QCOMPARE(provider.entries(now.addDays(-7))->size(), 1);
+        QCOMPARE(provider.localLimits(now).bars.size(), 1);
     }
 
     void windowLabels_data() {

@@ -14,7 +14,7 @@
 // and a huge file would fill the memory. So only what is a regular file is opened, without
 // blocking, the decision is made again on what was opened (a swap after a look changes
 // nothing), and it is read only up to a size cap.
-namespace HomeFile {
+namespace CappedFile {
 
 // Caps for the kinds we read.
 inline constexpr qint64 kLoginLimit = 1024 * 1024;        // credentials and auth files
@@ -40,4 +40,4 @@ std::optional<QByteArray> read(const QString& path, qint64 limit, Links links = 
 // `read` on the threads kept for these reads, for callers on the main thread.
 QFuture<std::optional<QByteArray>> readLater(const QString& path, qint64 limit);
 
-}  // namespace HomeFile
+}  // namespace CappedFile

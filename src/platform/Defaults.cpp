@@ -1,7 +1,7 @@
 #include "platform/Defaults.h"
 
+#include "platform/CappedFile.h"
 #include "platform/DateCoding.h"
-#include "platform/HomeFile.h"
 #include "platform/JsonNumbers.h"
 #include "platform/SafeFile.h"
 
@@ -83,7 +83,7 @@ void Defaults::reload() {
     // fill the memory, another user's link would have us read as ours, and then overwrite, a
     // file of the user's of their choosing. What is refused counts as damaged.
     const std::optional<QByteArray> bytes =
-        HomeFile::read(path_, HomeFile::kRecordLimit, HomeFile::Links::followOwn);
+        CappedFile::read(path_, CappedFile::kRecordLimit, CappedFile::Links::followOwn);
     const QJsonDocument document = bytes ? QJsonDocument::fromJson(*bytes) : QJsonDocument();
     // We never write an empty file: one that is empty was cut short, and is kept like any
     // other damaged file rather than silently read as a fresh start.

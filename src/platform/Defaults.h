@@ -27,7 +27,7 @@ class QTimer;
 // folder of 0700). A file that is a link of the user's own to a regular file of the user's own
 // (dotfiles kept elsewhere) stays a link: the file it leads to is replaced. A file that cannot
 // be parsed (an empty one included), and one that is not read at all (no regular file, larger
-// than HomeFile::kRecordLimit, or behind a link of another user's) reads as empty and is
+// than CappedFile::kRecordLimit, or behind a link of another user's) reads as empty and is
 // renamed aside to "<name>.corrupt-<UTC date>" first, so no later write destroys what it held.
 // An empty path gives a suite that lives in memory only.
 //

@@ -1,7 +1,7 @@
 #include "services/CrashReporter.h"
 
+#include "platform/CappedFile.h"
 #include "platform/Defaults.h"
-#include "platform/HomeFile.h"
 #include "platform/Paths.h"
 #include "platform/linux/CrashCapture.h"
 #include "services/DailyDiagnostics.h"
@@ -41,7 +41,7 @@ QList<PastCrash> readPastCrashes(const QString& folder) {
         // The capture writes regular files only: a link listed among them may lead to a pipe,
         // which would hold this thread for good.
         const std::optional<QByteArray> file =
-            HomeFile::read(files[i].filePath(), kMaxFileBytes, HomeFile::Links::refuse);
+            CappedFile::read(files[i].filePath(), kMaxFileBytes, CappedFile::Links::refuse);
         if (!file) {
             continue;
         }

@@ -2,7 +2,7 @@
 
 #include "model/ServiceAddresses.h"
 #include "model/SiteLabels.h"
-#include "platform/HomeFile.h"
+#include "platform/CappedFile.h"
 #include "platform/HttpFetch.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
@@ -70,7 +70,7 @@ void IconCache::moveIcons(const QString& from, const QString& to) {
         if (!QFileInfo::exists(iconFile(to, tool))) {
             // Copied, not renamed: the two folders may lie on different file systems. Only an
             // icon file itself: a link planted there could lead to any file of the user's.
-            if (const auto bytes = HomeFile::read(source, kMaxBytes, HomeFile::Links::refuse)) {
+            if (const auto bytes = CappedFile::read(source, kMaxBytes, CappedFile::Links::refuse)) {
                 if (SafeFile::replace(iconFile(to, tool), *bytes)) {
                     continue;
                 }
@@ -100,7 +100,7 @@ void IconCache::loadCached() {
     for (auto it = domains().cbegin(); it != domains().cend(); ++it) {
         // Only an icon file itself: a link planted here would be copied to the widgets.
         if (const auto bytes =
-                HomeFile::read(iconFile(dir_, it.key()), kMaxBytes, HomeFile::Links::refuse)) {
+                CappedFile::read(iconFile(dir_, it.key()), kMaxBytes, CappedFile::Links::refuse)) {
             const QImage image = readBounded(*bytes);
             if (!image.isNull()) {
                 publish(it.key(), image);

@@ -1,5 +1,5 @@
+#include "platform/CappedFile.h"
 #include "platform/Defaults.h"
-#include "platform/HomeFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -93,7 +93,7 @@ private slots:
         QTest::newRow("only white space") << QByteArray("\n  \n");
         // Far more than we ever write: not even read.
         QTest::newRow("past the cap") << QByteArray("{\"menuBarDisplayMode\": \"percent\"}") +
-                                             QByteArray(HomeFile::kRecordLimit, ' ');
+                                             QByteArray(CappedFile::kRecordLimit, ' ');
     }
     void damagedFileIsKeptAside() {
         QFETCH(QByteArray, damaged);

@@ -2,8 +2,8 @@
 #include "FullFolder.h"
 #include "PlantedFile.h"
 #include "model/ServiceAddresses.h"
+#include "platform/CappedFile.h"
 #include "platform/Defaults.h"
-#include "platform/HomeFile.h"
 #include "platform/Paths.h"
 #include "platform/SafeFile.h"
 #include "platform/linux/AutostartLoginItem.h"
@@ -315,19 +315,19 @@ private slots:
         QTemporaryDir folder;
         QString path;
         QByteArray content;  // what it would find, read
-        qint64 cap = HomeFile::kEntryLimit;
+        qint64 cap = CappedFile::kEntryLimit;
         std::function<bool()> read;  // whether it found the content
         if (reader == "settings") {
             path = folder.filePath("suite.json");
             content = "{\"refreshSpeed\": 300}";
-            cap = HomeFile::kRecordLimit;
+            cap = CappedFile::kRecordLimit;
             read = [&path] {
                 return Defaults(path).contains("refreshSpeed");
             };
         } else if (reader == "cookie record") {
             path = folder.filePath("cookies.json");
             content = "[{\"name\": \"session\", \"domain\": \"claude.ai\", \"path\": \"/\"}]";
-            cap = HomeFile::kRecordLimit;
+            cap = CappedFile::kRecordLimit;
             read = [&path] {
                 return !CookieRecord(path).entries().isEmpty();
             };

@@ -1,6 +1,6 @@
 #include "platform/linux/AutostartLoginItem.h"
 
-#include "platform/HomeFile.h"
+#include "platform/CappedFile.h"
 #include "platform/OwnStart.h"
 #include "platform/SafeFile.h"
 #include "platform/linux/DesktopEntry.h"
@@ -106,7 +106,7 @@ bool AutostartLoginItem::isOurs(const QByteArray& contents) const {
 std::optional<QByteArray> AutostartLoginItem::readEntry() const {
     // Anything may stand at its name: a pipe would hang the read, a link to a device fill the
     // memory.
-    return HomeFile::read(path(), HomeFile::kEntryLimit, HomeFile::Links::followOwn);
+    return CappedFile::read(path(), CappedFile::kEntryLimit, CappedFile::Links::followOwn);
 }
 
 bool AutostartLoginItem::isEnabled() const {

@@ -1,6 +1,6 @@
 #include "platform/linux/DesktopEntry.h"
 
-#include "platform/HomeFile.h"
+#include "platform/CappedFile.h"
 
 namespace {
 
@@ -181,7 +181,7 @@ QString execValue(const QStringList& command) {
 QStringList execCommandOfFile(const QString& path) {
     // Where an entry may be a link (the system's often are), to anything: only a regular file
     // of a desktop entry's size is read.
-    const std::optional<QByteArray> entry = HomeFile::read(path, HomeFile::kEntryLimit);
+    const std::optional<QByteArray> entry = CappedFile::read(path, CappedFile::kEntryLimit);
     return entry ? execCommand(*entry) : QStringList();
 }
 

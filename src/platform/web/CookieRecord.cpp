@@ -1,6 +1,6 @@
 #include "platform/web/CookieRecord.h"
 
-#include "platform/HomeFile.h"
+#include "platform/CappedFile.h"
 #include "platform/JsonNumbers.h"
 #include "platform/SafeFile.h"
 
@@ -73,7 +73,7 @@ void CookieRecord::load() {
     // A file we keep, but any file may stand at its name: what is no regular file of ours, or
     // is far larger than we write, is not read.
     const std::optional<QByteArray> bytes =
-        HomeFile::read(path_, HomeFile::kRecordLimit, HomeFile::Links::followOwn);
+        CappedFile::read(path_, CappedFile::kRecordLimit, CappedFile::Links::followOwn);
     if (!bytes) {
         return;
     }

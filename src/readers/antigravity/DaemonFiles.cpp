@@ -1,6 +1,6 @@
 #include "readers/antigravity/DaemonFiles.h"
 
-#include "platform/HomeFile.h"
+#include "platform/CappedFile.h"
 #include "platform/JsonNumbers.h"
 
 #include <QDir>
@@ -96,7 +96,7 @@ std::optional<LanguageServerCandidates> findDaemonInFiles(
 
     for (const QFileInfo& file : files) {
         const std::optional<QByteArray> bytes =
-            HomeFile::read(file.filePath(), HomeFile::kDaemonLimit);
+            CappedFile::read(file.filePath(), CappedFile::kDaemonLimit);
         if (!bytes) {
             continue;
         }

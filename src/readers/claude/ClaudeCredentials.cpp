@@ -1,7 +1,7 @@
 #include "readers/claude/ClaudeCredentials.h"
 
+#include "platform/CappedFile.h"
 #include "platform/Environment.h"
-#include "platform/HomeFile.h"
 #include "platform/SecretStore.h"
 
 #include <QDir>
@@ -30,7 +30,7 @@ QCoro::Task<Login> readLogin(const Environment& env, SecretStore& secrets, bool 
         const QString path = QDir(env.home).filePath(kFileBelowHome);
         // Named before awaiting: GCC 12 mishandles temporaries inside a co_await expression.
         QFuture<std::optional<QByteArray>> reading =
-            HomeFile::readLater(path, HomeFile::kLoginLimit);
+            CappedFile::readLater(path, CappedFile::kLoginLimit);
         data = co_await reading;
     }
     if (!data) {

@@ -1,10 +1,10 @@
 #include "readers/codex/CodexProvider.h"
 
 #include "model/ServiceAddresses.h"
+#include "platform/CappedFile.h"
 #include "platform/Clock.h"
 #include "platform/DateCoding.h"
 #include "platform/Environment.h"
-#include "platform/HomeFile.h"
 #include "platform/HttpFetch.h"
 #include "readers/DownloadedReaders.h"
 #include "readers/FileCache.h"
@@ -131,7 +131,7 @@ LimitsResult CodexProvider::localLimits(const QDateTime& now) const {
 
 QCoro::Task<std::optional<LimitsResult>> CodexProvider::fetchRemoteLimits(QDateTime now) {
     QFuture<std::optional<QByteArray>> reading =
-        HomeFile::readLater(codexHome() + QStringLiteral("/auth.json"), HomeFile::kLoginLimit);
+        CappedFile::readLater(codexHome() + QStringLiteral("/auth.json"), CappedFile::kLoginLimit);
     const std::optional<QByteArray> authBytes = co_await reading;
     if (!authBytes) {
         co_return std::nullopt;

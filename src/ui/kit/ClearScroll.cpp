@@ -1,46 +1,8 @@
 #include "ui/kit/ClearScroll.h"
 #include "ui/kit/ScrollFocusMark.h"
+#include "ui/kit/ScrollFollowsFocus.h"
 
-#include <QCoreApplication>
-#include <QFocusEvent>
 #include <QScrollArea>
-
-namespace {
-
-const char* const kFollowsFocus = "meterwickFollowsFocus";
-
-// Qt's own scroll area follows the focus only while Tab moves it between the area's own
-// controls: Tab from outside (a sidebar, a footer) lands on a control below the view and leaves
-// it there. Only the keys move the view: a click lands where the user sees, and focus that code
-// or the window's activation gives leaves the view where the user left it.
-class FocusFollower : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::FocusIn || !watched->isWidgetType()) {
-            return false;
-        }
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
-            reason != Qt::ShortcutFocusReason) {
-            return false;
-        }
-        auto* focus = static_cast<QWidget*>(watched);
-        // The innermost area first, so that each outer one sees where the inner one put it.
-        for (QWidget* up = focus->parentWidget(); up != nullptr; up = up->parentWidget()) {
-            auto* area = qobject_cast<QScrollArea*>(up);
-            if (area != nullptr && area->property(kFollowsFocus).toBool() &&
-                area->widget() != nullptr && area->widget()->isAncestorOf(focus)) {
-                area->ensureWidgetVisible(focus);
-            }
-        }
-        return false;
-    }
-};
-
-}  // namespace
 
 namespace ClearScroll {
 
@@ -49,12 +11,6 @@ void setWidget(QScrollArea* area, QWidget* content) {
     // After setWidget, which has just switched the content's filling on.
     content->setAutoFillBackground(false);
     area->viewport()->setAutoFillBackground(false);
-    area->setProperty(kFollowsFocus, true);
-    if (QCoreApplication* app = QCoreApplication::instance();
-        app != nullptr && !app->property(kFollowsFocus).toBool()) {
-        app->setProperty(kFollowsFocus, true);
-        app->installEventFilter(new FocusFollower(app));
-    }
 }
 
 QScrollArea* column(QWidget* content, QWidget* parent) {
@@ -63,6 +19,7 @@ QScrollArea* column(QWidget* content, QWidget* parent) {
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidget(area, content);
+    ScrollFollowsFocus::attach(area);
     ScrollFocusMark::attach(area);
     return area;
 }

@@ -8,14 +8,13 @@ class QWidget;
 // the dark look paints the palette's window grey between a panel's header and footer.
 namespace ClearScroll {
 
-// Puts `content` into `area` and clears every fill the scroll area would paint. From then on,
-// whenever the keyboard (Tab, Shift+Tab, a shortcut) moves the focus to a control inside it, the
-// area scrolls to that control, so that the focus and its mark never sit out of sight.
+// Puts `content` into `area` and clears every fill the scroll area would paint.
 void setWidget(QScrollArea* area, QWidget* content);
 
-// A page's column: `content` in a frameless area that scrolls up and down only and shows the
-// focus mark when Tab stops on it. Give `content` no parent before: taken into the area, it
-// comes after the area in the Tab order, as on screen.
+// A page's column: `content` in a frameless area that scrolls up and down only, follows the
+// keyboard focus (ScrollFollowsFocus) and shows the focus mark when Tab stops on it. Give
+// `content` no parent before: taken into the area, it comes after the area in the Tab order, as
+// on screen.
 QScrollArea* column(QWidget* content, QWidget* parent);
 
 }  // namespace ClearScroll

@@ -9,6 +9,7 @@
 #include "ui/kit/ClearScroll.h"
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
+#include "ui/kit/TabChain.h"
 #include "ui/kit/TextTint.h"
 #include "ui/onboarding/MenuBarHint.h"
 #include "ui/onboarding/ReadingGuide.h"
@@ -231,6 +232,9 @@ void OnboardingView::showStep(int step, bool animated) {
     // window opens) goes to the step, unmarked, as the body's was.
     auto* own = page->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
     body_->setFocusPolicy(own != nullptr ? Qt::NoFocus : Qt::StrongFocus);
+    // Taken into the window last, the step would come after the footer under it. Ordered once
+    // the body is a stop or not: around the cycle the footer would otherwise already follow it.
+    TabChain::order({page, skip_, back_, primary_});
     const QWidget* held = window()->focusWidget();
     if (own != nullptr && (held == nullptr || held == body_)) {
         own->setFocus(Qt::OtherFocusReason);

@@ -8,6 +8,7 @@
 #include "ui/kit/KitColors.h"
 #include "ui/kit/PaceView.h"
 #include "ui/kit/PanelIconButton.h"
+#include "ui/kit/ScrollFollowsFocus.h"
 #include "ui/kit/SymbolButton.h"
 #include "ui/panel/BestToolHeadline.h"
 #include "ui/panel/CardArea.h"
@@ -143,6 +144,7 @@ MenuContent::MenuContent(UsageStore& store, PanelServices services, QWidget* par
     column->addStretch(1);
 
     ClearScroll::setWidget(scroll_, stack_);
+    ScrollFollowsFocus::attach(scroll_);
     stack_->installEventFilter(this);
     layout->addWidget(scroll_);
 

@@ -62,11 +62,7 @@ QWidget* row(QWidget* parent, const QString& symbol, QLabel* text, QWidget* cont
 }  // namespace
 
 AlertsPage::AlertsPage(UsageStore& store, Services services, QWidget* parent)
-    : QWidget(parent),
-      store_(store),
-      services_(services),
-      warn_(new LevelStepper(kWarnMin, kWarnMax, 5, this)),
-      critical_(new LevelStepper(kCriticalMin, kCriticalMax, 1, this)) {
+    : QWidget(parent), store_(store), services_(services) {
     Defaults& defaults = store_.environment().defaults;
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -114,6 +110,8 @@ AlertsPage::AlertsPage(UsageStore& store, Services services, QWidget* parent)
     permission_ = denied;
 
     GroupedSection* levels = form->addSection(QStringLiteral("Warning levels"));
+    warn_ = new LevelStepper(kWarnMin, kWarnMax, 5, levels);
+    critical_ = new LevelStepper(kCriticalMin, kCriticalMax, 1, levels);
     warn_->setObjectName(kWarnKey);
     critical_->setObjectName(kCriticalKey);
     levels->addRow(QStringLiteral("First warning at"), warn_);

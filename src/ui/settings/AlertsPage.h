@@ -54,8 +54,8 @@ private:
 
     UsageStore& store_;
     Services services_;
-    LevelStepper* warn_;
-    LevelStepper* critical_;
+    LevelStepper* warn_ = nullptr;
+    LevelStepper* critical_ = nullptr;
     QLabel* warnLabel_ = nullptr;
     QLabel* criticalLabel_ = nullptr;
     QWidget* permission_ = nullptr;

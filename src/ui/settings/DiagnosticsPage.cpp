@@ -45,10 +45,6 @@ DiagnosticsPage::DiagnosticsPage(UsageStore& store, ReportProblemSheet::Sender s
       lastCheck_(plain(this)),
       cloud_(plain(this)),
       speed_(plain(this)),
-      check_(new QPushButton(QStringLiteral("Check Now"), this)),
-      copy_(new QPushButton(QStringLiteral("Copy Report"), this)),
-      report_(new QPushButton(QStringLiteral("Report a Problem…"), this)),
-      share_(new SettingsSwitch(this)),
       cloudConfigured_(PrivacyTexts::cloudConfigured(store.environment().defaults)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -91,6 +87,8 @@ DiagnosticsPage::DiagnosticsPage(UsageStore& store, ReportProblemSheet::Sender s
     overview->addRow(QStringLiteral("Cloud copy"), cloud_);
     overview->addRow(QStringLiteral("Refresh"), speed_);
     auto* buttons = new QWidget(overview);
+    check_ = new QPushButton(QStringLiteral("Check Now"), buttons);
+    copy_ = new QPushButton(QStringLiteral("Copy Report"), buttons);
     auto* buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 6, 0, 6);
     check_->setObjectName(QStringLiteral("checkNow"));
@@ -104,15 +102,17 @@ DiagnosticsPage::DiagnosticsPage(UsageStore& store, ReportProblemSheet::Sender s
 
     GroupedSection* sharing = form->addSection();
     sharing_ = sharing;
+    auto* reportRow = new QWidget(sharing);
+    report_ = new QPushButton(QStringLiteral("Report a Problem…"), reportRow);
     report_->setObjectName(QStringLiteral("reportProblem"));
     // Without a database a report could only fail: the footer says so before anyone writes one.
     report_->setEnabled(cloudConfigured_);
-    auto* reportRow = new QWidget(sharing);
     auto* reportLine = new QHBoxLayout(reportRow);
     reportLine->setContentsMargins(0, 6, 0, 6);
     reportLine->addWidget(report_);
     reportLine->addStretch();
     sharing->addRow(reportRow);
+    share_ = new SettingsSwitch(sharing);
     share_->setObjectName(QStringLiteral("shareDiagnostics"));
     sharing->addRow(PrivacyTexts::shareSwitch, share_);
     ViewBinding::bind(share_, BoolSetting(store.environment().defaults,

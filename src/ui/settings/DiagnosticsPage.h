@@ -53,10 +53,10 @@ private:
     QLabel* lastCheck_;
     QLabel* cloud_;
     QLabel* speed_;
-    QPushButton* check_;
-    QPushButton* copy_;
-    QPushButton* report_;
-    SettingsSwitch* share_;
+    QPushButton* check_ = nullptr;
+    QPushButton* copy_ = nullptr;
+    QPushButton* report_ = nullptr;
+    SettingsSwitch* share_ = nullptr;
     GroupedSection* sharing_ = nullptr;
     bool cloudConfigured_;  // read when the page is built, as the settings then stand
     QPointer<ReportProblemSheet> sheet_;

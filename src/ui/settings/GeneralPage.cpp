@@ -54,11 +54,7 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
       services_(std::move(services)),
       transfer_(std::make_unique<SettingsTransfer>(store.environment().defaults,
                                                    services_.relauncher, this)),
-      login_(new SettingsSwitch(this)),
       loginError_(new QLabel(this)),
-      speed_(new QComboBox(this)),
-      recorder_(new ShortcutRecorder(store.environment().defaults, services_.appSignals,
-                                     services_.keyLayout, this)),
       shortcutRefused_(new QLabel(this)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -66,6 +62,7 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
     outer->addWidget(form);
 
     GroupedSection* startup = form->addSection(QStringLiteral("Startup"));
+    login_ = new SettingsSwitch(startup);
     login_->setObjectName(QStringLiteral("launchAtLogin"));
     // Read once: a change made elsewhere shows when the page is built again.
     login_->setChecked(services_.loginItem && services_.loginItem->isEnabled());
@@ -104,6 +101,7 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
     connect(login_, &QAbstractButton::clicked, this, &GeneralPage::setLaunchAtLogin);
 
     GroupedSection* refresh = form->addSection(QStringLiteral("Refresh"));
+    speed_ = new QComboBox(refresh);
     speed_->setObjectName(QStringLiteral("refreshSpeed"));
     for (RefreshSpeed speed : SettingsEnums::allRefreshSpeeds()) {
         speed_->addItem(SettingsEnums::label(speed), SettingsEnums::seconds(speed));
@@ -141,6 +139,8 @@ GeneralPage::GeneralPage(UsageStore& store, Services services, QWidget* parent)
     recorderLine->setContentsMargins(0, 4, 0, 4);
     recorderLine->setSpacing(8);
     auto* shortcutLabel = new QLabel(QStringLiteral("Open the panel from anywhere"), shortcutRow);
+    recorder_ = new ShortcutRecorder(store_.environment().defaults, services_.appSignals,
+                                     services_.keyLayout, shortcutRow);
     shortcutLabel->setTextFormat(Qt::PlainText);
     shortcutLabel->setFont(KitFont::font(13));
     recorderLine->addWidget(shortcutLabel);

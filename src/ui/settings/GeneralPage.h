@@ -64,10 +64,10 @@ private:
     UsageStore& store_;
     Services services_;
     std::unique_ptr<SettingsTransfer> transfer_;
-    SettingsSwitch* login_;
+    SettingsSwitch* login_ = nullptr;
     QLabel* loginError_;
-    QComboBox* speed_;
-    ShortcutRecorder* recorder_;
+    QComboBox* speed_ = nullptr;
+    ShortcutRecorder* recorder_ = nullptr;
     QLabel* shortcutRefused_;
     QLabel* shortcutUnavailable_;
 };

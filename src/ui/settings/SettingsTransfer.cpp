@@ -1,6 +1,6 @@
 #include "ui/settings/SettingsTransfer.h"
 
-#include "platform/HomeFile.h"
+#include "platform/CappedFile.h"
 #include "platform/Relauncher.h"
 #include "platform/SafeFile.h"
 #include "services/SettingsBackup.h"
@@ -104,7 +104,7 @@ void SettingsTransfer::exportSettings() {
 void SettingsTransfer::importSettings() {
     chooseFile(false, [this](const QString& path) {
         // A pipe or a slow disk must not freeze the application: read elsewhere, decide here.
-        HomeFile::readLater(path, SettingsBackup::kMaxFileSize)
+        CappedFile::readLater(path, SettingsBackup::kMaxFileSize)
             .then(this, [this](const std::optional<QByteArray>& file) { finishImport(file); });
     });
 }

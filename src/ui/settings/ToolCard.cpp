@@ -8,6 +8,7 @@
 #include "ui/kit/KitColors.h"
 #include "ui/kit/KitFont.h"
 #include "ui/kit/Symbols.h"
+#include "ui/kit/TabChain.h"
 #include "ui/kit/TextTint.h"
 #include "ui/kit/ToolIcon.h"
 #include "ui/kit/ToolTipText.h"
@@ -159,6 +160,8 @@ ToolCard::ToolCard(const ToolInfo& tool, UsageStore& store, const SettingsServic
 
     divider_ = new SettingsDivider(Qt::Horizontal, this);
     column->addWidget(divider_);
+    // The sign-in's Cancel, made with the header's button, shows under the header.
+    TabChain::order({header_, waitRow_});
 
     if (!tool_.available) {
         auto* dim = new QGraphicsOpacityEffect(this);
@@ -280,6 +283,8 @@ void ToolCard::sync() {
     if (open && details_ == nullptr) {
         details_ = new ToolCardDetails(tool_, store_, services_, this);
         layout()->addWidget(details_);
+        // Made last, the details would come after every other card.
+        TabChain::order({header_, waitRow_, details_});
     } else if (!open && details_ != nullptr) {
         details_->hide();
         details_->deleteLater();

@@ -3,6 +3,7 @@
 #include "store/UsageStore.h"
 #include "ui/kit/ClearScroll.h"
 #include "ui/kit/KitFont.h"
+#include "ui/kit/TabChain.h"
 #include "ui/settings/SettingsPages.h"
 #include "ui/settings/ToolCard.h"
 
@@ -98,6 +99,14 @@ void ToolsPage::regroup() {
     place(connected_, groups.connected);
     place(notConnected_, groups.notConnected);
     heading_->setVisible(!groups.notConnected.isEmpty());
+    // Tab goes through the cards as they are shown, not as they were made.
+    QList<QWidget*> shown;
+    for (const QList<ToolInfo>& group : {groups.connected, groups.notConnected}) {
+        for (const ToolInfo& tool : group) {
+            shown.append(cards_.value(tool.id));
+        }
+    }
+    TabChain::order(shown);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -27,6 +28,8 @@ public:
     }
     QPointer<QDialog> dialog;
     bool shown = false;
+    // How many event loops ran at the press.
+    int loopsAtPress = -1;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -36,8 +39,9 @@ protected:
             dialog = shownDialog;
             QMetaObject::invokeMethod(
                 this,
-                [row = row_] {
-                    QAccessible::queryAccessibleInterface(row)->actionInterface()->doAction(
+                [this] {
+                    loopsAtPress = QThread::currentThread()->loopLevel();
+                    QAccessible::queryAccessibleInterface(row_)->actionInterface()->doAction(
                         QAccessibleActionInterface::pressAction());
                 },
                 Qt::QueuedConnection);
@@ -133,7 +137,8 @@ private slots:
 
     // A page chosen away while a dialog of the General page is up (a file dialog, or the alert
     // that ends an import) takes the dialog with it: nothing is freed twice, and the page chosen
-    // shows.
+    // shows. The dialog runs no event loop of its own: inside one, the page and the dialog would
+    // be deleted under the code that opened it and still waits for its answer.
     void choosingAwayFromAPageWithADialog_data() {
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("refusedFile");
@@ -159,9 +164,12 @@ private slots:
             SettingsTransfer::answerNextFileDialog(path);
         }
         PressWhenADialogShows press(view.row(SettingsView::Page::alerts));
+        // The test's wait processes events without a loop of its own.
+        const int loops = QThread::currentThread()->loopLevel();
         QTest::mouseClick(general->findChild<QPushButton*>(button), Qt::LeftButton);
         QTRY_VERIFY(general.isNull());
         QVERIFY(press.shown);
+        QCOMPARE(press.loopsAtPress, loops);
         QVERIFY(press.dialog.isNull());
         QCOMPARE(view.shownPage(), SettingsView::Page::alerts);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);

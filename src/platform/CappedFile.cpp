@@ -1,4 +1,4 @@
-#include "platform/HomeFile.h"
+#include "platform/CappedFile.h"
 
 #include "platform/OwnLink.h"
 
@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace HomeFile {
+namespace CappedFile {
 
 namespace {
 
@@ -114,4 +114,4 @@ QFuture<std::optional<QByteArray>> readLater(const QString& path, qint64 limit) 
     return QtConcurrent::run(&pool(), [path, limit] { return read(path, limit); });
 }
 
-}  // namespace HomeFile
+}  // namespace CappedFile

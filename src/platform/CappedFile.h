@@ -6,14 +6,15 @@
 
 #include <optional>
 
-// Reading the files in the home folder: those other programs keep there (logins, daemon
-// notes, desktop entries) and our own (settings, records), which anyone may have replaced.
+// A capped read of a regular file, for every file whose name may hold anything: those other
+// programs keep in the home folder (logins, daemon notes, desktop entries), our own (settings,
+// records, crash reports), the system's desktop entries and a file the user picked to import.
 //
 // Such a name may hold anything: a FIFO or a link to a device would block a plain read for good,
 // and a huge file would fill the memory. So only what is a regular file is opened, without
 // blocking, the decision is made again on what was opened (a swap after a look changes
 // nothing), and it is read only up to a size cap.
-namespace HomeFile {
+namespace CappedFile {
 
 // Caps for the kinds we read.
 inline constexpr qint64 kLoginLimit = 1024 * 1024;        // credentials and auth files
@@ -39,4 +40,4 @@ std::optional<QByteArray> read(const QString& path, qint64 limit, Links links = 
 // `read` on the threads kept for these reads, for callers on the main thread.
 QFuture<std::optional<QByteArray>> readLater(const QString& path, qint64 limit);
 
-}  // namespace HomeFile
+}  // namespace CappedFile

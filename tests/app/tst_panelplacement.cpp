@@ -138,7 +138,9 @@ protected:
     }
 };
 
-// Where a window is each time it is shown.
+// Where a window is each time it is shown: its own place, which for the frameless panel is all
+// of it. (Its frame, worked out from the window manager's frame around it, can be 1 x 1 for a
+// moment when it is shown again before the window manager has framed it anew.)
 class ShowLog : public QObject {
 public:
     explicit ShowLog(QWidget& window) : window_(window) { window.installEventFilter(this); }
@@ -147,7 +149,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Show) {
-            places.append(window_.frameGeometry());
+            places.append(window_.geometry());
         }
         return false;
     }

@@ -31,6 +31,7 @@
 #include "ui/menubar/StatusItem.h"
 #include "ui/onboarding/Onboarding.h"
 #include "ui/panel/MenuContent.h"
+#include "ui/panel/PanelPlace.h"
 #include "ui/panel/PanelWindow.h"
 #include "ui/settings/SettingsWindow.h"
 #include "ui/settings/UpdateCheckDialog.h"
@@ -136,7 +137,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     trayIcon_ = std::make_unique<TrayIcon>(bus);
     connect(trayIcon_.get(), &TrayIcon::activated, this, [this](std::optional<QPoint> position) {
         // Kept for later openings only where the pointer is known to be on the tray.
-        lastTrayClick_ = position ? position : TrayIcon::trustedPointer();
+        lastTrayClick_ = PanelPlace::trayClick(position ? position : TrayIcon::trustedPointer());
         toggleAt(position ? position : std::optional<QPoint>(QCursor::pos()), true);
     });
     // Another tray (a host started anew, the item taken by another kind) may sit elsewhere.
@@ -268,10 +269,13 @@ void AppDelegate::toggle() {
 }
 
 std::optional<QPoint> AppDelegate::trayPlace() const {
-    if (lastTrayClick_) {
-        return lastTrayClick_;
+    const std::optional<QRect> icon = trayIcon_ ? trayIcon_->geometry() : std::nullopt;
+    // The bar (and the tray on it) may have moved since the click, or the screen changed size.
+    if (lastTrayClick_ && PanelPlace::stillOnTheBar(
+                              *lastTrayClick_, PanelPlace::screenAt(lastTrayClick_->at), icon)) {
+        return lastTrayClick_->at;
     }
-    if (const std::optional<QRect> icon = trayIcon_ ? trayIcon_->geometry() : std::nullopt) {
+    if (icon) {
         return icon->center();
     }
     // The panel finds the edge the desktop's bar is on.

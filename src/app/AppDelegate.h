@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/panel/PanelAccess.h"
+#include "ui/panel/PanelPlace.h"
 #include "ui/settings/SettingsServices.h"
 
 #include <QDateTime>
@@ -121,8 +122,8 @@ private:
     std::unique_ptr<Onboarding> onboarding_;
     std::unique_ptr<DesktopSignals> desktopSignals_;
     std::unique_ptr<ReducedMotion> reducedMotion_;
-    // Where the tray item was last clicked, in logical pixels.
-    std::optional<QPoint> lastTrayClick_;
+    // Where the tray item was last clicked, with its screen as it was then.
+    std::optional<PanelPlace::TrayClick> lastTrayClick_;
     // The click that last closed the panel, whose tray activation must not open it again.
     std::unique_ptr<ClosingClick> closingClick_;
     QDateTime launchedAt_;

@@ -140,7 +140,9 @@ UsageStore::UsageStore(Environment& env, StoreServices services, Providers provi
     startSchedule();
 }
 
-UsageStore::~UsageStore() = default;
+UsageStore::~UsageStore() {
+    count_.waitForFinished();
+}
 
 UsageStore::Providers UsageStore::defaultProviders(std::shared_ptr<UsageProvider> claude,
                                                    std::shared_ptr<UsageProvider> codex,

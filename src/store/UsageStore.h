@@ -14,6 +14,7 @@
 #include "store/WidgetPush.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -268,6 +269,9 @@ private:
     QMap<QString, QDateTime> fetchedAt_;
     QMap<QString, int> loggedOutStrikes_;
     bool counting_ = false;
+    // The count on the pool reads through the providers, which use the environment the store
+    // was given: the store waits for it as it goes, since the environment may go right after.
+    QFuture<QList<ProviderReport>> count_;
     bool refreshAgain_ = false;
     AfterEffectProbe afterEffectProbe_;
     ReadGenerations generations_;

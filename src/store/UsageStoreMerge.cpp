@@ -259,6 +259,7 @@ void UsageStore::countTokens(Providers providers) {
         applyReports(watcher->result());
     });
     watcher->setFuture(counting);
+    count_ = counting;
 }
 
 void UsageStore::applyReports(const QList<ProviderReport>& counted) {

@@ -123,7 +123,9 @@ protected:
     }
 };
 
-// Where a window is each time it is shown.
+// Where a window is each time it is shown: its own place, which for the frameless panel is all
+// of it. (Its frame, worked out from the window manager's frame around it, can be 1 x 1 for a
+// moment when it is shown again before the window manager has framed it anew.)
 class ShowLog : public QObject {
 public:
     explicit ShowLog(QWidget& window) : window_(window) { window.installEventFilter(this); }
@@ -132,7 +134,7 @@ public:
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Show) {
-            places.append(window_.frameGeometry());
+            places.append(window_.geometry());
         }
         return false;
     }
@@ -268,36 +270,60 @@ private slots:
     }
 
     // Openings that come with no click of their own (the menu's "Open Meterwick", the hot key,
-    // the openPanel signal) put the panel by the tray too: by the last click on the item, else
-    // in the corner by the desktop's bar (the side its work area leaves out), else in the top
-    // right corner. The pointer is elsewhere meanwhile.
+    // the openPanel signal) put the panel by the tray too: by the last click on the item while
+    // the bar that holds it stays where it was, else in the corner by the desktop's bar (the
+    // side its work area leaves out), else in the top right corner. The pointer is elsewhere
+    // meanwhile.
     void openingsWithoutAClick_data() {
         QTest::addColumn<QString>("opening");
         QTest::addColumn<QPointF>("click");  // share of the screen's width and height; none if < 0
         QTest::addColumn<int>("bar");        // the Qt::Edge of the desktop's bar; 0: none
+        QTest::addColumn<int>("movedTo");    // the edge the bar moves to after the click; 0: none
         const QPointF none(-1, -1);
         QTest::newRow("menu row after a click at the bottom")
-            << "menu row" << QPointF(0.9, 0.995) << 0;
+            << "menu row" << QPointF(0.9, 0.995) << 0 << 0;
         QTest::newRow("openPanel signal after a click at the top")
-            << "openPanel" << QPointF(0.3, 0.01) << 0;
+            << "openPanel" << QPointF(0.3, 0.01) << 0 << 0;
         QTest::newRow("hot key after a click at the bottom")
-            << "hot key" << QPointF(0.9, 0.995) << 0;
-        QTest::newRow("menu row, a bar at the bottom") << "menu row" << none << int(Qt::BottomEdge);
-        QTest::newRow("hot key, a bar at the bottom") << "hot key" << none << int(Qt::BottomEdge);
+            << "hot key" << QPointF(0.9, 0.995) << 0 << 0;
+        QTest::newRow("hot key after a click on a bar at the bottom")
+            << "hot key" << QPointF(0.5, 0.995) << int(Qt::BottomEdge) << 0;
+        QTest::newRow("openPanel signal after a click on a bar at the bottom moved to the top")
+            << "openPanel" << QPointF(0.5, 0.995) << int(Qt::BottomEdge) << int(Qt::TopEdge);
+        QTest::newRow("menu row, a bar at the bottom")
+            << "menu row" << none << int(Qt::BottomEdge) << 0;
+        QTest::newRow("hot key, a bar at the bottom")
+            << "hot key" << none << int(Qt::BottomEdge) << 0;
         QTest::newRow("openPanel signal, a bar at the top")
-            << "openPanel" << none << int(Qt::TopEdge);
-        QTest::newRow("hot key, no bar") << "hot key" << none << 0;
+            << "openPanel" << none << int(Qt::TopEdge) << 0;
+        QTest::newRow("hot key, no bar") << "hot key" << none << 0 << 0;
     }
     void openingsWithoutAClick() {
         QFETCH(QString, opening);
         QFETCH(QPointF, click);
         QFETCH(int, bar);
+        QFETCH(int, movedTo);
         // A window manager just started may be slow to take windows in on a busy machine: the
         // waits end as soon as it has.
         constexpr int kManagerWait = 30000;
         QScreen* screen = QGuiApplication::primaryScreen();
         RealWindowManager manager;
         std::unique_ptr<DesktopBar> desktopBar;
+        const auto reserved = [&](int edge) {
+            const QRect whole = screen->geometry();
+            const QRect area = screen->availableGeometry();
+            return edge == Qt::TopEdge
+                       ? area.top() > whole.top() && area.bottom() == whole.bottom()
+                       : area.top() == whole.top() && area.bottom() < whole.bottom();
+        };
+        const auto workArea = [] {
+            const QRect area = RealWindowManager::workArea();
+            return QStringLiteral("work area %1,%2 %3x%4")
+                .arg(area.x())
+                .arg(area.y())
+                .arg(area.width())
+                .arg(area.height());
+        };
         if (bar != 0) {
             // A window manager that has gone leaves its work area on the root window: it is
             // not this one's.
@@ -308,27 +334,13 @@ private slots:
             // starts.
             desktopBar = std::make_unique<DesktopBar>(Qt::Edge(bar));
             manager.start();
-            const auto reserved = [&] {
-                const QRect whole = screen->geometry();
-                const QRect area = screen->availableGeometry();
-                return bar == Qt::TopEdge
-                           ? area.top() > whole.top() && area.bottom() == whole.bottom()
-                           : area.top() == whole.top() && area.bottom() < whole.bottom();
-            };
-            QTRY_VERIFY2_WITH_TIMEOUT(reserved(),
-                                      qPrintable(QStringLiteral("work area %1,%2 %3x%4")
-                                                     .arg(RealWindowManager::workArea().x())
-                                                     .arg(RealWindowManager::workArea().y())
-                                                     .arg(RealWindowManager::workArea().width())
-                                                     .arg(RealWindowManager::workArea().height())),
-                                      kManagerWait);
+            QTRY_VERIFY2_WITH_TIMEOUT(reserved(bar), qPrintable(workArea()), kManagerWait);
         }
         tray_.start();
         App app;
         QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
         PanelWindow& panel = app.delegate->panel();
         const QRect logical = screen->geometry();
-        const QRect available = screen->availableGeometry();
         const bool clicked = click.x() >= 0;
         const QPoint at(int(logical.width() * click.x()), int(logical.height() * click.y()));
         if (clicked) {
@@ -338,6 +350,13 @@ private slots:
             panel.hide();
             QTRY_VERIFY(!panel.isVisible());
         }
+        if (movedTo != 0) {
+            // The bar goes, and comes back at the other edge with the tray on it.
+            desktopBar.reset();
+            desktopBar = std::make_unique<DesktopBar>(Qt::Edge(movedTo));
+            QTRY_VERIFY2_WITH_TIMEOUT(reserved(movedTo), qPrintable(workArea()), kManagerWait);
+        }
+        const QRect available = screen->availableGeometry();
         QCursor::setPos(screen, logical.center());
         QTRY_COMPARE(QCursor::pos(screen), logical.center());
         ShowLog shown(panel);
@@ -368,16 +387,20 @@ private slots:
             if (!available.contains(frame)) {
                 return seen;
             }
-            if (clicked) {
+            if (clicked && movedTo == 0) {
                 const bool below = at.y() < logical.center().y();
-                const int gap = below ? frame.top() - at.y() : at.y() - frame.bottom();
+                // A click on a bar's strip: the panel stays out of it, as near as it can.
+                const int y = qBound(available.top(), at.y(), available.bottom());
+                const int gap = below ? frame.top() - y : y - frame.bottom();
                 const bool byTheClick =
                     gap >= 0 && gap <= 12 && frame.left() <= at.x() && at.x() <= frame.right();
                 return byTheClick ? QString() : seen;
             }
             const bool atTheRight = available.right() - frame.right() <= 12;
-            const bool byTheBar = bar == Qt::BottomEdge ? available.bottom() - frame.bottom() <= 12
-                                                        : frame.top() - available.top() <= 12;
+            const int barNow = movedTo != 0 ? movedTo : bar;
+            const bool byTheBar = barNow == Qt::BottomEdge
+                                      ? available.bottom() - frame.bottom() <= 12
+                                      : frame.top() - available.top() <= 12;
             return atTheRight && byTheBar ? QString() : seen;
         };
         QVERIFY2(misplaced().isEmpty(), qPrintable(misplaced()));

@@ -4,6 +4,7 @@
 #include "platform/linux/X11WindowState.h"
 #include "services/HotKey.h"
 #include "ui/onboarding/Onboarding.h"
+#include "ui/panel/PanelPlace.h"
 #include "ui/panel/PanelWindow.h"
 
 #include <QRegularExpression>
@@ -211,7 +212,7 @@ private slots:
                                         .arg(opening)
                                         .arg(panel.isVisible() ? "shown" : "hidden")
                                         .arg(dismissed.count())));
-            const QPoint place = PanelWindow::placement(
+            const QPoint place = PanelPlace::position(
                 panel.size(), available, lateTray ? std::optional<QPoint>(click) : std::nullopt);
             QTRY_VERIFY2(RealWindowManager::geometry(panel.winId()).topLeft() == place,
                          qPrintable(QStringLiteral("opening %1 at %2, its place %3,%4")

@@ -6,6 +6,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -388,6 +390,33 @@ private slots:
         QCOMPARE(h->report("claude")->limits, QList<LimitBar>{fakeBar("five_hour", 77)});
         h.refreshAndSettle();
         QCOMPARE(logs->calls.load(), before + 2);
+    }
+
+    // The count on the pool reads through the providers, which use the environment the store
+    // was given and which its owner frees right after it: a store that goes waits for its
+    // count, however late the read ends.
+    void aStoreThatGoesWaitsForItsCount() {
+        StoreTestKit h(StoreTestKit::scripted());
+        auto logs = std::make_shared<FakeUsageProvider>();
+        h.start({logs, std::make_shared<NoLogsProvider>("codex", "Codex"),
+                 std::make_shared<GrokProvider>(), std::make_shared<CursorProvider>()});
+        logs->blocking = true;
+        h->refresh();
+        QTRY_COMPARE(logs->inside.available(), 1);
+        const int before = logs->returned.load();
+        // The read ends only once the store is going.
+        std::atomic<bool> going{false};
+        std::thread release([&] {
+            while (!going.load()) {
+                std::this_thread::yield();
+            }
+            logs->gate.release();
+        });
+        going = true;
+        h.close();
+        const int after = logs->returned.load();
+        release.join();
+        QCOMPARE(after, before + 1);
     }
 };
 

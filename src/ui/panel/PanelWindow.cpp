@@ -7,6 +7,7 @@
 #include "ui/panel/MenuContent.h"
 #include "ui/panel/PanelChoice.h"
 #include "ui/panel/PanelLabel.h"
+#include "ui/panel/PanelPlace.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -21,7 +22,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int kGap = 8;
 constexpr Qt::WindowFlags kPopupFlags =
     Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 }  // namespace
@@ -110,44 +110,6 @@ void PanelWindow::setWindowMode(bool windowMode) {
     create();
 }
 
-QPoint PanelWindow::placement(QSize size, QRect available, std::optional<QPoint> anchor,
-                              Qt::Edge bar) {
-    QPoint position;
-    if (anchor) {
-        position.setX(anchor->x() - size.width() / 2);
-        const bool upperHalf = anchor->y() < available.center().y();
-        position.setY(upperHalf ? anchor->y() + kGap : anchor->y() - kGap - size.height());
-    } else {
-        const int left = available.left() + kGap;
-        const int right = available.right() + 1 - kGap - size.width();
-        const int top = available.top() + kGap;
-        const int bottom = available.bottom() + 1 - kGap - size.height();
-        position = QPoint(bar == Qt::LeftEdge ? left : right, bar == Qt::TopEdge ? top : bottom);
-    }
-    // Keep it on the screen, preferring the top left edge when it is larger than the screen.
-    position.setX(qMax(available.left(), qMin(position.x(), available.right() + 1 - size.width())));
-    position.setY(
-        qMax(available.top(), qMin(position.y(), available.bottom() + 1 - size.height())));
-    return position;
-}
-
-Qt::Edge PanelWindow::barEdge(QRect screen, QRect available) {
-    const int top = available.top() - screen.top();
-    const int bottom = screen.bottom() - available.bottom();
-    const int left = available.left() - screen.left();
-    const int right = screen.right() - available.right();
-    const auto thinner = [](int first, int second) {
-        return first > 0 && (second <= 0 || first <= second);
-    };
-    if (top > 0 || bottom > 0) {
-        return thinner(top, bottom) ? Qt::TopEdge : Qt::BottomEdge;
-    }
-    if (left > 0 || right > 0) {
-        return thinner(left, right) ? Qt::LeftEdge : Qt::RightEdge;
-    }
-    return Qt::TopEdge;
-}
-
 QList<QByteArray> PanelWindow::preferPlaceableWindows(QList<QByteArray> arguments) {
     const bool chosen = !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ||
                         arguments.contains("-platform") || arguments.contains("--platform");
@@ -185,8 +147,8 @@ void PanelWindow::place(std::optional<QPoint> anchor) {
         return;
     }
     const QRect available = screen->availableGeometry();
-    const Qt::Edge bar = barEdge(screen->geometry(), available);
-    const QPoint position = placement(size(), available, anchor, bar);
+    const Qt::Edge bar = PanelPlace::barEdge(screen->geometry(), available);
+    const QPoint position = PanelPlace::position(size(), available, anchor, bar);
     keepsBottom_ = anchor ? anchor->y() >= available.center().y() : bar != Qt::TopEdge;
     bottom_ = position.y() + height();
     // The native window exists from here on, so the position is its own from the first show

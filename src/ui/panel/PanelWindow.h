@@ -34,7 +34,7 @@ public:
 
     // Shows the panel near `anchor` (a point on screen in logical pixels, such as the tray
     // icon), on the screen that holds it, or, when there is none, in the corner of the screen
-    // under the pointer by the bar the desktop keeps there (see barEdge), and gives it the focus.
+    // under the pointer by the bar the desktop keeps there (PanelPlace), and gives it the focus.
     // It is placed before it is first shown, so the window manager never puts it elsewhere, and
     // it has no taskbar or pager entry. Open, it closes when the focus goes elsewhere, on a
     // press of a pointer button anywhere outside it, or on Escape.
@@ -50,18 +50,6 @@ public:
     // Changes that line, as the way to reopen the panel changes while the window is open.
     void setHowToReopen(const QString& howToReopen);
     bool isShown() const { return isVisible(); }
-
-    // Where a panel of `size` goes inside `available`: centred under an anchor in the upper half
-    // of the screen, above one in the lower half; without one, in the corner by the desktop's
-    // bar on `bar` (the right end of a bar along the top or the bottom, the lower end of one
-    // down a side), the top right when there is none. Always inside `available`.
-    static QPoint placement(QSize size, QRect available, std::optional<QPoint> anchor,
-                            Qt::Edge bar = Qt::TopEdge);
-    // The screen edge where the desktop's bar, and so most likely its tray, sits: the side of
-    // `screen` its work area `available` leaves out (a bar's reserved strip). A bar along the
-    // top or the bottom wins over one down a side (a dock, which holds no tray), and of two the
-    // thinner (a dock again is the thicker); the top when nothing is reserved.
-    static Qt::Edge barEdge(QRect screen, QRect available);
 
     // Wayland lets no client place its own window: where an X server is at hand too, and the
     // user chose no platform, Qt is asked for X11. The choice is "-platform xcb" added to the

@@ -1,7 +1,8 @@
 // Measures what the tray item costs the desktop's tray host: the CPU share of the host (and of
 // any other process named, the session bus and the X server among them) over a watch without
 // the item, with the item shown and calm, and with the item blinking at the critical level;
-// beside them the share of this process. Meant to run on a desktop of its own, started by
+// beside them the share of this process. The watch without the item waits until the watched
+// processes have settled. Meant to run on a desktop of its own, started by
 // bench/tray-host-bench.sh. Prints one JSON line per watch.
 #include "BenchProbes.h"
 #include "StoreTestKit.h"
@@ -23,8 +24,10 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <numeric>
 
 #include <unistd.h>
 
@@ -106,6 +109,48 @@ bool waitUntil(const std::function<bool()>& done, double seconds) {
     return done();
 }
 
+// Waits until every watched process is idle, as far as a watch can tell: its share of a core
+// over kSettleWindow seconds has stayed within kSettleBand percentage points (or a tenth of
+// itself, for a busy process) over kSettleSamples windows in a row. A host that has just
+// started still lays out, loads and draws; a baseline taken meanwhile is too high, and what the
+// item adds then comes out too low, even below zero. Gives up after `limit` seconds; adds how
+// long it waited and whether all settled to `line`.
+void waitUntilSettled(const std::map<QString, qint64>& processes, double limit, QJsonObject& line) {
+    constexpr double kSettleWindow = 3.0;
+    constexpr int kSettleSamples = 3;
+    // Three windows of three seconds read CPU time in ticks of 10 ms: 0.33 points a tick.
+    constexpr double kSettleBand = 0.7;
+    std::map<QString, QList<double>> shares;
+    QElapsedTimer waited;
+    waited.start();
+    bool settled = false;
+    while (!settled && waited.elapsed() < limit * 1000) {
+        std::map<QString, double> before;
+        for (const auto& [name, pid] : processes) {
+            before[name] = treeCpuMs(pid);
+        }
+        QElapsedTimer window;
+        window.start();
+        waitUntil([] { return false; }, kSettleWindow);
+        const double elapsedMs = double(window.elapsed());
+        settled = true;
+        for (const auto& [name, pid] : processes) {
+            QList<double>& seen = shares[name];
+            seen.append((treeCpuMs(pid) - before[name]) * 100.0 / elapsedMs);
+            if (seen.size() < kSettleSamples) {
+                settled = false;
+                continue;
+            }
+            const QList<double> last = seen.mid(seen.size() - kSettleSamples);
+            const auto [low, high] = std::minmax_element(last.cbegin(), last.cend());
+            const double mean = std::accumulate(last.cbegin(), last.cend(), 0.0) / last.size();
+            settled = settled && *high - *low <= std::max(kSettleBand, mean / 10);
+        }
+    }
+    line.insert(QStringLiteral("settled"), settled);
+    line.insert(QStringLiteral("settleSeconds"), double(waited.elapsed()) / 1000.0);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -115,6 +160,10 @@ int main(int argc, char* argv[]) {
     parser.addHelpOption();
     parser.addOption({QStringLiteral("seconds"), QStringLiteral("How long each watch lasts."),
                       QStringLiteral("S"), QStringLiteral("20")});
+    parser.addOption({QStringLiteral("settle"),
+                      QStringLiteral("How long to wait at most for the watched processes to "
+                                     "settle before the watch without the item."),
+                      QStringLiteral("S"), QStringLiteral("180")});
     parser.addOption({QStringLiteral("watch"),
                       QStringLiteral("A process to watch, as NAME=PID (repeatable); the first "
                                      "is the tray host."),
@@ -137,6 +186,7 @@ int main(int argc, char* argv[]) {
     store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
 
     QJsonObject without{{QStringLiteral("pass"), QStringLiteral("withoutItem")}};
+    waitUntilSettled(processes, parser.value(QStringLiteral("settle")).toDouble(), without);
     watch(seconds, processes, without);
     print(without);
 

@@ -93,7 +93,7 @@ if [[ $host == gnome ]]; then
     sleep 3
     xdotool key Escape
 fi
-# The watcher is up before the shell has drawn its panel and calmed down.
-if [[ $host == xfce ]]; then sleep 3; else sleep 10; fi
+# The watcher is up before the shell has drawn its panel and calmed down: the benchmark waits
+# until the host, the bus and the X server are idle before its first watch.
 QT_QPA_PLATFORM=xcb "$bench" --seconds "$seconds" --watch host="$tray" --watch bus="$bus" \
     --watch xserver="$xserver"

@@ -2,6 +2,8 @@
 
 #include "platform/Clock.h"
 
+#include <QObject>
+
 #include <qcoro/qcorotask.h>
 
 #include <atomic>
@@ -19,11 +21,14 @@ struct TimeoutRace {
     std::atomic<bool> done{false};
     std::optional<T> value;
     std::coroutine_handle<> waiter;
+    // To the owner's end, while the race runs: a race that is over lets go of its fallback.
+    QMetaObject::Connection ownerGone;
 
     void deliver(T result) {
         if (done.exchange(true)) {
             return;
         }
+        QObject::disconnect(ownerGone);
         value = std::move(result);
         if (waiter) {
             std::exchange(waiter, {}).resume();
@@ -51,16 +56,32 @@ QCoro::Task<> timeoutWorker(std::shared_ptr<TimeoutRace<T>> race, QCoro::Task<T>
 
 }  // namespace detail
 
-// The operation's value, or `fallback` when `seconds` pass first on `clock`. Never fails.
+// The operation's value, or `fallback` when `seconds` pass first on `clock` or when `owner` (if
+// any) is destroyed first. Never fails.
 //
 // QCoro tasks start when they are made and cannot be cancelled, so an operation that loses the
 // race runs on to its end and its value is thrown away: whatever it does afterwards must not
 // depend on anyone still waiting for it. Both racers resume on the main thread; the timer fires
 // after the full time even when the operation answered long before (it then does nothing).
+//
+// An owner that goes ends the wait at once: a timer bound to it would never fire, and the
+// awaiting coroutine, with every caller waiting on it, would stay suspended for good. The caller
+// then resumes inside the owner's destruction, after the owner's QPointers have been cleared, so
+// it must check one before it touches the owner.
 template <typename T>
-QCoro::Task<T> withTimeout(Clock& clock, double seconds, T fallback, QCoro::Task<T> operation) {
+QCoro::Task<T> withTimeout(Clock& clock, double seconds, T fallback, QCoro::Task<T> operation,
+                           QObject* owner = nullptr) {
     auto race = std::make_shared<detail::TimeoutRace<T>>();
-    clock.callAfter(seconds, nullptr,
+    if (owner) {
+        race->ownerGone =
+            QObject::connect(owner, &QObject::destroyed,
+                             [weak = std::weak_ptr<detail::TimeoutRace<T>>(race), fallback] {
+                                 if (const auto racing = weak.lock()) {
+                                     racing->deliver(fallback);
+                                 }
+                             });
+    }
+    clock.callAfter(seconds, owner,
                     [race, fallback = std::move(fallback)] { race->deliver(fallback); });
     detail::timeoutWorker(race, std::move(operation));
     co_return co_await detail::TimeoutRaceAwaiter<T>{race.get()};

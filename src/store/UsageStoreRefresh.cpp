@@ -144,7 +144,7 @@ QCoro::Task<ToolReadResult> UsageStore::fetchTool(QString toolId, QSet<QString> 
             co_return ToolReadResult::empty();
         }
         co_return co_await withTimeout(clock, kReadTimeoutSeconds, ToolReadResult::timedOut(),
-                                       readAntigravity(services_.readers));
+                                       readAntigravity(services_.readers), this);
     }
     if (paused.contains(toolId)) {
         co_return ToolReadResult::empty();
@@ -155,8 +155,10 @@ QCoro::Task<ToolReadResult> UsageStore::fetchTool(QString toolId, QSet<QString> 
             : readWebsiteTool(
                   toolId, source,
                   toolId == ToolIds::codex ? std::optional<QString>(kCodexAppLabel) : std::nullopt);
+    // Ends with the store too: a read that never answers would otherwise keep the whole
+    // refresh waiting after its store has gone.
     co_return co_await withTimeout(clock, kReadTimeoutSeconds, ToolReadResult::timedOut(),
-                                   std::move(read));
+                                   std::move(read), this);
 }
 
 // The reads below may outlive the refresh that started them (a read cut off by the time-out runs

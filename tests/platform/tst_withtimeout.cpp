@@ -98,6 +98,30 @@ private slots:
         QCOMPARE(out, QStringList{QStringLiteral("now")});
     }
 
+    // An owner that goes ends the wait at once with the fallback (its timer would never fire);
+    // one that goes after the race is over hands out nothing more.
+    void theOwnerGoingEndsTheWait() {
+        FakeClock clock;
+        Gate gate;
+        QStringList out;
+        auto owner = std::make_unique<QObject>();
+        collect(withTimeout(clock, 25.0, QStringLiteral("gone"), gated(gate), owner.get()), out);
+        auto laterOwner = std::make_unique<QObject>();
+        collect(withTimeout(clock, 25.0, QStringLiteral("late"),
+                            after(clock, 1.0, QStringLiteral("answer")), laterOwner.get()),
+                out);
+        clock.advance(1);
+        QCOMPARE(out, QStringList{QStringLiteral("answer")});
+
+        owner.reset();
+        QCOMPARE(out, (QStringList{QStringLiteral("answer"), QStringLiteral("gone")}));
+        laterOwner.reset();
+        clock.advance(30);
+        gate.open(QStringLiteral("answer"));
+        QVERIFY(gate.finished);
+        QCOMPARE(out, (QStringList{QStringLiteral("answer"), QStringLiteral("gone")}));
+    }
+
     void racesDoNotShareTheirOnceFlag() {
         FakeClock clock;
         Gate slow;

@@ -237,6 +237,42 @@ private slots:
         QCOMPARE(h.fakes.log, QStringList());
     }
 
+    // A store goes while one of its reads never answers (a page that hangs): the refresh it
+    // started ends with it, and nothing of that refresh outlives the store (its tools among
+    // them). The reader then goes, and so the read it still held ends too.
+    void aStoreThatGoesEndsTheRefreshItStarted_data() {
+        QTest::addColumn<QString>("held");
+        QTest::newRow("Claude website") << QStringLiteral("claude");
+        QTest::newRow("Grok website") << QStringLiteral("grok");
+        QTest::newRow("Antigravity") << QStringLiteral("antigravity");
+    }
+    void aStoreThatGoesEndsTheRefreshItStarted() {
+        QFETCH(QString, held);
+        StoreTestKit h(StoreTestKit::scripted());
+        UsageStore::Providers tools = StoreFakes::toolsWithoutLogs(true);
+        QList<std::weak_ptr<UsageProvider>> watched;
+        for (const std::shared_ptr<UsageProvider>& tool : std::as_const(tools)) {
+            watched.append(tool);
+        }
+        h.start(std::exchange(tools, {}));
+        FakeToolReaders& readers = h.fakes.readers;
+        ScriptedCall<LimitsResult>& call = held == QStringLiteral("claude") ? readers.claude.fetches
+                                           : held == QStringLiteral("grok")
+                                               ? readers.web(QStringLiteral("grok")).fetches
+                                               : readers.antigravity;
+        call.hold();
+        h->refresh();
+        h.settle();
+        QCOMPARE(call.holding(), 1);
+        QVERIFY(h->checking());
+
+        h.close();
+        h.settle();
+        for (const std::weak_ptr<UsageProvider>& tool : std::as_const(watched)) {
+            QVERIFY(tool.expired());
+        }
+    }
+
     void skippedToolsAreNotRead_data() {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("notCalled");

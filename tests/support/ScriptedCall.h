@@ -13,11 +13,19 @@
 // The answers of one faked asynchronous call, scripted by a test: each call takes the next
 // scripted step (answer now, answer after some virtual seconds, or wait until the test releases
 // it), or the default answer when nothing is scripted. A held call that is never released never
-// answers, like a page that hangs.
+// answers while the fake lives, like a page that hangs; when the fake goes, it answers the
+// default, as a reader ends its waits when it goes.
 template <typename T>
 class ScriptedCall {
 public:
     ScriptedCall(Clock& clock, T fallback) : clock_(clock), default_(std::move(fallback)) {}
+    ScriptedCall(const ScriptedCall&) = delete;
+    ScriptedCall& operator=(const ScriptedCall&) = delete;
+    ~ScriptedCall() {
+        while (!held_.isEmpty()) {
+            release(default_);
+        }
+    }
 
     void setDefault(T value) { default_ = std::move(value); }
     void answer(T value) { script_.append(Step{std::move(value), 0, false}); }

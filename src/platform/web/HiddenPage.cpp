@@ -11,8 +11,9 @@ HiddenPage::HiddenPage(WebProfile& profile, QUrl home, QObject* parent)
     : QObject(parent), profile_(profile), home_(std::move(home)) {}
 
 HiddenPage::~HiddenPage() {
-    // The page must go before the profile it belongs to.
-    delete page_;
+    // The page must go before the profile it belongs to. Its waiters are let go now, while all
+    // they use still exists: nothing would wake them later once the app quits.
+    close();
 }
 
 QUrl HiddenPage::url() const {
@@ -86,9 +87,12 @@ void HiddenPage::close() {
     loaded_ = false;
     loadStarted_ = QDateTime();
     deadline_ = nullptr;  // the page's own
-    // The page before the bridge that talks to it; the bridge ends the scripts still waiting.
+    // The page before the bridge that talks to it; the bridge then ends the scripts still
+    // waiting. Whoever resumes finds the page already closed.
     delete std::exchange(page_, nullptr);
-    delete std::exchange(bridge_, nullptr);
+    ScriptBridge* bridge = std::exchange(bridge_, nullptr);
+    bridge->endScripts();
+    delete bridge;
     resumeWaiters();
 }
 

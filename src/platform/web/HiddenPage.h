@@ -27,6 +27,8 @@ public:
     static constexpr double kScriptDeadline = 30.0;
 
     HiddenPage(WebProfile& profile, QUrl home, QObject* parent = nullptr);
+    // Ends every wait on the page there and then, as close() does: whoever waits resumes inside
+    // this destructor, so it must not touch the page's owner without checking that it is there.
     ~HiddenPage() override;
 
     const QUrl& home() const { return home_; }
@@ -46,8 +48,8 @@ public:
     // unmade: the next ensureLoaded() loads it anyway.
     void loadHome(bool restartClock);
 
-    // Drops the page and with it its renderer; loads and scripts under way end as failed. The
-    // next ensureLoaded() makes a new page.
+    // Drops the page and with it its renderer; loads and scripts under way end as failed, at
+    // once. The next ensureLoaded() makes a new page.
     void close();
 
     // Runs an injected script (the body of an async function) in the current document.

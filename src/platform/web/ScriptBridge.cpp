@@ -93,6 +93,16 @@ ScriptBridge::ScriptBridge(QWebEnginePage* page, Clock& clock, double deadlineSe
     page_->scripts().insert(script);
 }
 
+namespace {
+
+void endAll(const QHash<int, SharedOneShot<ScriptOutcome>>& waiting) {
+    for (const SharedOneShot<ScriptOutcome>& shot : waiting) {
+        shot->settle(ScriptOutcome::failure(QStringLiteral("The page was closed")));
+    }
+}
+
+}  // namespace
+
 ScriptBridge::~ScriptBridge() {
     // Resumed from the event loop, not from inside the destruction of whatever owns the bridge.
     const QHash<int, SharedOneShot<ScriptOutcome>> waiting = std::exchange(pending_, {});
@@ -100,13 +110,12 @@ ScriptBridge::~ScriptBridge() {
         return;
     }
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [waiting] {
-            for (const SharedOneShot<ScriptOutcome>& shot : waiting) {
-                shot->settle(ScriptOutcome::failure(QStringLiteral("The page was closed")));
-            }
-        },
-        Qt::QueuedConnection);
+        QCoreApplication::instance(), [waiting] { endAll(waiting); }, Qt::QueuedConnection);
+}
+
+void ScriptBridge::endScripts() {
+    // Taken first: a script resumed here may start another.
+    endAll(std::exchange(pending_, {}));
 }
 
 QCoro::Task<ScriptOutcome> ScriptBridge::run(const QString& body) {

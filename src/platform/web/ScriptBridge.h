@@ -44,6 +44,10 @@ public:
     // Scripts still waiting fail ("The page was closed"), from the event loop.
     ~ScriptBridge() override;
 
+    // Fails every script still waiting ("The page was closed") here and now, for an owner that
+    // goes: after it, nothing might wake them (once the app quits, the event loop runs no more).
+    void endScripts();
+
     // Runs `body` as the body of an async function in the page's current document and returns
     // what it returns. Fails when the document cannot run scripts (no page loaded yet), when the
     // script throws, or when no answer came within the deadline (on the injected clock). A new

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QThread>
 
 #include <cmath>
@@ -45,16 +46,21 @@ QCoro::Task<LimitsResult> ClaudeOfficialUsage::fetchOfficialLimits(bool silent) 
         co_return LimitsResult::success(*bars_);
     }
     // One fetch at a time: later ones join it instead of asking again.
-    co_return co_await joinOrRun(flight_, [this, silent] { return fetchNow(silent); });
+    co_return co_await joinOrRun(&lifetime_, flight_, [this, silent] { return fetchNow(silent); });
 }
 
 QCoro::Task<std::optional<QString>> ClaudeOfficialUsage::readToken(bool silent) {
     // A keyring that never answers (an unlock prompt left open, a hung daemon) would otherwise
-    // hold this fetch, and every fetch that joins it, for the rest of the process.
+    // hold this fetch, and every fetch that joins it, for the rest of the process. It also ends
+    // when this object goes, which resumes the fetch while the object is being taken apart.
+    const QPointer<QObject> alive(&lifetime_);
     auto reading = ClaudeCredentials::readLogin(env_, secrets_, silent);
-    const ClaudeCredentials::Login login = co_await withTimeout(
-        env_.clock, kCredentialsTimeout, ClaudeCredentials::Login{}, std::move(reading));
-    token_ = login.token;
+    const ClaudeCredentials::Login login =
+        co_await withTimeout(env_.clock, kCredentialsTimeout, ClaudeCredentials::Login{},
+                             std::move(reading), &lifetime_);
+    if (alive) {
+        token_ = login.token;
+    }
     co_return login.plan;
 }
 
@@ -65,8 +71,12 @@ QCoro::Task<LimitsResult> ClaudeOfficialUsage::fetchNow(bool silent) {
         result.plan = plan;
         return result;
     };
+    const QPointer<QObject> alive(&lifetime_);
     if (!token_) {
         plan = co_await readToken(silent);
+        if (!alive) {
+            co_return LimitsResult::failure(OfficialUsageError::noLogin().toReadError());
+        }
         if (!token_) {
             co_return withPlan(fail(OfficialUsageError::noLogin()));
         }
@@ -77,6 +87,9 @@ QCoro::Task<LimitsResult> ClaudeOfficialUsage::fetchNow(bool silent) {
         // The token may have been renewed by Claude Code since we read it: read once more.
         token_.reset();
         plan = laterPlan(plan, co_await readToken(silent));
+        if (!alive) {
+            co_return LimitsResult::failure(OfficialUsageError::noLogin().toReadError());
+        }
         if (!token_) {
             co_return withPlan(fail(OfficialUsageError::noLogin()));
         }

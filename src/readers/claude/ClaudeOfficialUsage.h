@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -22,9 +23,10 @@ struct Environment;
 // Claude's limits from the Anthropic usage endpoint, read with Claude Code's own login.
 //
 // The application makes one for the whole process; its state lives in memory only and starts
-// empty. It and everything it is given must outlive its fetches. All calls on the main thread:
-// the request is asynchronous there, and only the credentials file is read on a worker thread,
-// so the state has a single owner and needs no lock.
+// empty. Everything it is given must outlive its fetches, and so must it while a request is
+// under way; a fetch still reading the login when it goes ends there and then, as no login.
+// All calls on the main thread: the request is asynchronous there, and only the credentials
+// file is read on a worker thread, so the state has a single owner and needs no lock.
 //
 // Waits: for 300 s after a success, and for the larger of 300 s and the server's Retry-After
 // (at most an hour) after a 429, a fetch returns the bars of the last success without asking,
@@ -77,4 +79,7 @@ private:
     QDateTime nextAllowed_;
     std::optional<QDateTime> fetchedAt_;
     std::shared_ptr<SharedFlight<LimitsResult>> flight_;
+    // Goes first when this object goes (declared last): its end ends the login read still
+    // waiting, which would otherwise wait for a timer that never fires once the app quits.
+    QObject lifetime_;
 };

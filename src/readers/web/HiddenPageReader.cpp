@@ -10,6 +10,12 @@
 #include <cmath>
 #include <limits>
 
+namespace {
+
+const QString kReaderGone = QStringLiteral("The page was closed");
+
+}  // namespace
+
 HiddenPageReader::HiddenPageReader(WebProfile& profile, QString toolId, QString site, QUrl home,
                                    QObject* parent)
     : QObject(parent),
@@ -19,6 +25,7 @@ HiddenPageReader::HiddenPageReader(WebProfile& profile, QString toolId, QString 
       page_(profile, std::move(home)) {}
 
 HiddenPageReader::~HiddenPageReader() {
+    lifetime_.reset();
     delete loginWindow_.data();
 }
 
@@ -38,15 +45,28 @@ QCoro::Task<LimitsResult> HiddenPageReader::fetch() {
         lastBars_.reset();
         co_return LimitsResult::failure(error(WebUsageError::Kind::notLoggedIn).toReadError());
     }
+    // The reader may go while the page makes this read wait (the app quits): the page lets the
+    // read go there and then, and it must not touch the reader any more.
+    const std::weak_ptr<const bool> alive = lifetime_;
     co_await page_.ensureLoaded();
+    if (alive.expired()) {
+        co_return LimitsResult::failure(ReadError::other(kReaderGone));
+    }
     const ScriptOutcome outcome = co_await page_.run(script());
+    if (alive.expired()) {
+        co_return LimitsResult::failure(ReadError::other(kReaderGone));
+    }
     co_return interpret(outcome);
 }
 
 QCoro::Task<bool> HiddenPageReader::storeSessionCookie(QNetworkCookie cookie) {
     // The engine hands a cookie to its network side, and reports it, only once that side is up;
     // a page that has loaded once brings it up. A bare page would leave the cookie pending.
+    const std::weak_ptr<const bool> alive = lifetime_;
     co_await page_.ensureLoaded();
+    if (alive.expired()) {
+        co_return false;
+    }
     const bool stored = co_await profile_.setCookie(
         cookie, page_.home().adjusted(QUrl::RemovePath | QUrl::RemoveQuery), kCookieWait);
     co_return stored;

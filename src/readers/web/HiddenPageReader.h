@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 
 class WebProfile;
@@ -85,4 +86,7 @@ private:
     std::optional<QDateTime> fetchedAt_;
     QDateTime nextAllowed_;  // invalid: the distant past
     QPointer<LoginWindow> loginWindow_;
+    // Gone once the reader's destruction has begun: the page then ends the reads still waiting
+    // on it (a QPointer to the reader would still be set while its members go).
+    std::shared_ptr<const bool> lifetime_ = std::make_shared<const bool>(true);
 };

@@ -382,6 +382,25 @@ private slots:
         QCOMPARE(world.secrets.heldCalls(), 0);
     }
 
+    // A reader that goes while the keyring holds its login read (the app quits) ends that
+    // fetch, and the one that joined it, there and then: the read's time-out would never come.
+    // The keyring's late answer then finds nothing to touch.
+    void aReaderThatGoesEndsItsLoginRead() {
+        World world;
+        world.secrets.holdFinds = true;
+        auto first = world.reader->fetchOfficialLimits(false);
+        auto second = world.reader->fetchOfficialLimits(true);
+        QCOMPARE(world.secrets.finds.size(), 1);
+        world.reader.reset();
+        QVERIFY(first.isReady());
+        QCOMPARE(runTask(std::move(first)).error->kind, ReadError::Kind::noLogin);
+        QCOMPARE(runTask(std::move(second)).error->kind, ReadError::Kind::noLogin);
+        world.t.clock.advance(ClaudeOfficialUsage::kCredentialsTimeout);
+        world.secrets.releaseHeld();
+        QCOMPARE(world.secrets.heldCalls(), 0);
+        QCOMPARE(world.requests(), 0);
+    }
+
     // A FIFO under the credentials file's name would block a plain open for good.
     void aCredentialsFileThatIsNotAFileIsNoLogin() {
         World world;

@@ -664,6 +664,38 @@ private slots:
         QVERIFY(errorText(ended) != "The page did not answer in time");
     }
 
+    // A reader that goes while a read waits on its page (the app quits) ends that read there
+    // and then, as failed, whether the page was still loading from a site that never answers
+    // or its script was still running: nothing would wake the read later, and what is left of
+    // it must not touch the reader.
+    void aReaderThatGoesEndsItsRead_data() {
+        QTest::addColumn<bool>("pageLoads");
+        QTest::newRow("page still loading") << false;
+        QTest::newRow("script still running") << true;
+    }
+    void aReaderThatGoesEndsItsRead() {
+        QFETCH(bool, pageLoads);
+        FakeHttpServer site;
+        site.on("GET", "/", pageLoads ? FakeSites::page("Slow") : Response::never());
+        site.on("GET", "/usage", Response::never());
+        WebProvider provider = readers_->providers().value("grok");
+        provider.home = site.baseUrl().resolved(QUrl("/"));
+        provider.script = QStringLiteral("await fetch('/usage'); return '{}';");
+        auto going = std::make_unique<WebUsage>(readers_->profile(), provider, downloaded_);
+        std::optional<LimitsResult> result;
+        auto read = [](HiddenPageReader& r, std::optional<LimitsResult>& out) -> QCoro::Task<> {
+            out = co_await r.fetch();
+        }(*going, result);
+        const QString waitsOn = pageLoads ? "/usage" : "/";
+        QVERIFY(QTest::qWaitFor([&] { return !site.requests(waitsOn).isEmpty(); }, 30000));
+        QVERIFY(!result);
+
+        going.reset();
+        QVERIFY(result);
+        QCOMPARE(errorText(*result), "The page was closed");
+        runTask(std::move(read));
+    }
+
     void scriptErrorsPassOn() {
         fresh("codex");
         route("codex", {get("/api/auth/session", R"({"accessToken":"t"})"),

@@ -13,7 +13,9 @@
 
 // One piece of work under way that later callers join instead of starting it again: they
 // `co_await finished()` and read `result()`. Joined callers go on from the event loop, after the
-// caller that did the work has returned. Main thread only.
+// caller that did the work has returned; when the work's object has gone they go on at once
+// instead, since the event loop may never run again (the app is being torn down). Main thread
+// only.
 template <typename T>
 class SharedFlight {
 public:
@@ -29,10 +31,14 @@ public:
         return Awaiter{*this};
     }
 
-    void finish(T result) {
+    void finish(T result, bool ownerGone = false) {
         result_ = std::move(result);
         done_ = true;
         for (const std::coroutine_handle<> waiter : std::exchange(waiters_, {})) {
+            if (ownerGone) {
+                waiter.resume();
+                continue;
+            }
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
         }
@@ -57,10 +63,11 @@ QCoro::Task<T> joinOrRun(std::shared_ptr<SharedFlight<T>>& slot, Work work, Slot
     const auto flight = std::make_shared<SharedFlight<T>>();
     slot = flight;
     T result = co_await work();
-    if (slotLives() && slot == flight) {
+    const bool lives = slotLives();
+    if (lives && slot == flight) {
         slot.reset();
     }
-    flight->finish(result);
+    flight->finish(result, !lives);
     co_return result;
 }
 
@@ -75,8 +82,8 @@ QCoro::Task<T> joinOrRun(std::shared_ptr<SharedFlight<T>>& slot, Work work) {
 }
 
 // The same for a member `slot` of `owner`, which may be destroyed while the work runs: the slot
-// is then left alone, and every caller gets what the work returned (the work itself must see
-// that its object has gone, see whileAlive).
+// is then left alone, and every caller gets what the work returned, the joined ones at once (the
+// work itself must see that its object has gone, see whileAlive).
 template <typename T, typename Work>
 QCoro::Task<T> joinOrRun(QObject* owner, std::shared_ptr<SharedFlight<T>>& slot, Work work) {
     return sharedflight::joinOrRun(slot, std::move(work),

@@ -54,6 +54,22 @@ QCoro::Task<> timeoutWorker(std::shared_ptr<TimeoutRace<T>> race, QCoro::Task<T>
     race->deliver(std::move(value));
 }
 
+// Starts the race of `operation` against `owner`'s end (when given), which delivers `fallback`.
+template <typename T>
+std::shared_ptr<TimeoutRace<T>> startRace(T fallback, QCoro::Task<T> operation, QObject* owner) {
+    auto race = std::make_shared<TimeoutRace<T>>();
+    if (owner) {
+        race->ownerGone = QObject::connect(owner, &QObject::destroyed,
+                                           [weak = std::weak_ptr<TimeoutRace<T>>(race), fallback] {
+                                               if (const auto racing = weak.lock()) {
+                                                   racing->deliver(fallback);
+                                               }
+                                           });
+    }
+    timeoutWorker(race, std::move(operation));
+    return race;
+}
+
 }  // namespace detail
 
 // The operation's value, or `fallback` when `seconds` pass first on `clock` or when `owner` (if
@@ -71,18 +87,17 @@ QCoro::Task<> timeoutWorker(std::shared_ptr<TimeoutRace<T>> race, QCoro::Task<T>
 template <typename T>
 QCoro::Task<T> withTimeout(Clock& clock, double seconds, T fallback, QCoro::Task<T> operation,
                            QObject* owner = nullptr) {
-    auto race = std::make_shared<detail::TimeoutRace<T>>();
-    if (owner) {
-        race->ownerGone =
-            QObject::connect(owner, &QObject::destroyed,
-                             [weak = std::weak_ptr<detail::TimeoutRace<T>>(race), fallback] {
-                                 if (const auto racing = weak.lock()) {
-                                     racing->deliver(fallback);
-                                 }
-                             });
-    }
+    auto race = detail::startRace(fallback, std::move(operation), owner);
     clock.callAfter(seconds, owner,
                     [race, fallback = std::move(fallback)] { race->deliver(fallback); });
-    detail::timeoutWorker(race, std::move(operation));
+    co_return co_await detail::TimeoutRaceAwaiter<T>{race.get()};
+}
+
+// The operation's value, or `fallback` as soon as `owner` is destroyed first: for a wait that has
+// no time limit of its own (a keyring read) but must not outlive its owner. As for withTimeout,
+// the caller then resumes inside the owner's destruction, and the operation runs on to its end.
+template <typename T>
+QCoro::Task<T> untilOwnerGone(QObject* owner, T fallback, QCoro::Task<T> operation) {
+    auto race = detail::startRace(std::move(fallback), std::move(operation), owner);
     co_return co_await detail::TimeoutRaceAwaiter<T>{race.get()};
 }

@@ -4,6 +4,7 @@
 #include "platform/DateCoding.h"
 #include "platform/Environment.h"
 #include "platform/JsonNumbers.h"
+#include "platform/WithTimeout.h"
 #include "platform/Workspace.h"
 #include "signin/LoginFailureAlert.h"
 #include "signin/Pkce.h"
@@ -318,8 +319,10 @@ QCoro::Task<> BrowserSignIn::loadStored() {
 
 QCoro::Task<bool> BrowserSignIn::readStored() {
     const quint64 generation = generation_;
-    const std::optional<OAuthLoginKeyring::Loaded> stored =
-        co_await whileAlive(this, keyring_.load(toolId_));
+    // A read the keyring hasn't answered when this object goes ends there and then, as nothing
+    // read: the app is being torn down and nothing would resume it later.
+    const std::optional<OAuthLoginKeyring::Loaded> stored = co_await whileAlive(
+        this, untilOwnerGone(this, OAuthLoginKeyring::Loaded{}, keyring_.load(toolId_)));
     if (!stored) {
         co_return false;
     }

@@ -27,7 +27,9 @@ SignInDispatcher::SignInDispatcher(BrowserSignIn::Context context, InAppLogin in
 }
 
 QCoro::Task<> SignInDispatcher::loadStoredLogins() {
-    if (co_await whileAlive(this, claude_.loadStored())) {
+    // Claude's read ends when its sign-in goes, which may be while this object is taken apart
+    // and ChatGPT's sign-in has gone already.
+    if (co_await whileAlive(&claude_, claude_.loadStored())) {
         co_await chatgpt_.loadStored();
     }
 }

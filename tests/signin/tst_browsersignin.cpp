@@ -29,6 +29,12 @@ QCoro::Task<> collect(QCoro::Task<LimitsResult> fetch, QList<LimitsResult>& into
     into.append(co_await std::move(fetch));
 }
 
+// Counts in `finished` when `task` has ended.
+QCoro::Task<> count(QCoro::Task<> task, int& finished) {
+    co_await std::move(task);
+    ++finished;
+}
+
 const QString kKeyring = QStringLiteral("keyring");
 
 }  // namespace
@@ -434,6 +440,53 @@ private slots:
                 QVERIFY(result.bars.isEmpty());
             }
         }
+    }
+
+    // The application quits before the keyring has answered the read of the stored login: whoever
+    // waits for that read (a fetch, a fetch joined to it, a caller joined to the read, the
+    // dispatcher reading both logins) is finished there and then, as without a login, rather
+    // than left for an answer or an event loop that won't come.
+    void goneWhileReadingFinishesItsCallers_data() {
+        QTest::addColumn<bool>("throughDispatcher");
+        QTest::newRow("sign-in") << false;
+        QTest::newRow("dispatcher") << true;
+    }
+    void goneWhileReadingFinishesItsCallers() {
+        QFETCH(bool, throughDispatcher);
+        SignInWorld w;
+        w.store(kClaude, OAuthLogin{"access", "refresh", w.world.clock.now().addSecs(3600),
+                                    std::nullopt, std::nullopt});
+        w.secrets.holdCalls = true;
+        int finished = 0;
+        QList<LimitsResult> results;
+        if (throughDispatcher) {
+            auto signIns = std::make_unique<SignInDispatcher>(
+                BrowserSignIn::Context{*w.world.env, w.secrets, w.workspace, w.alert, w.downloaded},
+                [](const QString&, std::function<void()>) { return false; },
+                SignInWorld::testSettings());
+            count(signIns->loadStoredLogins(), finished);
+            count(signIns->loadStoredLogins(), finished);
+            QCOMPARE(w.secrets.heldCalls(), 1);
+            signIns.reset();
+        } else {
+            std::unique_ptr<ClaudeSignIn> signIn = ownClaudeSignIn(w);
+            collect(signIn->fetchLimits(), results);
+            collect(signIn->fetchLimits(), results);
+            count(signIn->loadStored(), finished);
+            QCOMPARE(w.secrets.heldCalls(), 1);
+            signIn.reset();
+            QCOMPARE(results.size(), 2);
+            for (const LimitsResult& result : results) {
+                QVERIFY(!result.ok());
+                QVERIFY(result.bars.isEmpty());
+            }
+        }
+        QCOMPARE(finished, throughDispatcher ? 2 : 1);
+        // The keyring's late answer finds nobody waiting.
+        w.secrets.releaseHeld();
+        QCoreApplication::processEvents();
+        QCOMPARE(finished, throughDispatcher ? 2 : 1);
+        QCOMPARE(results.size(), throughDispatcher ? 0 : 2);
     }
 
     void aSignOutIsStoredEvenWhenTheSignInGoesFirst() {

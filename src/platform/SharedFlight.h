@@ -13,9 +13,9 @@
 
 // One piece of work under way that later callers join instead of starting it again: they
 // `co_await finished()` and read `result()`. Joined callers go on from the event loop, after the
-// caller that did the work has returned; when the work's object has gone they go on at once
-// instead, since the event loop may never run again (the app is being torn down). Main thread
-// only.
+// caller that did the work has returned. The work's object may go before that (the app is being
+// torn down) and the event loop may never run again: the joined callers then go on as it goes,
+// or at once when it has gone already. Main thread only.
 template <typename T>
 class SharedFlight {
 public:
@@ -31,22 +31,47 @@ public:
         return Awaiter{*this};
     }
 
-    void finish(T result, bool ownerGone = false) {
-        result_ = std::move(result);
-        done_ = true;
+    // `owner`: the work's object, if it has one.
+    void finish(T result, QObject* owner = nullptr) {
+        settle(std::move(result));
+        // Whichever comes first resumes them; the other finds no one left.
+        auto wake = std::make_shared<Wake>();
+        wake->waiters = std::exchange(waiters_, {});
+        if (owner) {
+            wake->ownerGone = QObject::connect(owner, &QObject::destroyed, [wake] { wake->run(); });
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [wake] { wake->run(); }, Qt::QueuedConnection);
+    }
+
+    // For work whose object has gone while it ran.
+    void finishWithOwnerGone(T result) {
+        settle(std::move(result));
         for (const std::coroutine_handle<> waiter : std::exchange(waiters_, {})) {
-            if (ownerGone) {
-                waiter.resume();
-                continue;
-            }
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+            waiter.resume();
         }
     }
 
     const T& result() const { return result_; }
 
 private:
+    struct Wake {
+        std::vector<std::coroutine_handle<>> waiters;
+        QMetaObject::Connection ownerGone;
+
+        void run() {
+            QObject::disconnect(ownerGone);
+            for (const std::coroutine_handle<> waiter : std::exchange(waiters, {})) {
+                waiter.resume();
+            }
+        }
+    };
+
+    void settle(T result) {
+        result_ = std::move(result);
+        done_ = true;
+    }
+
     T result_{};
     bool done_ = false;
     std::vector<std::coroutine_handle<>> waiters_;
@@ -54,8 +79,10 @@ private:
 
 namespace sharedflight {
 
-template <typename T, typename Work, typename SlotLives>
-QCoro::Task<T> joinOrRun(std::shared_ptr<SharedFlight<T>>& slot, Work work, SlotLives slotLives) {
+// `owner` is the slot's object when `owned`, which may then have gone by the time the work ends.
+template <typename T, typename Work>
+QCoro::Task<T> joinOrRun(std::shared_ptr<SharedFlight<T>>& slot, Work work, bool owned,
+                         QPointer<QObject> owner) {
     if (const std::shared_ptr<SharedFlight<T>> running = slot) {
         co_await running->finished();
         co_return running->result();
@@ -63,11 +90,14 @@ QCoro::Task<T> joinOrRun(std::shared_ptr<SharedFlight<T>>& slot, Work work, Slot
     const auto flight = std::make_shared<SharedFlight<T>>();
     slot = flight;
     T result = co_await work();
-    const bool lives = slotLives();
-    if (lives && slot == flight) {
+    if (owned && owner.isNull()) {
+        flight->finishWithOwnerGone(result);
+        co_return result;
+    }
+    if (slot == flight) {
         slot.reset();
     }
-    flight->finish(result, !lives);
+    flight->finish(result, owner.data());
     co_return result;
 }
 
@@ -78,14 +108,14 @@ QCoro::Task<T> joinOrRun(std::shared_ptr<SharedFlight<T>>& slot, Work work, Slot
 // work, as a member does.
 template <typename T, typename Work>
 QCoro::Task<T> joinOrRun(std::shared_ptr<SharedFlight<T>>& slot, Work work) {
-    return sharedflight::joinOrRun(slot, std::move(work), [] { return true; });
+    return sharedflight::joinOrRun(slot, std::move(work), false, QPointer<QObject>());
 }
 
 // The same for a member `slot` of `owner`, which may be destroyed while the work runs: the slot
 // is then left alone, and every caller gets what the work returned, the joined ones at once (the
-// work itself must see that its object has gone, see whileAlive).
+// work itself must see that its object has gone, see whileAlive); or while the joined callers
+// wait for the event loop: they go on as it is destroyed.
 template <typename T, typename Work>
 QCoro::Task<T> joinOrRun(QObject* owner, std::shared_ptr<SharedFlight<T>>& slot, Work work) {
-    return sharedflight::joinOrRun(slot, std::move(work),
-                                   [alive = QPointer<QObject>(owner)] { return !alive.isNull(); });
+    return sharedflight::joinOrRun(slot, std::move(work), true, QPointer<QObject>(owner));
 }

@@ -489,6 +489,47 @@ private slots:
         QCOMPARE(results.size(), throughDispatcher ? 0 : 2);
     }
 
+    // The keyring answers, and the sign-in (or the dispatcher with it) goes before the event
+    // loop runs again, as when the application quits or a test ends right then: the caller that
+    // read goes on at once, and so must those joined to its read, which would otherwise wait for
+    // an event loop that may never run again.
+    void goneRightAfterReadingFinishesItsCallers_data() {
+        QTest::addColumn<bool>("throughDispatcher");
+        QTest::newRow("sign-in") << false;
+        QTest::newRow("dispatcher") << true;
+    }
+    void goneRightAfterReadingFinishesItsCallers() {
+        QFETCH(bool, throughDispatcher);
+        SignInWorld w;
+        w.store(kClaude, OAuthLogin{"access", "refresh", w.world.clock.now().addSecs(3600),
+                                    std::nullopt, std::nullopt});
+        w.secrets.holdCalls = true;
+        int finished = 0;
+        if (throughDispatcher) {
+            auto signIns = std::make_unique<SignInDispatcher>(
+                BrowserSignIn::Context{*w.world.env, w.secrets, w.workspace, w.alert, w.downloaded},
+                [](const QString&, std::function<void()>) { return false; },
+                SignInWorld::testSettings());
+            count(signIns->loadStoredLogins(), finished);
+            count(signIns->loadStoredLogins(), finished);
+            QCOMPARE(w.secrets.heldCalls(), 1);
+            w.secrets.releaseHeld();
+            QCOMPARE(finished, 1);
+            signIns.reset();
+        } else {
+            std::unique_ptr<ClaudeSignIn> signIn = ownClaudeSignIn(w);
+            count(signIn->loadStored(), finished);
+            count(signIn->loadStored(), finished);
+            QCOMPARE(w.secrets.heldCalls(), 1);
+            w.secrets.releaseHeld();
+            QCOMPARE(finished, 1);
+            signIn.reset();
+        }
+        QCOMPARE(finished, 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(finished, 2);
+    }
+
     void aSignOutIsStoredEvenWhenTheSignInGoesFirst() {
         SignInWorld w;
         std::unique_ptr<ClaudeSignIn> signIn = ownClaudeSignIn(w);

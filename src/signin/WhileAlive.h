@@ -17,8 +17,9 @@
 // without touching its object (what it returns must not need the object either).
 //
 // `owner` counts as destroyed from the moment its QObject part goes; whatever resumes a waiter
-// while the object is being taken apart must do so from the event loop, as AsyncQueue and
-// SharedFlight do.
+// while the object is being taken apart must do so from the event loop, as AsyncQueue does, or
+// from its `destroyed` signal (its QPointers are cleared by then), as SharedFlight and
+// withTimeout do.
 template <typename T>
 QCoro::Task<std::optional<T>> whileAlive(QObject* owner, QCoro::Task<T> task) {
     const QPointer<QObject> alive(owner);

@@ -24,6 +24,26 @@ std::unique_ptr<ClaudeSignIn> ownClaudeSignIn(SignInWorld& w) {
         SignInWorld::testSettings().claudeClientId, 0);
 }
 
+// Dispatchers of the test's own, likewise.
+std::unique_ptr<SignInDispatcher> ownSignIns(SignInWorld& w) {
+    return std::make_unique<SignInDispatcher>(
+        BrowserSignIn::Context{*w.world.env, w.secrets, w.workspace, w.alert, w.downloaded},
+        [](const QString&, std::function<void()>) { return false; }, SignInWorld::testSettings());
+}
+
+// A Claude login in the keyring that needs no refresh.
+void storeFreshClaudeLogin(SignInWorld& w) {
+    w.store(kClaude, OAuthLogin{"access", "refresh", w.world.clock.now().addSecs(3600),
+                                std::nullopt, std::nullopt});
+}
+
+// Rows for a test that drops a sign-in of its own, or a dispatcher with its sign-ins.
+void signInOrDispatcherRows() {
+    QTest::addColumn<bool>("throughDispatcher");
+    QTest::newRow("sign-in") << false;
+    QTest::newRow("dispatcher") << true;
+}
+
 // Waits for a fetch without holding it up: `into` gets its result whenever it comes.
 QCoro::Task<> collect(QCoro::Task<LimitsResult> fetch, QList<LimitsResult>& into) {
     into.append(co_await std::move(fetch));
@@ -446,24 +466,16 @@ private slots:
     // waits for that read (a fetch, a fetch joined to it, a caller joined to the read, the
     // dispatcher reading both logins) is finished there and then, as without a login, rather
     // than left for an answer or an event loop that won't come.
-    void goneWhileReadingFinishesItsCallers_data() {
-        QTest::addColumn<bool>("throughDispatcher");
-        QTest::newRow("sign-in") << false;
-        QTest::newRow("dispatcher") << true;
-    }
+    void goneWhileReadingFinishesItsCallers_data() { signInOrDispatcherRows(); }
     void goneWhileReadingFinishesItsCallers() {
         QFETCH(bool, throughDispatcher);
         SignInWorld w;
-        w.store(kClaude, OAuthLogin{"access", "refresh", w.world.clock.now().addSecs(3600),
-                                    std::nullopt, std::nullopt});
+        storeFreshClaudeLogin(w);
         w.secrets.holdCalls = true;
         int finished = 0;
         QList<LimitsResult> results;
         if (throughDispatcher) {
-            auto signIns = std::make_unique<SignInDispatcher>(
-                BrowserSignIn::Context{*w.world.env, w.secrets, w.workspace, w.alert, w.downloaded},
-                [](const QString&, std::function<void()>) { return false; },
-                SignInWorld::testSettings());
+            std::unique_ptr<SignInDispatcher> signIns = ownSignIns(w);
             count(signIns->loadStoredLogins(), finished);
             count(signIns->loadStoredLogins(), finished);
             QCOMPARE(w.secrets.heldCalls(), 1);
@@ -493,23 +505,15 @@ private slots:
     // loop runs again, as when the application quits or a test ends right then: the caller that
     // read goes on at once, and so must those joined to its read, which would otherwise wait for
     // an event loop that may never run again.
-    void goneRightAfterReadingFinishesItsCallers_data() {
-        QTest::addColumn<bool>("throughDispatcher");
-        QTest::newRow("sign-in") << false;
-        QTest::newRow("dispatcher") << true;
-    }
+    void goneRightAfterReadingFinishesItsCallers_data() { signInOrDispatcherRows(); }
     void goneRightAfterReadingFinishesItsCallers() {
         QFETCH(bool, throughDispatcher);
         SignInWorld w;
-        w.store(kClaude, OAuthLogin{"access", "refresh", w.world.clock.now().addSecs(3600),
-                                    std::nullopt, std::nullopt});
+        storeFreshClaudeLogin(w);
         w.secrets.holdCalls = true;
         int finished = 0;
         if (throughDispatcher) {
-            auto signIns = std::make_unique<SignInDispatcher>(
-                BrowserSignIn::Context{*w.world.env, w.secrets, w.workspace, w.alert, w.downloaded},
-                [](const QString&, std::function<void()>) { return false; },
-                SignInWorld::testSettings());
+            std::unique_ptr<SignInDispatcher> signIns = ownSignIns(w);
             count(signIns->loadStoredLogins(), finished);
             count(signIns->loadStoredLogins(), finished);
             QCOMPARE(w.secrets.heldCalls(), 1);

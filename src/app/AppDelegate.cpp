@@ -323,9 +323,10 @@ PanelAccess AppDelegate::panelAccess() const {
         trayIcon_ && (trayIcon_->kind() != TrayIcon::Kind::none || trayIcon_->watcherRunning());
     const std::optional<Shortcut> shortcut = Shortcut::current(env_.defaults);
     // Before the hot key is made (the welcome of a first start comes first) the saved shortcut
-    // counts; after, only one the desktop has not refused.
+    // counts; after, only one the desktop has bound: none while the way to bind it is still
+    // being found out (availabilityChanged names it once bound), nor one it refused.
     const bool bound =
-        !globalShortcut_ || (globalShortcut_->available().value_or(true) &&
+        !globalShortcut_ || (globalShortcut_->available().value_or(false) &&
                              globalShortcut_->refusal() == GlobalShortcut::Refusal::none);
     if (shortcut && shortcut->chord() && bound) {
         access.shortcut = shortcut->display(keyLayout_.get());

@@ -10,6 +10,7 @@
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/panel/MenuContent.h"
 #include "ui/panel/PanelWindow.h"
+#include "ui/settings/GeneralPage.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/SettingsWindow.h"
 
@@ -100,6 +101,68 @@ void useYKeyOnUsAndGerman(Defaults& defaults) {
     defaults.setInteger(QStringLiteral("hotKeyMods"), Shortcut::command | Shortcut::option);
 }
 
+// Keeps the lines logged while it lives that begin with `start`; every line still reaches
+// QtTest's own handler.
+class LoggedLines {
+public:
+    explicit LoggedLines(const QString& start) {
+        start_ = start;
+        lines_.clear();
+        previous_ = qInstallMessageHandler(&LoggedLines::handle);
+    }
+    ~LoggedLines() { qInstallMessageHandler(previous_); }
+    LoggedLines(const LoggedLines&) = delete;
+    LoggedLines& operator=(const LoggedLines&) = delete;
+
+    QStringList lines() const { return lines_; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& line) {
+        if (line.startsWith(start_)) {
+            lines_.append(line);
+        }
+        previous_(type, context, line);
+    }
+
+    inline static QString start_;
+    inline static QStringList lines_;
+    inline static QtMessageHandler previous_ = nullptr;
+};
+
+// The desktop portal offering global shortcuts, in a process of its own as a desktop's is.
+class FakeShortcutsPortal {
+public:
+    ~FakeShortcutsPortal() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    void start() {
+        process_.start(QStringLiteral(MW_FAKE_PORTAL), {});
+        QVERIFY(process_.waitForStarted());
+        QTRY_VERIFY(bus()
+                        .interface()
+                        ->isServiceRegistered(QStringLiteral("org.freedesktop.portal.Desktop"))
+                        .value());
+    }
+
+private:
+    QProcess process_;
+};
+
+// Opens the settings from the item's menu, as the user does.
+QWidget* openSettings(App& app) {
+    app.delegate->statusItem()->trigger(StatusItem::settingsRow);
+    QWidget* window = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == QLatin1String("settingsWindow") && top->isVisible()) {
+            window = top;
+        }
+    }
+    return window;
+}
+
 QString noTrayPointer(const QString& opener, const QString& end) {
     return QStringLiteral("Your desktop shows no tray, so your usage opens in a window. ") +
            opener + end;
@@ -119,6 +182,8 @@ private:
 private slots:
     void cleanup() {
         stopWatcher();
+        qunsetenv("XDG_SESSION_TYPE");
+        qunsetenv("WAYLAND_DISPLAY");
         X11LayoutSwitch::setLayouts(QStringLiteral("us"));
         X11LayoutSwitch::lockGroup(0);
     }
@@ -378,17 +443,7 @@ private slots:
         QCOMPARE(panel.howToReopen(),
                  taken ? startAgain : note(QStringLiteral("Press Ctrl+Alt+Y")));
 
-        const auto openSettings = [&app] {
-            app.delegate->statusItem()->trigger(StatusItem::settingsRow);
-            QWidget* window = nullptr;
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (top->objectName() == QLatin1String("settingsWindow") && top->isVisible()) {
-                    window = top;
-                }
-            }
-            return window;
-        };
-        QPointer<QWidget> settings = openSettings();
+        QPointer<QWidget> settings = openSettings(app);
         QVERIFY(settings);
         settings->findChild<SettingsView*>()->choose(SettingsView::Page::general);
         const auto recorded = [&settings] {
@@ -418,7 +473,7 @@ private slots:
 
         settings->close();
         QTRY_VERIFY(!settings->isVisible());
-        QCOMPARE(openSettings(), settings.data());
+        QCOMPARE(openSettings(app), settings.data());
         QCOMPARE(recorded(), QStringLiteral("Ctrl+Alt+Z"));
         delete settings;
     }
@@ -459,6 +514,76 @@ private slots:
         QCOMPARE(pointer(), noTrayPointer(QStringLiteral("Press Ctrl+Alt+Y"), anywhere));
         QVERIFY(X11LayoutSwitch::lockGroup(1));
         QTRY_COMPARE(pointer(), noTrayPointer(QStringLiteral("Press Ctrl+Alt+Z"), anywhere));
+    }
+
+    // On a Wayland session (here drawing through X11, as on GNOME with Xwayland) a shortcut is
+    // one the desktop portal binds, or none: a grab through Xwayland fires only while an X11
+    // window has the focus. Without the portal's shortcuts, the welcome's last step, the panel
+    // window's note, the General page and the log all say to start Meterwick again and name no
+    // key. With them the key is named once the portal is found, and never before: the log's
+    // first line, written while the way is still being found out, names none.
+    void waylandSessionNamesOnlyABoundKey_data() {
+        QTest::addColumn<bool>("portal");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("pointerEnd");
+        QTest::addColumn<QString>("footer");
+        QTest::addColumn<QStringList>("told");
+        QTest::newRow("no portal shortcuts")
+            << false << QStringLiteral("Start Meterwick again") << QStringLiteral(" to open it.")
+            << QStringLiteral(
+                   "This desktop doesn't let apps have a global shortcut. Start "
+                   "Meterwick again to open the panel.")
+            << QStringList{TrayIcon::noTrayMessage({})};
+        QTest::newRow("the portal binds the key")
+            << true << QStringLiteral("Press Ctrl+Alt+U")
+            << QStringLiteral(" to open it from anywhere.") << QString()
+            << QStringList{TrayIcon::noTrayMessage({}),
+                           TrayIcon::noTrayMessage(QStringLiteral("Ctrl+Alt+U"))};
+    }
+    void waylandSessionNamesOnlyABoundKey() {
+        QFETCH(bool, portal);
+        QFETCH(QString, opener);
+        QFETCH(QString, pointerEnd);
+        QFETCH(QString, footer);
+        QFETCH(QStringList, told);
+        FakeShortcutsPortal desktopPortal;
+        if (portal) {
+            desktopPortal.start();
+        }
+        qputenv("XDG_SESSION_TYPE", "wayland");
+        qputenv("WAYLAND_DISPLAY", "wayland-0");
+        const LoggedLines log(TrayIcon::noTrayMessage({}).section(QLatin1Char(';'), 0, 0));
+        App app(false);
+
+        Onboarding& welcome = *app.delegate->onboarding();
+        QTRY_VERIFY(welcome.view() && welcome.window()->isVisible());
+        for (int step = 1; step < OnboardingView::kSteps; ++step) {
+            welcome.view()->next();
+        }
+        const auto pointer = [&welcome] {
+            return welcome.view()
+                ->stepContent()
+                ->findChild<QLabel*>(QStringLiteral("pointerText"))
+                ->text();
+        };
+        QTRY_COMPARE(pointer(), noTrayPointer(opener, pointerEnd));
+        welcome.finishOnboarding();
+
+        // The General page's footer shows once the way is known.
+        QPointer<QWidget> settings = openSettings(app);
+        QVERIFY(settings);
+        settings->findChild<SettingsView*>()->choose(SettingsView::Page::general);
+        const QLabel* unavailable = settings->findChild<GeneralPage*>()->shortcutUnavailable();
+        QTRY_COMPARE(unavailable->isVisibleTo(settings) ? unavailable->text() : QString(), footer);
+
+        PanelWindow& panel = app.delegate->panel();
+        app.world.clock.advance(AppDelegate::kTrayGraceSeconds);
+        QTRY_VERIFY(panel.isVisible() && panel.isWindowMode());
+        QCOMPARE(panel.howToReopen(),
+                 QStringLiteral("Meterwick keeps running when you close this window. ") + opener +
+                     QStringLiteral(" to open it again."));
+        QCOMPARE(log.lines(), told);
+        delete settings;
     }
 
     // A tray that starts later, or starts again, gets the item offered anew; one that turns up

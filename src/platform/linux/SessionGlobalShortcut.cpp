@@ -26,7 +26,7 @@ SessionGlobalShortcut::SessionGlobalShortcut(QDBusConnection bus, X11Factory x11
     }
     if (waylandSession(qEnvironmentVariable("XDG_SESSION_TYPE"),
                        qEnvironmentVariable("WAYLAND_DISPLAY"))) {
-        choosePortalOrX11();
+        choosePortal();
         return;
     }
     std::unique_ptr<GlobalShortcut> grab = x11_();
@@ -61,7 +61,7 @@ std::optional<bool> SessionGlobalShortcut::available() const {
     return backend_ != Backend::none;
 }
 
-QCoro::Task<> SessionGlobalShortcut::choosePortalOrX11() {
+QCoro::Task<> SessionGlobalShortcut::choosePortal() {
     QPointer<SessionGlobalShortcut> self(this);
     bool portal = false;
     if (bus_.isConnected()) {
@@ -80,13 +80,10 @@ QCoro::Task<> SessionGlobalShortcut::choosePortalOrX11() {
         use(Backend::portal, std::make_unique<PortalGlobalShortcut>(bus_));
         co_return;
     }
-    std::unique_ptr<GlobalShortcut> grab = x11_();
-    if (grab) {
-        // Fires only while one of the desktop's X11 windows has the focus, but better than none.
-        qCInfo(lcSession) << "the desktop portal offers no global shortcuts; using an X11 grab";
-    }
-    const Backend backend = grab ? Backend::x11 : Backend::none;
-    use(backend, std::move(grab));
+    // An X11 grab through Xwayland would be a shortcut that does nothing while a Wayland window
+    // has the focus: no shortcut is better than one that works by chance.
+    qCInfo(lcSession) << "the desktop portal offers no global shortcuts";
+    use(Backend::none, nullptr);
 }
 
 void SessionGlobalShortcut::use(Backend backend, std::unique_ptr<GlobalShortcut> shortcut) {

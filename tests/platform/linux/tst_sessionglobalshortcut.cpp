@@ -79,7 +79,8 @@ private slots:
     }
 
     // The way is chosen from the session and the portal's interfaces; a chord bound before
-    // the choice reaches the chosen way.
+    // the choice reaches the chosen way. A Wayland session never falls back to an X11 grab,
+    // which would fire only while an X11 window has the focus.
     void choosesTheWay_data() {
         QTest::addColumn<QString>("sessionType");
         QTest::addColumn<QString>("waylandDisplay");
@@ -94,13 +95,13 @@ private slots:
             << "wayland"
             << ""
             << "shortcuts" << true << Backend::portal;
-        QTest::newRow("Wayland, portal without shortcuts")
+        QTest::newRow("Wayland, portal without shortcuts, X11 at hand")
             << "wayland"
             << "wayland-0"
-            << "without shortcuts" << true << Backend::x11;
-        QTest::newRow("Wayland, no portal") << ""
-                                            << "wayland-0"
-                                            << "none" << true << Backend::x11;
+            << "without shortcuts" << true << Backend::none;
+        QTest::newRow("Wayland display, no portal, X11 at hand") << ""
+                                                                 << "wayland-0"
+                                                                 << "none" << true << Backend::none;
         QTest::newRow("Wayland, neither") << "wayland"
                                           << "wayland-0"
                                           << "without shortcuts" << false << Backend::none;
@@ -110,6 +111,9 @@ private slots:
         QTest::newRow("no session type, no Wayland display") << ""
                                                              << ""
                                                              << "shortcuts" << true << Backend::x11;
+        QTest::newRow("X11 session, no X11 connection") << "x11"
+                                                        << ""
+                                                        << "none" << false << Backend::none;
     }
     void choosesTheWay() {
         QFETCH(QString, sessionType);
@@ -123,12 +127,12 @@ private slots:
         setOrUnset("XDG_SESSION_TYPE", sessionType);
         setOrUnset("WAYLAND_DISPLAY", waylandDisplay);
 
-        SessionGlobalShortcut::X11Factory grab;
-        if (!x11) {
-            grab = [] {
-                return std::unique_ptr<GlobalShortcut>();
-            };
-        }
+        int grabsMade = 0;
+        const SessionGlobalShortcut::X11Factory grab = [x11, &grabsMade] {
+            ++grabsMade;
+            return x11 ? std::unique_ptr<GlobalShortcut>(X11GlobalShortcut::create())
+                       : std::unique_ptr<GlobalShortcut>();
+        };
         SessionGlobalShortcut shortcut(QDBusConnection::sessionBus(), grab);
         QSignalSpy decided(&shortcut, &GlobalShortcut::availabilityChanged);
         QSignalSpy activated(&shortcut, &GlobalShortcut::activated);
@@ -136,6 +140,8 @@ private slots:
         QTRY_VERIFY(shortcut.backend() != Backend::deciding);
         QCOMPARE(shortcut.backend(), backend);
         QCOMPARE(shortcut.available(), std::optional<bool>(backend != Backend::none));
+        const bool wayland = SessionGlobalShortcut::waylandSession(sessionType, waylandDisplay);
+        QCOMPARE(grabsMade, wayland ? 0 : 1);
 
         if (backend == Backend::portal) {
             QTRY_COMPARE(portalState().value("trigger").toString(), QStringLiteral("CTRL+ALT+u"));

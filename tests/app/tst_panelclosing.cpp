@@ -1,4 +1,5 @@
 #include "AppHarness.h"
+#include "FakeGnomeShell.h"
 #include "XTestPointer.h"
 #include "platform/linux/X11PressWatch.h"
 #include "platform/linux/X11WindowState.h"
@@ -215,6 +216,23 @@ private slots:
 
         KeyboardGrab overview(on);
         QVERIFY(overview.held());
+        QTRY_VERIFY(!panel.isVisible());
+        QCOMPARE(dismissed.count(), 1);
+        QTRY_VERIFY(!app.delegate->store().refreshing());
+    }
+
+    // GNOME Shell's overview (the Super key, Activities) takes the keyboard and pointer without
+    // moving the focus off the panel; on Wayland nothing but the shell's own announcement tells
+    // of it, and the open panel closes on that.
+    void closesWhenTheShellOpensItsOverview() {
+        FakeGnomeShell shell;
+        QVERIFY(shell.ready());
+        App app;
+        PanelWindow& panel = app.delegate->panel();
+        QSignalSpy dismissed(&panel, &PanelWindow::dismissed);
+        openWithTheShortcut(panel, app);
+
+        shell.setOverviewActive(true);
         QTRY_VERIFY(!panel.isVisible());
         QCOMPARE(dismissed.count(), 1);
         QTRY_VERIFY(!app.delegate->store().refreshing());

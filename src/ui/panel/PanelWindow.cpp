@@ -1,5 +1,6 @@
 #include "ui/panel/PanelWindow.h"
 
+#include "platform/linux/ShellOverviewWatch.h"
 #include "platform/linux/X11FocusWatch.h"
 #include "platform/linux/X11PressWatch.h"
 #include "platform/linux/X11WindowState.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -68,6 +70,15 @@ PanelWindow::PanelWindow(QWidget* parent) : QWidget(parent, kPopupFlags) {
             }
         });
     }
+    // GNOME Shell's overview takes the keyboard and pointer without moving the focus off the
+    // panel; on Wayland only the shell's own announcement tells of it.
+    overviewWatch_ = std::make_unique<ShellOverviewWatch>(QDBusConnection::sessionBus());
+    connect(overviewWatch_.get(), &ShellOverviewWatch::overviewActiveChanged, this,
+            [this](bool active) {
+                if (active && isVisible() && !windowMode_) {
+                    dismiss();
+                }
+            });
     // A screen that goes away while the panel is open takes its cap with it.
     connect(qGuiApp, &QGuiApplication::screenRemoved, this, [this] {
         if (isVisible()) {

@@ -13,13 +13,14 @@
 
 class MenuContent;
 class PanelLabel;
+class ShellOverviewWatch;
 class X11FocusWatch;
 class X11PressWatch;
 class QScreen;
 
 // The panel: a frameless window that opens next to the tray icon (or where the pointer is, or
-// in the screen's corner) and closes as soon as it loses the focus, on a press outside it or on
-// Escape, like a popover.
+// in the screen's corner) and closes as soon as it loses the focus, on a press outside it that
+// the desktop tells of, when GNOME Shell's overview opens, or on Escape, like a popover.
 // Its height follows its content up to a cap taken from the screen it opens on; when the content
 // changes while it is open it keeps the edge nearest the tray where it was.
 class PanelWindow : public QWidget {
@@ -37,7 +38,9 @@ public:
     // under the pointer by the bar the desktop keeps there (PanelPlace), and gives it the focus.
     // It is placed before it is first shown, so the window manager never puts it elsewhere, and
     // it has no taskbar or pager entry. Open, it closes when the focus goes elsewhere, on a
-    // press of a pointer button anywhere outside it, or on Escape.
+    // press of a pointer button outside it that the X server tells of (on GNOME on Wayland it
+    // tells of none on the shell's own wallpaper and bar), when GNOME Shell's overview opens,
+    // or on Escape.
     void showNear(std::optional<QPoint> anchor);
     // Shows the panel as a normal window (a frame, a taskbar entry, staying open without the
     // focus), for a desktop without a tray, with `howToReopen` under the content; the window
@@ -89,6 +92,8 @@ private:
     // outside it (some window managers leave the focus where it was on a click on the desktop).
     std::unique_ptr<X11FocusWatch> focusWatch_;
     std::unique_ptr<X11PressWatch> pressWatch_;
+    // GNOME Shell's overview, opened while the panel is, closes it.
+    std::unique_ptr<ShellOverviewWatch> overviewWatch_;
     // Counts the openings, so that a closing judged for one never closes the next.
     int openings_ = 0;
     bool windowMode_ = false;

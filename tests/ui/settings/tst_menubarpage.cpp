@@ -254,9 +254,9 @@ private slots:
         }
     }
 
-    // The check follows the store whoever changes it (the tray's own menu, a login that brings
-    // a tool back, another window), and the reader is told; a change that leaves the tool as it
-    // was says nothing.
+    // The check follows the store whoever changes it (another window on the same store, a login
+    // that brings the tool back, numbers that go), and the reader is told; a change that leaves
+    // the tool as it was says nothing.
     void tileCheckFollowsTheStore_data() {
         QTest::addColumn<bool>("hiddenBefore");
         QTest::addColumn<StoreChange>("change");

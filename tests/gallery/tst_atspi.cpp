@@ -1,12 +1,14 @@
 // What a screen reader hears of the settings and welcome windows, read the way a reader reads
 // it: over AT-SPI, from Qt's bridge, with the desktop's accessibility bus (at-spi2-core) started
 // on the test's private session bus. Each choice is a radio button that says whether it is the
-// chosen one and can be pressed; each picker is named by its label, not by its value; each
+// chosen one and can be pressed; each tool tile of the Tray page is a check box that says whether
+// its tool is shown and can be toggled; each picker is named by its label, not by its value; each
 // window has a name.
 #include "ChoiceNames.h"
 #include "GalleryWalk.h"
 #include "model/SettingsEnums.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/settings/MenuBarToolTile.h"
 #include "ui/settings/SettingsView.h"
 
 #include <QAccessible>
@@ -23,6 +25,7 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -345,13 +348,76 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
+    // Each tool tile of the Tray page is a check box, checked while its tool is shown; the
+    // reader's "Toggle" (which toggles it without a click) hides or shows the tool, and the
+    // tile is then heard with the new check and the new help.
+    void trayTilesAreToggles_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("numbers");
+        QTest::newRow("shown") << "claude" << true << true;
+        QTest::newRow("hidden") << "codex" << false << true;
+        QTest::newRow("without numbers") << "cursor" << false << false;
+    }
+    void trayTilesAreToggles() {
+        QFETCH(QString, tool);
+        QFETCH(bool, shown);
+        QFETCH(bool, numbers);
+        const QString name = ToolInfo::find(tool)->name;
+        QStringList problems;
+        const auto toggle = [&](QWidget& window, Reader& reader,
+                                const QList<std::pair<Ref, Heard>>& heard) {
+            const auto found = std::find_if(heard.cbegin(), heard.cend(), [&](const auto& one) {
+                return one.second.name == name && one.second.has(kStateFocusable);
+            });
+            if (found == heard.cend()) {
+                problems << name + QStringLiteral(": no tile of this name");
+                return;
+            }
+            const auto& [ref, before] = *found;
+            if (before.role != QStringLiteral("check box")) {
+                problems << before.said() + QStringLiteral(": not a check box");
+            }
+            if (before.has(kStateChecked) != shown) {
+                problems << before.said() + QStringLiteral(": wrong check");
+            }
+            const qsizetype action = before.actions.indexOf(QStringLiteral("Toggle"));
+            if ((action >= 0) != numbers) {
+                problems << before.said() + QStringLiteral(": actions ") +
+                                before.actions.join(QStringLiteral(", "));
+            }
+            if (action < 0) {
+                return;
+            }
+            const QDBusMessage done = reader.ask(ref, QStringLiteral("org.a11y.atspi.Action"),
+                                                 QStringLiteral("DoAction"), {int(action)});
+            const Heard after = reader.hear(ref);
+            auto* tile = window.findChild<MenuBarToolTile*>(QStringLiteral("tile:") + tool);
+            if (done.arguments().value(0) != QVariant(true) || after.has(kStateChecked) == shown ||
+                tile->shownState().hidden == !shown || after.description == before.description) {
+                problems << before.said() + QStringLiteral(", toggled: ") + after.said() +
+                                QStringLiteral(", tool hidden: ") +
+                                (tile->shownState().hidden ? QStringLiteral("yes")
+                                                           : QStringLiteral("no"));
+            }
+        };
+        QVERIFY(!hearPicture(0, QStringLiteral("settings-menubar-light"),
+                             QStringLiteral("Meterwick Settings"), toggle)
+                     .isEmpty());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
 private:
-    // What the reader hears of the window named `window` while the gallery shows `picture`.
+    using AfterHearing = std::function<void(QWidget& window, Reader& reader,
+                                            const QList<std::pair<Ref, Heard>>& heard)>;
+
+    // What the reader hears of the window named `window` while the gallery shows `picture`;
+    // `then` runs on it while the window is still there.
     QList<std::pair<Ref, Heard>> hearPicture(int part, const QString& picture,
-                                             const QString& window) {
+                                             const QString& window, const AfterHearing& then = {}) {
         QList<std::pair<Ref, Heard>> heard;
         bool seen = false;
-        const auto visit = [&](QWidget&, const QString& name) {
+        const auto visit = [&](QWidget& shown, const QString& name) {
             if (name != picture) {
                 return true;
             }
@@ -367,6 +433,9 @@ private:
                 windows << top.said();
                 if (top.name == window && top.has(kStateVisible)) {
                     reader.walk(child, heard);
+                    if (then) {
+                        then(shown, reader, heard);
+                    }
                     return true;
                 }
             }

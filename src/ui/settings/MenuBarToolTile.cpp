@@ -19,9 +19,11 @@ namespace {
 constexpr double kDimmed = 0.55;
 
 // The tile's switch: icon, name and status, and the check symbol; its whole row takes clicks.
+// Checkable, so that screen readers hear a check box that is checked while the tool is shown.
 class TileButton : public QAbstractButton {
 public:
     explicit TileButton(QWidget* parent) : QAbstractButton(parent) {
+        setCheckable(true);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
     }
@@ -115,7 +117,14 @@ MenuBarToolTile::MenuBarToolTile(const ToolInfo& tool, UsageStore& store, QWidge
     words->addWidget(status_);
     row->addLayout(words, 1);
     column->addWidget(button_);
-    connect(button_, &QAbstractButton::clicked, this, &MenuBarToolTile::toggle);
+    // Not `clicked`: a screen reader's "Toggle" toggles the button without a click. The store
+    // answers every write with `changed`, and sync then sets the check to what the store holds;
+    // that toggle finds the tool already so and writes nothing.
+    connect(button_, &QAbstractButton::toggled, this, [this](bool checked) {
+        if (checked != state_.active()) {
+            toggle();
+        }
+    });
 
     picker_ = new SegmentedPicker(
         {QStringLiteral("Session"), QStringLiteral("Weekly"), QStringLiteral("Both")}, this);
@@ -178,6 +187,9 @@ void MenuBarToolTile::sync() {
                            ? SettingsColors::accent(*this)
                            : SettingsColors::withOpacity(SettingsColors::secondary(*this), 0.5));
     update();
+    // Last: the button tells screen readers of a change of its check, and the tile shows the
+    // change by then.
+    button_->setChecked(state_.active());
 }
 
 void MenuBarToolTile::enterEvent(QEnterEvent* event) {

@@ -13,7 +13,9 @@ class UsageStore;
 
 // One tool of the Tray page's "Tools in the tray": a click hides the tool from the tray and
 // panel or brings it back; the picker under it chooses the number the tool shows. A tool
-// without numbers can't be switched and asks for a login on the Tools page first.
+// without numbers can't be switched and asks for a login on the Tools page first. The switch is
+// a checkable button, checked exactly while the tool is shown (has numbers and isn't hidden),
+// whoever changes that; toggling it in any way, a screen reader's included, switches the tool.
 class MenuBarToolTile : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +38,7 @@ public:
     // Stores `metric` as the tool's entry of the metrics, leaving the others.
     void setMetric(ToolMetric metric);
 
+    // Checkable; checked while the tool is shown.
     QAbstractButton* button() const { return button_; }
     QLabel* statusLine() const { return status_; }
     SegmentedPicker* picker() const { return picker_; }

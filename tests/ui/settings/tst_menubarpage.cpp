@@ -1,4 +1,5 @@
 // The Tray page: its previews, its tool tiles and its display settings, on a store of fakes.
+#include "CheckAnnouncements.h"
 #include "KeyboardWalk.h"
 #include "LookRows.h"
 #include "SettingsHarness.h"
@@ -12,16 +13,19 @@
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/StyleCard.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
 using Items = QList<UsageStore::MenuItem>;
+using StoreChange = std::function<void(UsageStore&)>;
 
 Items items(std::initializer_list<std::pair<const char*, double>> list) {
     Items out;
@@ -35,7 +39,25 @@ LimitBar bar(const char* id, double percent) {
     return StoreTestKit::bar(QString::fromLatin1(id), percent);
 }
 
+// What a screen reader is told of a tile's switch: whether it is a toggle, whether it is on, and
+// whether it offers to toggle it.
+struct HeardTile {
+    bool toggle = false;
+    bool checked = false;
+    bool offersToggle = false;
+};
+
+HeardTile heard(MenuBarToolTile& tile) {
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(tile.button());
+    const QAccessible::State state = access->state();
+    return {access->role() == QAccessible::CheckBox && state.checkable, bool(state.checked),
+            access->actionInterface()->actionNames().contains(
+                QAccessibleActionInterface::toggleAction())};
+}
+
 }  // namespace
+
+Q_DECLARE_METATYPE(StoreChange)
 
 class TestMenuBarPage : public QObject {
     Q_OBJECT
@@ -166,6 +188,7 @@ private slots:
         QCOMPARE(tile.picker()->isVisibleTo(&tile), !scroll);
         QCOMPARE(tile.picker()->isEnabled(), numbers && !hidden);
         QCOMPARE(tile.dimmed(), !numbers);
+        QCOMPARE(tile.button()->isChecked(), numbers && !hidden);
 
         // A click switches a tool with numbers and is ignored without.
         QTest::mouseClick(tile.button(), Qt::LeftButton);
@@ -179,6 +202,93 @@ private slots:
         if (numbers) {
             QCOMPARE(tile.shownState().hidden, nowHidden);
         }
+    }
+
+    // However the tile is pressed, by the mouse, by Space or by a screen reader's "Toggle" (which
+    // toggles the button without clicking it), the tool and the tile's check change together,
+    // and the reader is told once per press. A tool without numbers can't be switched.
+    void tileIsAToggleOfItsTool_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("numbers");
+        QTest::newRow("mouse") << "mouse" << true;
+        QTest::newRow("Space") << "space" << true;
+        QTest::newRow("reader's toggle") << "reader" << true;
+        QTest::newRow("reader's toggle, no numbers") << "reader" << false;
+    }
+    void tileIsAToggleOfItsTool() {
+        QFETCH(QString, way);
+        QFETCH(bool, numbers);
+        SettingsHarness h;
+        const QString codex = QStringLiteral("codex");
+        if (numbers) {
+            StoreTestKit::setLimits(h.store, codex, {bar("primary", 10)});
+        }
+        MenuBarToolTile tile(*ToolInfo::find(codex), h.store);
+        tile.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tile));
+        QAbstractButton* button = tile.button();
+        const auto press = [&] {
+            if (way == QStringLiteral("mouse")) {
+                QTest::mouseClick(button, Qt::LeftButton);
+            } else if (way == QStringLiteral("space")) {
+                button->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(button, Qt::Key_Space);
+            } else {
+                QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+                    QAccessibleActionInterface::toggleAction());
+            }
+        };
+        const auto shown = [&] {
+            return numbers && !h.store.hiddenTools().contains(codex);
+        };
+        CheckAnnouncements announcements;
+        QVERIFY(heard(tile).toggle);
+        QCOMPARE(heard(tile).checked, numbers);
+        QCOMPARE(heard(tile).offersToggle, numbers);
+        for (const bool hiddenAfter : {true, false}) {
+            press();
+            QCOMPARE(h.store.hiddenTools().contains(codex), numbers && hiddenAfter);
+            QCOMPARE(button->isChecked(), shown());
+            QCOMPARE(heard(tile).checked, shown());
+            QCOMPARE(announcements.take(), numbers ? QList<QObject*>{button} : QList<QObject*>{});
+        }
+    }
+
+    // The check follows the store whoever changes it (another window on the same store, a login
+    // that brings the tool back, numbers that go), and the reader is told; a change that leaves
+    // the tool as it was says nothing.
+    void tileCheckFollowsTheStore_data() {
+        QTest::addColumn<bool>("hiddenBefore");
+        QTest::addColumn<StoreChange>("change");
+        QTest::addColumn<bool>("shownAfter");
+        const QString codex = QStringLiteral("codex");
+        QTest::newRow("hidden elsewhere")
+            << false << StoreChange([=](UsageStore& s) { s.setHiddenTools({codex}); }) << false;
+        QTest::newRow("brought back by a login")
+            << true << StoreChange([=](UsageStore& s) { s.onWebLoginFinished(codex); }) << true;
+        QTest::newRow("its numbers gone")
+            << false << StoreChange([=](UsageStore& s) { StoreTestKit::setLimits(s, codex, {}); })
+            << false;
+        QTest::newRow("another tool hidden") << false << StoreChange([](UsageStore& s) {
+            s.setHiddenTools({QStringLiteral("claude")});
+        }) << true;
+    }
+    void tileCheckFollowsTheStore() {
+        QFETCH(bool, hiddenBefore);
+        QFETCH(StoreChange, change);
+        QFETCH(bool, shownAfter);
+        SettingsHarness h;
+        const QString codex = QStringLiteral("codex");
+        StoreTestKit::setLimits(h.store, codex, {bar("primary", 10)});
+        h.store.setHiddenTools(hiddenBefore ? QSet<QString>{codex} : QSet<QString>{});
+        MenuBarToolTile tile(*ToolInfo::find(codex), h.store);
+        QCOMPARE(tile.button()->isChecked(), !hiddenBefore);
+        CheckAnnouncements announcements;
+        change(h.store);
+        QCOMPARE(tile.button()->isChecked(), shownAfter);
+        QCOMPARE(heard(tile).checked, shownAfter);
+        QCOMPARE(announcements.take(),
+                 shownAfter == !hiddenBefore ? QList<QObject*>{} : QList<QObject*>{tile.button()});
     }
 
     // A segment writes only its own tool's entry; an unknown stored metric shows "Session".

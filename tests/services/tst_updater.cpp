@@ -572,7 +572,8 @@ private slots:
         QTest::addColumn<bool>("listening");
         QTest::addColumn<QByteArray>("answer");  // sent before the connection closes
         QTest::addColumn<QString>("said");       // how the check's message starts
-        const QByteArray cut = ClosingServer::answer({}, kNewBuild.size(), kNewBuild.left(1000));
+        const QByteArray cut =
+            ClosingServer::answer({}, kNewBuild.size(), kNewBuild.left(kNewBuild.size() / 2));
         QTest::newRow("the feed, the connection closes halfway")
             << false << true << cut << kCutShort;
         QTest::newRow("the update file, the connection closes halfway")

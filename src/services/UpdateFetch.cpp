@@ -135,15 +135,21 @@ QCoro::Task<Result> run(QNetworkAccessManager& network, Clock& clock, QUrl url, 
             Result::Outcome::failed,
             QStringLiteral("The update could not be saved: %1").arg(sink.errorString())};
     }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
-        const QString reason =
-            status ? QStringLiteral("HTTP %1").arg(status) : reply->errorString();
-        co_return Result{
-            Result::Outcome::failed,
-            QStringLiteral("The update server could not be reached (%1).").arg(reason)};
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        co_return Result{Result::Outcome::failed,
+                         QStringLiteral("The update server could not be reached (%1).")
+                             .arg(reply->errorString())};
     }
-    if (!answerCameWhole(*reply, "GET", state->received, state->decoder.get())) {
+    if (status.toInt() < 200 || status.toInt() > 299) {
+        co_return Result{Result::Outcome::failed,
+                         QStringLiteral("The update server answered with an error (HTTP %1).")
+                             .arg(status.toInt())};
+    }
+    // The server answered, so an error now is the connection ending partway through the body (a
+    // dropped line, a proxy giving up): the answer came, but not whole.
+    if (reply->error() != QNetworkReply::NoError ||
+        !answerCameWhole(*reply, "GET", state->received, state->decoder.get())) {
         co_return Result{Result::Outcome::failed,
                          QStringLiteral("The update server's answer was cut short.")};
     }

@@ -16,8 +16,9 @@ class QNetworkReply;
 // One download of the updater's: streamed into a device (so a large file never sits in
 // memory), cut off as soon as it passes its cap (counted as decoded), given up when the server
 // sends nothing for kIdleSeconds or the whole download takes longer than its deadline, and
-// stoppable from outside. An answer that ends before its declared length, or whose compressed
-// stream stops before its end, failed: it was cut short, whatever its status said.
+// stoppable from outside. A success answer that ends before its declared length (the connection
+// closing early included), or whose compressed stream stops before its end, failed: it was cut
+// short. The server is said not to have been reached only when no answer came at all.
 namespace UpdateFetch {
 
 inline constexpr double kIdleSeconds = 30;

@@ -1,9 +1,11 @@
 #include "FakeHttpServer.h"
+#include "Fixtures.h"
 #include "WaitingClaudeCode.h"
 #include "app/AppLife.h"
 #include "app/AppServices.h"
 #include "platform/Environment.h"
 #include "platform/OwnStart.h"
+#include "readers/ReadStop.h"
 #include "ui/settings/SettingsTransfer.h"
 
 #include <QDir>
@@ -14,7 +16,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -28,6 +35,16 @@ QJsonObject settings(const QString& home) {
     QFile file(home + "/.config/meterwick/com.dalvorne.quorbit.json");
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
                                           : QJsonObject();
+}
+
+// Whether a descriptor of this process is open on `path`.
+bool openHere(const QString& path) {
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QFileInfoList descriptors =
+        QDir(QStringLiteral("/proc/self/fd"))
+            .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    return std::any_of(descriptors.cbegin(), descriptors.cend(),
+                       [&target](const QFileInfo& fd) { return fd.symLinkTarget() == target; });
 }
 
 }  // namespace
@@ -96,6 +113,64 @@ private slots:
                  QStringLiteral("Rings only"));
         QCOMPARE(QDir(home_.filePath("state/meterwick/crashes")).entryList(QDir::Files),
                  QStringList());
+    }
+
+    // A quit that comes while the first count still reads a log ends that read: the life ends
+    // at once, with no read left running, instead of once the whole log has been read. This
+    // log would take hours to read, so the life ending at all shows that its read was stopped;
+    // should it not end, a watchdog stops the reads and the life after a minute and the test
+    // fails.
+    void aQuitEndsTheReadOfALogUnderWay() {
+        // An earlier life in this process stopped every read for good.
+        ReadStop::allowReads();
+        FakeHttpServer server;
+        QVERIFY(plantWaitingClaudeCode(home_.path(), server));
+        // Answered, so the first refresh merges and hands the count of the logs to the pool.
+        server.on("GET", kClaudeUsagePath,
+                  FakeHttpServer::Response::json(fixture("claude/oauth-usage.json")));
+        const QString log = home_.filePath(".claude/projects/project/session.jsonl");
+        QVERIFY(write(log, {}));
+        QVERIFY(QFile::resize(log, qint64(8) << 40));  // 8 TiB, nearly all of it a hole
+
+        std::mutex mutex;
+        std::condition_variable lifeEnded;
+        bool ended = false;
+        bool stoppedByWatchdog = false;
+        std::thread watchdog([&] {
+            std::unique_lock lock(mutex);
+            if (!lifeEnded.wait_for(lock, std::chrono::minutes(1), [&] { return ended; })) {
+                stoppedByWatchdog = true;
+                ReadStop::stopEveryRead();
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [] { QCoreApplication::quit(); },
+                    Qt::QueuedConnection);
+            }
+        });
+        QTimer reading;
+        bool quitAsked = false;
+        AppLife::run([&](Environment&, AppServices&) {
+            // As the tray menu's Quit does, once the log is being read.
+            connect(&reading, &QTimer::timeout, this, [&] {
+                if (openHere(log)) {
+                    reading.stop();
+                    quitAsked = true;
+                    QCoreApplication::quit();
+                }
+            });
+            reading.start(20);
+        });
+        const bool stillRead = openHere(log);
+        {
+            std::lock_guard lock(mutex);
+            ended = true;
+        }
+        lifeEnded.notify_all();
+        watchdog.join();
+        ReadStop::allowReads();
+
+        QVERIFY2(quitAsked, "the log was never read");
+        QVERIFY2(!stoppedByWatchdog, "the life waited for the whole log to be read");
+        QVERIFY(!stillRead);
     }
 
 private:

@@ -100,6 +100,55 @@ private:
     QPointer<QTcpSocket> client_;
 };
 
+// A server that reads each request whole, sends `answer` as it is (a head may declare a length
+// other than what follows it) and closes the connection, as a dropped line or a proxy giving up
+// does.
+class ClosingServer {
+public:
+    explicit ClosingServer(QByteArray answer) : answer_(std::move(answer)) {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+            while (QTcpSocket* client = server_.nextPendingConnection()) {
+                auto request = std::make_shared<QByteArray>();
+                QObject::connect(client, &QTcpSocket::readyRead, client, [this, client, request] {
+                    *request += client->readAll();
+                    if (request->contains("\r\n\r\n")) {
+                        client->write(answer_);
+                        client->disconnectFromHost();
+                    }
+                });
+                QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+            }
+        });
+    }
+    QUrl url() const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1/update").arg(server_.serverPort()));
+    }
+
+    // A 200 answer that declares `declared` bytes of body and brings `body`.
+    static QByteArray answer(const QByteArray& encoding, qint64 declared, const QByteArray& body) {
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(declared);
+        if (!encoding.isEmpty()) {
+            head += "\r\nContent-Encoding: " + encoding;
+        }
+        return head + "\r\n\r\n" + body;
+    }
+
+private:
+    QTcpServer server_;
+    const QByteArray answer_;
+};
+
+// An address on this machine where nothing listens.
+QUrl refusingUrl() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/update").arg(probe.serverPort()));
+}
+
+const QString kCutShort = QStringLiteral("The update server's answer was cut short.");
+const QString kNotReached = QStringLiteral("The update server could not be reached");
+
 }  // namespace
 
 class TestUpdater : public QObject {
@@ -463,46 +512,106 @@ private slots:
     }
 
     // Compressed answers are decoded as every request's are, and one whose stream stops before
-    // its end was cut short: it never counts as the file, whatever its status said.
+    // its end, or whose connection closes before the length it declared came, was cut short: it
+    // never counts as the file, whatever its status said.
     void aCompressedAnswerIsDecodedAndACutOneFails_data() {
         QTest::addColumn<QByteArray>("encoding");
         QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<qint64>("declared");  // its Content-Length
         QTest::addColumn<bool>("complete");
+        const QByteArray plain = fixture("claude/oauth-usage.json");
         const QByteArray gzipped = fixture("claude/oauth-usage.json.gz");
         const QByteArray bare = fixture("claude/oauth-usage.json.deflate");
-        QTest::newRow("gzip") << QByteArray("gzip") << gzipped << true;
+        const auto half = [](const QByteArray& whole) {
+            return whole.left(whole.size() / 2);
+        };
+        QTest::newRow("gzip") << QByteArray("gzip") << gzipped << gzipped.size() << true;
         QTest::newRow("gzip, its first half")
-            << QByteArray("gzip") << gzipped.left(gzipped.size() / 2) << false;
-        QTest::newRow("deflate without zlib's header") << QByteArray("deflate") << bare << true;
+            << QByteArray("gzip") << half(gzipped) << half(gzipped).size() << false;
+        QTest::newRow("gzip, the connection closes halfway")
+            << QByteArray("gzip") << half(gzipped) << gzipped.size() << false;
+        QTest::newRow("deflate without zlib's header")
+            << QByteArray("deflate") << bare << bare.size() << true;
         QTest::newRow("deflate without zlib's header, its first half")
-            << QByteArray("deflate") << bare.left(bare.size() / 2) << false;
+            << QByteArray("deflate") << half(bare) << half(bare).size() << false;
+        QTest::newRow("deflate without zlib's header, the connection closes halfway")
+            << QByteArray("deflate") << half(bare) << bare.size() << false;
+        QTest::newRow("plain, the connection closes halfway")
+            << QByteArray() << half(plain) << plain.size() << false;
     }
     void aCompressedAnswerIsDecodedAndACutOneFails() {
         QFETCH(QByteArray, encoding);
         QFETCH(QByteArray, sent);
+        QFETCH(qint64, declared);
         QFETCH(bool, complete);
         TestEnvironment t;
-        FakeHttpServer server;
-        server.on("GET", QStringLiteral("/feed.json"),
-                  FakeHttpServer::Response{200, sent, {{"Content-Encoding", encoding}}, false});
+        ClosingServer server(ClosingServer::answer(encoding, declared, sent));
         QBuffer sink;
         sink.open(QIODevice::WriteOnly);
         QObject context;
         std::optional<UpdateFetch::Result> result;
-        QCoro::connect(
-            UpdateFetch::run(t.network, t.clock,
-                             server.baseUrl().resolved(QUrl(QStringLiteral("/feed.json"))), sink,
-                             100000, UpdateFetch::kSmallFileSeconds,
-                             std::make_shared<UpdateFetch::Handle>()),
-            &context, [&result](UpdateFetch::Result r) { result = r; });
+        QCoro::connect(UpdateFetch::run(t.network, t.clock, server.url(), sink, 100000,
+                                        UpdateFetch::kSmallFileSeconds,
+                                        std::make_shared<UpdateFetch::Handle>()),
+                       &context, [&result](UpdateFetch::Result r) { result = r; });
         QTRY_VERIFY(result.has_value());
         if (complete) {
             QCOMPARE(result->outcome, UpdateFetch::Result::Outcome::complete);
             QCOMPARE(sink.data(), fixture("claude/oauth-usage.json"));
         } else {
             QCOMPARE(result->outcome, UpdateFetch::Result::Outcome::failed);
-            QVERIFY2(result->error.contains(QLatin1String("cut short")), qPrintable(result->error));
+            QCOMPARE(result->error, kCutShort);
         }
+    }
+
+    // What "Check for Updates…" says when the feed's or the update file's answer breaks: one
+    // that came but stopped short was cut; only where no answer came was the server not
+    // reached.
+    void aBrokenAnswerIsNamedForWhatHappened_data() {
+        QTest::addColumn<bool>("downloading");  // the update file's answer breaks, else the feed's
+        QTest::addColumn<bool>("listening");
+        QTest::addColumn<QByteArray>("answer");  // sent before the connection closes
+        QTest::addColumn<QString>("said");       // how the check's message starts
+        const QByteArray cut =
+            ClosingServer::answer({}, kNewBuild.size(), kNewBuild.left(kNewBuild.size() / 2));
+        QTest::newRow("the feed, the connection closes halfway")
+            << false << true << cut << kCutShort;
+        QTest::newRow("the update file, the connection closes halfway")
+            << true << true << cut << kCutShort;
+        QTest::newRow("the feed, the connection closes before an answer")
+            << false << true << QByteArray() << kNotReached;
+        QTest::newRow("the update file, nothing listens")
+            << true << false << QByteArray() << kNotReached;
+        QTest::newRow("the feed, an error status")
+            << false << true << QByteArray("HTTP/1.1 503 Service Unavailable\r\n\r\n")
+            << QStringLiteral("The update server answered with an error (HTTP 503).");
+    }
+    void aBrokenAnswerIsNamedForWhatHappened() {
+        QFETCH(bool, downloading);
+        QFETCH(bool, listening);
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, said);
+        World w;
+        ClosingServer server(answer);
+        const QUrl address = listening ? server.url() : refusingUrl();
+        if (downloading) {
+            QJsonObject item = w.feed.item(QStringLiteral("1.1"), kOurBuild + 1,
+                                           QStringLiteral("new.AppImage"), kNewBuild);
+            item[QStringLiteral("url")] = address.toString();
+            w.feed.publish({item});
+        } else {
+            w.t.defaults->setString(
+                ServiceAddresses::settingKey(ServiceAddresses::Service::updateFeed),
+                address.toString());
+        }
+
+        auto updater = w.start();
+        updater->checkForUpdates();
+        QTRY_VERIFY(idle(*updater));
+        QCOMPARE(updater->checkState(), Updater::CheckState::failed);
+        QVERIFY2(updater->checkMessage().startsWith(said), qPrintable(updater->checkMessage()));
+        QVERIFY(!updater->readyToInstall());
+        QCOMPARE(w.leftovers(), QStringList());
     }
 
     void checksEverySixHoursWhileAutomatic() {

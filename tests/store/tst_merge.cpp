@@ -2,12 +2,11 @@
 #include "StoreTestKit.h"
 #include "model/UsageProvider.h"
 
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QtTest>
 
 #include <algorithm>
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -394,28 +393,33 @@ private slots:
 
     // The count on the pool reads through the providers, which use the environment the store
     // was given and which its owner frees right after it: a store that goes waits for its
-    // count, however late the read ends.
+    // count, however late the read ends. Here the read cannot even start before the store goes:
+    // the pool is kept busy from the moment the merge hands the count over until the store is
+    // gone. A store that waits runs the count itself then (a wait on a future takes its task
+    // off the pool's queue); one that does not leaves it behind, unread.
     void aStoreThatGoesWaitsForItsCount() {
         StoreTestKit h(StoreTestKit::scripted());
         auto logs = std::make_shared<FakeUsageProvider>();
         h.start({logs, std::make_shared<NoLogsProvider>("codex", "Codex"),
                  std::make_shared<GrokProvider>(), std::make_shared<CursorProvider>()});
-        logs->blocking = true;
-        h->refresh();
-        QTRY_COMPARE(logs->inside.available(), 1);
-        const int before = logs->returned.load();
-        // The read ends only once the store is going.
-        std::atomic<bool> going{false};
-        std::thread release([&] {
-            while (!going.load()) {
-                std::this_thread::yield();
+        QThreadPool& pool = *QThreadPool::globalInstance();
+        QSemaphore held;
+        int holders = 0;
+        // The last step of the merge before the count is handed to the pool.
+        h->setAfterEffectProbe([&](AfterEffect effect, const auto&) {
+            if (effect == AfterEffect::diagnosticsUpload) {
+                for (; holders < pool.maxThreadCount(); ++holders) {
+                    pool.start([&held] { held.acquire(); });
+                }
             }
-            logs->gate.release();
         });
-        going = true;
+        h->refresh();
+        QTRY_VERIFY(holders > 0);
+        const int before = logs->returned.load();
         h.close();
         const int after = logs->returned.load();
-        release.join();
+        held.release(holders);
+        pool.waitForDone();
         QCOMPARE(after, before + 1);
     }
 };

@@ -133,9 +133,10 @@ bool X11GlobalShortcut::nativeEventFilter(const QByteArray& eventType, void* mes
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const quint8 type = event->response_type & 0x7f;
     if (type == XCB_KEY_RELEASE) {
-        // Whatever modifiers are still down: people let go of them in any order.
+        // Whatever modifiers are still down: people let go of them in any order. Also when no
+        // press was seen: the key may have been down before it was grabbed.
         const auto* release = static_cast<const xcb_key_release_event_t*>(message);
-        if (down_ && release->detail == keycode_) {
+        if (release->detail == keycode_) {
             releasedAt_ = release->time;
         }
         return false;
@@ -158,8 +159,10 @@ bool X11GlobalShortcut::pressed(quint32 time) {
     // The server repeats a held key as more presses. A connection without XKB's detectable
     // auto-repeat (Qt's own doesn't ask for it) gets each after a release with the same time
     // stamp, one with it gets them with no release between: neither is a new press. A person
-    // can't let go and press again within the same millisecond.
-    const bool repeat = down_ && (!releasedAt_ || *releasedAt_ == time);
+    // can't let go and press again within the same millisecond. The release comes to us also
+    // for a key held since before the grab, while one of our windows has the keyboard: so the
+    // shortcut just recorded there doesn't fire from its own press held on.
+    const bool repeat = (releasedAt_ && *releasedAt_ == time) || (down_ && !releasedAt_);
     down_ = true;
     releasedAt_.reset();
     return !repeat;

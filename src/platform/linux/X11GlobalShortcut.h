@@ -42,8 +42,8 @@ private:
     quint16 modifiers_ = 0;
     // The chord's key went down and its release hasn't been taken for real yet.
     bool down_ = false;
-    // The time stamp of the key's last release while down_: a press carrying the same one is
-    // the server repeating the key.
+    // The time stamp of the key's last release since its last press: a press carrying the same
+    // one is the server repeating the key.
     std::optional<quint32> releasedAt_;
     QString loggedRefusal_;
 };

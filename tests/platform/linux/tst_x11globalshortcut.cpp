@@ -4,6 +4,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtTest>
 
 #include <xcb/xcb.h>
@@ -201,7 +202,7 @@ private slots:
         QTest::addColumn<bool>("boundAgainWhileHeld");
         QTest::newRow("repeats after a release of the same time") << false << false;
         QTest::newRow("repeats as presses alone") << true << false;
-        QTest::newRow("bound again while held") << false << true;
+        QTest::newRow("bound again while held, repeats as presses alone") << true << true;
     }
     void heldKeyFiresOnce() {
         QFETCH(bool, detectable);
@@ -229,6 +230,32 @@ private slots:
         other.release(kCtrlAltUKeys);
         QVERIFY(marker.passed(other));
         QCOMPARE(activated.size(), 2);
+    }
+
+    // Bound while its keys are down, as a shortcut recorded in our own window is bound on its
+    // press: the server's repeats of that press count as nothing, and the next press fires.
+    void boundWhileHeld() {
+        QWindow window;
+        window.resize(100, 100);
+        window.show();
+        window.requestActivate();
+        QTRY_VERIFY(window.isActive());
+        auto shortcut = X11GlobalShortcut::create();
+        QSignalSpy activated(shortcut.get(), &GlobalShortcut::activated);
+        Marker marker;
+        OtherClient other;
+        KeyPresses presses(KEY_U);
+        other.press(kCtrlAltUKeys);
+        QTRY_COMPARE(presses.count, 1);
+        shortcut->bind(kCtrlAltU);
+        QTRY_VERIFY_WITH_TIMEOUT(presses.count >= 4, 20000);
+        other.release(kCtrlAltUKeys);
+        QVERIFY(marker.passed(other));
+        QCOMPARE(activated.size(), 0);
+
+        other.press(kCtrlAltUKeys, true);
+        other.release(kCtrlAltUKeys);
+        QTRY_COMPARE(activated.size(), 1);
     }
 
     // A release that comes while the chord isn't grabbed (let go while a new shortcut is

@@ -216,7 +216,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
 
     // 14. The hot key.
-    globalShortcut_ = std::make_unique<SessionGlobalShortcut>(bus);
+    globalShortcut_ = std::make_unique<SessionGlobalShortcut>(bus, env_.clock);
     // A new keymap, or another of its layouts in use, renames the keys everywhere.
     if (auto x11 = X11KeyLayout::create()) {
         connect(x11.get(), &X11KeyLayout::keymapChanged, &services_.appSignals(),

@@ -1,5 +1,6 @@
 #include "platform/linux/PortalGlobalShortcut.h"
 
+#include "platform/Clock.h"
 #include "platform/linux/PortalResponse.h"
 
 #include <QDBusArgument>
@@ -18,6 +19,12 @@ namespace {
 Q_LOGGING_CATEGORY(lcPortal, "meterwick.shortcut")
 
 const QString kSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+
+// A desktop that repeats a held shortcut sends Activated again after its key-repeat delay (500
+// to 660 ms on the common desktops), then many times a second, and Deactivated when it is let
+// go. An Activated longer than this after the one before is a new press even without a
+// Deactivated between: some portals never send one, and one can be lost.
+constexpr qint64 kRepeatGapMs = 1000;
 
 // One entry of BindShortcuts' list: (id, properties).
 struct PortalShortcut {
@@ -43,13 +50,15 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
 
 Q_DECLARE_METATYPE(PortalShortcut)
 
-PortalGlobalShortcut::PortalGlobalShortcut(QDBusConnection bus, QObject* parent)
-    : GlobalShortcut(parent), bus_(std::move(bus)) {
+PortalGlobalShortcut::PortalGlobalShortcut(QDBusConnection bus, const Clock& clock, QObject* parent)
+    : GlobalShortcut(parent), bus_(std::move(bus)), clock_(clock) {
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<QList<PortalShortcut>>();
     if (bus_.isConnected()) {
         bus_.connect(kService, kPath, kInterface, QStringLiteral("Activated"), this,
                      SLOT(onActivated(QDBusMessage)));
+        bus_.connect(kService, kPath, kInterface, QStringLiteral("Deactivated"), this,
+                     SLOT(onDeactivated(QDBusMessage)));
     }
 }
 
@@ -148,6 +157,8 @@ QCoro::Task<std::optional<QVariantMap>> PortalGlobalShortcut::request(const QStr
 }
 
 void PortalGlobalShortcut::closeSession() {
+    // The Deactivated of a shortcut held meanwhile would come for the session that goes.
+    down_.reset();
     if (session_.isEmpty()) {
         return;
     }
@@ -156,13 +167,32 @@ void PortalGlobalShortcut::closeSession() {
     session_.clear();
 }
 
-void PortalGlobalShortcut::onActivated(const QDBusMessage& message) {
+bool PortalGlobalShortcut::ours(const QDBusMessage& message) const {
     const QList<QVariant> arguments = message.arguments();
-    if (arguments.size() < 2) {
-        return;
+    if (arguments.size() < 2 || session_.isEmpty()) {
+        return false;
     }
     const QString session = qvariant_cast<QDBusObjectPath>(arguments.at(0)).path();
-    if (!session_.isEmpty() && session == session_ && arguments.at(1).toString() == kShortcutId) {
+    return session == session_ && arguments.at(1).toString() == kShortcutId;
+}
+
+void PortalGlobalShortcut::onActivated(const QDBusMessage& message) {
+    if (!ours(message)) {
+        return;
+    }
+    const QDateTime now = clock_.now();
+    // A clock set back meanwhile makes the gap negative: a new press, not a shortcut held for
+    // as long as the clock went back.
+    const qint64 gap = down_ ? down_->msecsTo(now) : -1;
+    const bool repeat = gap >= 0 && gap < kRepeatGapMs;
+    down_ = now;
+    if (!repeat) {
         emit activated();
+    }
+}
+
+void PortalGlobalShortcut::onDeactivated(const QDBusMessage& message) {
+    if (ours(message)) {
+        down_.reset();
     }
 }

@@ -17,8 +17,9 @@ Q_LOGGING_CATEGORY(lcSession, "meterwick.shortcut")
 
 }  // namespace
 
-SessionGlobalShortcut::SessionGlobalShortcut(QDBusConnection bus, X11Factory x11, QObject* parent)
-    : GlobalShortcut(parent), bus_(std::move(bus)), x11_(std::move(x11)) {
+SessionGlobalShortcut::SessionGlobalShortcut(QDBusConnection bus, const Clock& clock,
+                                             X11Factory x11, QObject* parent)
+    : GlobalShortcut(parent), bus_(std::move(bus)), clock_(clock), x11_(std::move(x11)) {
     if (!x11_) {
         x11_ = [] {
             return std::unique_ptr<GlobalShortcut>(X11GlobalShortcut::create());
@@ -77,7 +78,7 @@ QCoro::Task<> SessionGlobalShortcut::choosePortal() {
         portal = !reply.isError();
     }
     if (portal) {
-        use(Backend::portal, std::make_unique<PortalGlobalShortcut>(bus_));
+        use(Backend::portal, std::make_unique<PortalGlobalShortcut>(bus_, clock_));
         co_return;
     }
     // An X11 grab through Xwayland would be a shortcut that does nothing while a Wayland window

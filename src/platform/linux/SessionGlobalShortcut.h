@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 
+class Clock;
+
 // The global shortcut through what the desktop session offers. The kind of session decides
 // (XDG_SESSION_TYPE, else whether WAYLAND_DISPLAY is set), not the platform the windows are
 // drawn with: the application draws through X11 on Wayland desktops too, and there an X11 key
@@ -25,8 +27,9 @@ public:
     // outside a Wayland session.
     using X11Factory = std::function<std::unique_ptr<GlobalShortcut>()>;
 
-    explicit SessionGlobalShortcut(QDBusConnection bus, X11Factory x11 = {},
-                                   QObject* parent = nullptr);
+    // `clock` must outlive the shortcut.
+    SessionGlobalShortcut(QDBusConnection bus, const Clock& clock, X11Factory x11 = {},
+                          QObject* parent = nullptr);
     ~SessionGlobalShortcut() override;
 
     // From the session's XDG_SESSION_TYPE and WAYLAND_DISPLAY: the type when it names X11 or
@@ -45,6 +48,7 @@ private:
     void use(Backend backend, std::unique_ptr<GlobalShortcut> shortcut);
 
     QDBusConnection bus_;
+    const Clock& clock_;
     X11Factory x11_;
     Backend backend_ = Backend::deciding;
     std::unique_ptr<GlobalShortcut> shortcut_;

@@ -67,6 +67,19 @@ X11GlobalShortcut::~X11GlobalShortcut() {
 }
 
 void X11GlobalShortcut::bind(const std::optional<KeyChord>& chord) {
+    const quint8 heldKey = down_ ? keycode_ : 0;
+    const quint16 heldModifiers = modifiers_;
+    grab(chord);
+    // The release of a key held through the change reaches us only while we grab the same chord
+    // again; any other way it is lost, and a press still taken as held would swallow every
+    // later press as a repeat.
+    if (keycode_ != heldKey || modifiers_ != heldModifiers) {
+        down_ = false;
+        releasedAt_.reset();
+    }
+}
+
+void X11GlobalShortcut::grab(const std::optional<KeyChord>& chord) {
     ungrab();
     if (!chord || chord->evdevCode <= 0 || chord->evdevCode + kEvdevOffset > 255) {
         setRefusal(Refusal::none);
@@ -118,7 +131,17 @@ bool X11GlobalShortcut::nativeEventFilter(const QByteArray& eventType, void* mes
         return false;
     }
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_KEY_PRESS) {
+    const quint8 type = event->response_type & 0x7f;
+    if (type == XCB_KEY_RELEASE) {
+        // Whatever modifiers are still down: people let go of them in any order. Also when no
+        // press was seen: the key may have been down before it was grabbed.
+        const auto* release = static_cast<const xcb_key_release_event_t*>(message);
+        if (release->detail == keycode_) {
+            releasedAt_ = release->time;
+        }
+        return false;
+    }
+    if (type != XCB_KEY_PRESS) {
         return false;
     }
     const auto* press = static_cast<const xcb_key_press_event_t*>(message);
@@ -126,6 +149,21 @@ bool X11GlobalShortcut::nativeEventFilter(const QByteArray& eventType, void* mes
     if (press->detail != keycode_ || held != modifiers_) {
         return false;
     }
-    emit activated();
+    if (pressed(press->time)) {
+        emit activated();
+    }
     return true;
+}
+
+bool X11GlobalShortcut::pressed(quint32 time) {
+    // The server repeats a held key as more presses. A connection without XKB's detectable
+    // auto-repeat (Qt's own doesn't ask for it) gets each after a release with the same time
+    // stamp, one with it gets them with no release between: neither is a new press. A person
+    // can't let go and press again within the same millisecond. The release comes to us also
+    // for a key held since before the grab, while one of our windows has the keyboard: so the
+    // shortcut just recorded there doesn't fire from its own press held on.
+    const bool repeat = (releasedAt_ && *releasedAt_ == time) || (down_ && !releasedAt_);
+    down_ = true;
+    releasedAt_.reset();
+    return !repeat;
 }

@@ -1,7 +1,8 @@
 // A desktop portal offering GlobalShortcuts, as a separate program on the session bus. It grants
-// every request and keeps what it was asked; the test reads that, presses the shortcut and sets
-// the answer to later bindings (as when the user dismisses the desktop's dialog) through the
-// interface "org.meterwick.test.FakePortal" on the portal's object. Started with
+// every request and keeps what it was asked; the test reads that, presses and releases the
+// shortcut and sets the answer to later bindings (as when the user dismisses the desktop's
+// dialog) through the interface "org.meterwick.test.FakePortal" on the portal's object. Started
+// with
 // "--without-shortcuts" it is the portal of a desktop that lacks the interface: it refuses
 // every call to it, its properties included.
 #include <QCoreApplication>
@@ -92,11 +93,14 @@ public:
                 bindAnswer_ = message.arguments().value(0).toUInt();
                 bus.send(message.createReply());
             } else {
-                QDBusMessage activated =
-                    QDBusMessage::createSignal(kRoot, kShortcuts, QStringLiteral("Activated"));
-                activated << QVariant::fromValue(QDBusObjectPath(boundSession_)) << id_
-                          << qulonglong(QDateTime::currentMSecsSinceEpoch()) << QVariantMap();
-                bus.send(activated);
+                // "Press" and "Release": the bound shortcut goes down or up.
+                const bool up = member == QLatin1String("Release");
+                QDBusMessage signal = QDBusMessage::createSignal(
+                    kRoot, kShortcuts,
+                    up ? QStringLiteral("Deactivated") : QStringLiteral("Activated"));
+                signal << QVariant::fromValue(QDBusObjectPath(boundSession_)) << id_
+                       << qulonglong(QDateTime::currentMSecsSinceEpoch()) << QVariantMap();
+                bus.send(signal);
                 bus.send(message.createReply());
             }
             return true;

@@ -1,3 +1,4 @@
+#include "FakeClock.h"
 #include "FakeKeyLayout.h"
 #include "TestEnvironment.h"
 #include "platform/AppSignals.h"
@@ -74,7 +75,7 @@ private slots:
     // A session with our chord as the preferred trigger; the portal's Activated runs the action;
     // quick changes end in one open session bound to the last chord; off closes it.
     void bindActivateRebind() {
-        PortalGlobalShortcut shortcut(QDBusConnection::sessionBus());
+        PortalGlobalShortcut shortcut(QDBusConnection::sessionBus(), clock_);
         QSignalSpy activated(&shortcut, &GlobalShortcut::activated);
         shortcut.bind(kCtrlAltU);
         QTRY_VERIFY(shortcut.settled() && !shortcut.session().isEmpty());
@@ -94,6 +95,8 @@ private slots:
         QCOMPARE(now.value("trigger").toString(), QStringLiteral("CTRL+SHIFT+k"));
         QCOMPARE(now.value("open").toStringList(), QStringList{shortcut.session()});
         QVERIFY(shortcut.session() != first);
+        // At the same moment as the first, and that one never said Deactivated: the session
+        // bound anew starts with its shortcut up.
         control(QStringLiteral("Press"));
         QTRY_COMPARE(activated.size(), 2);
 
@@ -103,6 +106,44 @@ private slots:
         control(QStringLiteral("Press"));  // for the session that is gone
         QVERIFY(roundTrip());
         QCOMPARE(activated.size(), 2);
+    }
+
+    // One press opens or closes the panel once, however long it is held. Some desktops repeat
+    // Activated while the key is held (after their key-repeat delay, then many times a second)
+    // and say Deactivated when it is let go; some never say Deactivated, and there each
+    // Activated that doesn't follow another closely is a press. Steps: "press", "release", or
+    // seconds by which the clock moves (back when negative).
+    void heldShortcutIsOnePress_data() {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("held, repeated, let go, pressed again")
+            << "press 0.5 press 0.03 press 0.03 press 0.03 press release 0.2 press release" << 2;
+        QTest::newRow("quick presses, each let go")
+            << "press 0.05 release 0.1 press 0.05 release 0.1 press release" << 3;
+        QTest::newRow("no Deactivated: each Activated a press")
+            << "press 1.5 press 1.2 press 4 press" << 4;
+        QTest::newRow("no Deactivated, held and repeated, pressed again")
+            << "press 0.66 press 0.04 press 0.04 press 3 press 0.66 press 0.04 press" << 2;
+        QTest::newRow("clock set back while down") << "press -600 press" << 2;
+    }
+    void heldShortcutIsOnePress() {
+        QFETCH(QString, steps);
+        QFETCH(int, presses);
+        PortalGlobalShortcut shortcut(QDBusConnection::sessionBus(), clock_);
+        QSignalSpy activated(&shortcut, &GlobalShortcut::activated);
+        shortcut.bind(kCtrlAltU);
+        QTRY_VERIFY(shortcut.settled() && !shortcut.session().isEmpty());
+        for (const QString& step : steps.split(QLatin1Char(' '))) {
+            if (step == QLatin1String("press") || step == QLatin1String("release")) {
+                control(step == QLatin1String("press") ? QStringLiteral("Press")
+                                                       : QStringLiteral("Release"));
+                // Taken in at this moment of the clock.
+                QVERIFY(roundTrip());
+            } else {
+                clock_.setNow(clock_.now().addMSecs(qRound64(step.toDouble() * 1000)));
+            }
+        }
+        QCOMPARE(activated.size(), presses);
     }
 
     // The trigger names the key as the user's layout does, as the recorder shows it: on a
@@ -131,7 +172,7 @@ private slots:
         const FakeKeyLayout german;
         const Shortcut saved{keyCode, Shortcut::command | Shortcut::option};
         Shortcut::save(*world.defaults, appSignals, saved);
-        PortalGlobalShortcut portal(QDBusConnection::sessionBus());
+        PortalGlobalShortcut portal(QDBusConnection::sessionBus(), clock_);
         HotKey hotKey([] {}, world.defaults.get(), &portal, &appSignals, &german);
         QTRY_VERIFY(portal.settled() && !portal.session().isEmpty());
         QCOMPARE(saved.display(&german), shown);
@@ -147,7 +188,7 @@ private slots:
     }
     void refusedBind() {
         QFETCH(uint, answer);
-        PortalGlobalShortcut shortcut(QDBusConnection::sessionBus());
+        PortalGlobalShortcut shortcut(QDBusConnection::sessionBus(), clock_);
         QSignalSpy refusals(&shortcut, &GlobalShortcut::refusalChanged);
         answerBinds(answer);
         QTest::ignoreMessage(QtWarningMsg,
@@ -166,7 +207,7 @@ private slots:
 
     // Without a portal the application runs on without a shortcut.
     void noPortal() {
-        PortalGlobalShortcut shortcut(QDBusConnection(QStringLiteral("no-bus")));
+        PortalGlobalShortcut shortcut(QDBusConnection(QStringLiteral("no-bus")), clock_);
         shortcut.bind(kCtrlAltU);
         QVERIFY(shortcut.settled());
         QVERIFY(shortcut.session().isEmpty());
@@ -174,6 +215,7 @@ private slots:
 
 private:
     QProcess portal_;
+    FakeClock clock_;
 };
 
 QTEST_GUILESS_MAIN(TestPortalGlobalShortcut)

@@ -1,3 +1,4 @@
+#include "FakeClock.h"
 #include "platform/linux/PortalGlobalShortcut.h"
 #include "platform/linux/SessionGlobalShortcut.h"
 #include "platform/linux/X11GlobalShortcut.h"
@@ -133,7 +134,8 @@ private slots:
             return x11 ? std::unique_ptr<GlobalShortcut>(X11GlobalShortcut::create())
                        : std::unique_ptr<GlobalShortcut>();
         };
-        SessionGlobalShortcut shortcut(QDBusConnection::sessionBus(), grab);
+        FakeClock clock;
+        SessionGlobalShortcut shortcut(QDBusConnection::sessionBus(), clock, grab);
         QSignalSpy decided(&shortcut, &GlobalShortcut::availabilityChanged);
         QSignalSpy activated(&shortcut, &GlobalShortcut::activated);
         shortcut.bind(kCtrlAltU);

@@ -1,11 +1,18 @@
 #include "platform/linux/X11GlobalShortcut.h"
 
+#include <QtGui/qguiapplication_platform.h>
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtTest>
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
+// The XKB protocol header names a field `explicit`, which C++ keeps for itself.
+#define explicit xkbExplicit
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <linux/input-event-codes.h>
 
@@ -36,6 +43,23 @@ public:
     }
     void tap(int key) { type({}, key); }
 
+    // Presses the keys in order and keeps them down: the server repeats the last one. `later`
+    // makes the first press come a millisecond after anything typed before, so its time stamp
+    // can't be taken for that of an earlier release.
+    void press(const QList<int>& keys, bool later = false) {
+        for (int key : keys) {
+            send(XCB_KEY_PRESS, key, later && key == keys.constFirst() ? 1 : 0);
+        }
+        xcb_flush(connection_);
+    }
+    // Lets go of the keys in the reverse order.
+    void release(const QList<int>& keys) {
+        for (auto it = keys.crbegin(); it != keys.crend(); ++it) {
+            send(XCB_KEY_RELEASE, *it);
+        }
+        xcb_flush(connection_);
+    }
+
     void grab(int evdev, quint16 modifiers) {
         xcb_grab_key(connection_, 1, root_, modifiers, static_cast<xcb_keycode_t>(evdev + 8),
                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
@@ -43,9 +67,10 @@ public:
     }
 
 private:
-    void send(uint8_t type, int evdev) {
-        xcb_test_fake_input(connection_, type, static_cast<uint8_t>(evdev + 8), XCB_CURRENT_TIME,
-                            XCB_NONE, 0, 0, 0);
+    // XTEST takes a time as a delay in milliseconds before the server handles the event.
+    void send(uint8_t type, int evdev, uint32_t delay = XCB_CURRENT_TIME) {
+        xcb_test_fake_input(connection_, type, static_cast<uint8_t>(evdev + 8), delay, XCB_NONE, 0,
+                            0, 0);
     }
     // A round trip: the server has handled everything sent before.
     void sync() {
@@ -81,9 +106,47 @@ private:
     std::optional<QSignalSpy> spy_;
 };
 
+// Counts the presses of one key the server hands the application, repeats included. Made after
+// the shortcuts, it sees each event before they do.
+class KeyPresses final : public QAbstractNativeEventFilter {
+public:
+    explicit KeyPresses(int evdev) : keycode_(static_cast<quint8>(evdev + 8)) {
+        qGuiApp->installNativeEventFilter(this);
+    }
+    ~KeyPresses() override { qGuiApp->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (eventType == "xcb_generic_event_t" && (event->response_type & 0x7f) == XCB_KEY_PRESS &&
+            static_cast<const xcb_key_press_event_t*>(message)->detail == keycode_) {
+            ++count;
+        }
+        return false;
+    }
+    int count = 0;
+
+private:
+    quint8 keycode_;
+};
+
+// XKB's detectable auto-repeat for the application's own connection: with it the server sends
+// a held key's repeats as presses alone, without a release before each.
+bool detectAutoRepeat(bool on) {
+    xcb_connection_t* connection =
+        qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    xcb_xkb_per_client_flags_reply_t* reply = xcb_xkb_per_client_flags_reply(
+        connection,
+        xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, on ? flag : 0, 0, 0, 0),
+        nullptr);
+    const bool done = reply && ((reply->value & flag) != 0) == on;
+    std::free(reply);
+    return done;
+}
+
 const KeyChord kCtrlAltU{KEY_U, Qt::ControlModifier | Qt::AltModifier, "CTRL+ALT+u"};
 const KeyChord kCtrlAltK{KEY_K, Qt::ControlModifier | Qt::AltModifier, "CTRL+ALT+k"};
 const QList<int> kCtrlAlt{KEY_LEFTCTRL, KEY_LEFTALT};
+const QList<int> kCtrlAltUKeys{KEY_LEFTCTRL, KEY_LEFTALT, KEY_U};
 
 }  // namespace
 
@@ -91,6 +154,8 @@ class TestX11GlobalShortcut : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { QVERIFY(detectAutoRepeat(false)); }
+
     void firesOncePerPress_data() {
         QTest::addColumn<bool>("numLock");
         QTest::addColumn<bool>("capsLock");
@@ -127,6 +192,99 @@ private slots:
         if (capsLock) {
             other.tap(KEY_CAPSLOCK);
         }
+    }
+
+    // Held until the X server has repeated the key several times, the shortcut fires once; a
+    // press after the release fires again. Bound again to the same chord while held (a new
+    // keymap names the key anew), the hold stays one press.
+    void heldKeyFiresOnce_data() {
+        QTest::addColumn<bool>("detectable");
+        QTest::addColumn<bool>("boundAgainWhileHeld");
+        QTest::newRow("repeats after a release of the same time") << false << false;
+        QTest::newRow("repeats as presses alone") << true << false;
+        QTest::newRow("bound again while held, repeats as presses alone") << true << true;
+    }
+    void heldKeyFiresOnce() {
+        QFETCH(bool, detectable);
+        QFETCH(bool, boundAgainWhileHeld);
+        QVERIFY(detectAutoRepeat(detectable));
+        auto shortcut = X11GlobalShortcut::create();
+        QSignalSpy activated(shortcut.get(), &GlobalShortcut::activated);
+        shortcut->bind(kCtrlAltU);
+        Marker marker;
+        OtherClient other;
+        KeyPresses presses(KEY_U);
+
+        other.press(kCtrlAltUKeys);
+        QTRY_VERIFY_WITH_TIMEOUT(presses.count >= 4, 20000);
+        if (boundAgainWhileHeld) {
+            shortcut->bind(kCtrlAltU);
+            const int before = presses.count;
+            QTRY_VERIFY_WITH_TIMEOUT(presses.count >= before + 3, 20000);
+        }
+        other.release(kCtrlAltUKeys);
+        QVERIFY(marker.passed(other));
+        QCOMPARE(activated.size(), 1);
+
+        other.press(kCtrlAltUKeys, true);
+        other.release(kCtrlAltUKeys);
+        QVERIFY(marker.passed(other));
+        QCOMPARE(activated.size(), 2);
+    }
+
+    // Bound while its keys are down, as a shortcut recorded in our own window is bound on its
+    // press: the server's repeats of that press count as nothing, and the next press fires.
+    void boundWhileHeld() {
+        QWindow window;
+        window.resize(100, 100);
+        window.show();
+        window.requestActivate();
+        QTRY_VERIFY(window.isActive());
+        auto shortcut = X11GlobalShortcut::create();
+        QSignalSpy activated(shortcut.get(), &GlobalShortcut::activated);
+        Marker marker;
+        OtherClient other;
+        KeyPresses presses(KEY_U);
+        other.press(kCtrlAltUKeys);
+        QTRY_COMPARE(presses.count, 1);
+        shortcut->bind(kCtrlAltU);
+        QTRY_VERIFY_WITH_TIMEOUT(presses.count >= 4, 20000);
+        other.release(kCtrlAltUKeys);
+        QVERIFY(marker.passed(other));
+        QCOMPARE(activated.size(), 0);
+
+        other.press(kCtrlAltUKeys, true);
+        other.release(kCtrlAltUKeys);
+        QTRY_COMPARE(activated.size(), 1);
+    }
+
+    // A release that comes while the chord isn't grabbed (let go while a new shortcut is
+    // recorded, or another chord bound meanwhile) never reaches the shortcut: the next press
+    // after binding it again must still fire.
+    void releaseMissedWhileNotGrabbed_data() {
+        QTest::addColumn<bool>("anotherChord");
+        QTest::newRow("let go") << false;
+        QTest::newRow("another chord") << true;
+    }
+    void releaseMissedWhileNotGrabbed() {
+        QFETCH(bool, anotherChord);
+        const std::optional<KeyChord> meanwhile =
+            anotherChord ? std::optional<KeyChord>(kCtrlAltK) : std::nullopt;
+        auto shortcut = X11GlobalShortcut::create();
+        QSignalSpy activated(shortcut.get(), &GlobalShortcut::activated);
+        shortcut->bind(kCtrlAltU);
+        Marker marker;
+        OtherClient other;
+        other.press(kCtrlAltUKeys);
+        QTRY_COMPARE(activated.size(), 1);
+        shortcut->bind(meanwhile);
+        other.release(kCtrlAltUKeys);
+        QVERIFY(marker.passed(other));
+
+        shortcut->bind(kCtrlAltU);
+        other.press(kCtrlAltUKeys, true);
+        other.release(kCtrlAltUKeys);
+        QTRY_COMPARE(activated.size(), 2);
     }
 
     // Two quick changes leave one grab, the last; turning off stops the shortcut.

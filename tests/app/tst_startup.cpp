@@ -29,6 +29,8 @@
 
 #include <xcb/xcb.h>
 
+#include <functional>
+
 #include <linux/input-event-codes.h>
 
 namespace {
@@ -166,6 +168,20 @@ QWidget* openSettings(App& app) {
 QString noTrayPointer(const QString& opener, const QString& end) {
     return QStringLiteral("Your desktop shows no tray, so your usage opens in a window. ") +
            opener + end;
+}
+
+// Walks the welcome to its last step; what that step then says of the way back, read anew at
+// each call.
+std::function<QString()> walkToTheLastStep(Onboarding& welcome) {
+    for (int step = 1; step < OnboardingView::kSteps; ++step) {
+        welcome.view()->next();
+    }
+    return [&welcome] {
+        return welcome.view()
+            ->stepContent()
+            ->findChild<QLabel*>(QStringLiteral("pointerText"))
+            ->text();
+    };
 }
 
 }  // namespace
@@ -485,15 +501,7 @@ private slots:
         App app(false, useYKeyOnUsAndGerman);
         Onboarding& welcome = *app.delegate->onboarding();
         QTRY_VERIFY(welcome.view() && welcome.window()->isVisible());
-        for (int step = 1; step < OnboardingView::kSteps; ++step) {
-            welcome.view()->next();
-        }
-        const auto pointer = [&welcome] {
-            return welcome.view()
-                ->stepContent()
-                ->findChild<QLabel*>(QStringLiteral("pointerText"))
-                ->text();
-        };
+        const auto pointer = walkToTheLastStep(welcome);
         const QString anywhere = QStringLiteral(" to open it from anywhere.");
         QCOMPARE(pointer(), noTrayPointer(QStringLiteral("Press Ctrl+Alt+Y"), anywhere));
 
@@ -557,15 +565,7 @@ private slots:
 
         Onboarding& welcome = *app.delegate->onboarding();
         QTRY_VERIFY(welcome.view() && welcome.window()->isVisible());
-        for (int step = 1; step < OnboardingView::kSteps; ++step) {
-            welcome.view()->next();
-        }
-        const auto pointer = [&welcome] {
-            return welcome.view()
-                ->stepContent()
-                ->findChild<QLabel*>(QStringLiteral("pointerText"))
-                ->text();
-        };
+        const auto pointer = walkToTheLastStep(welcome);
         QTRY_COMPARE(pointer(), noTrayPointer(opener, pointerEnd));
         welcome.finishOnboarding();
 

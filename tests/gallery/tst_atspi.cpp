@@ -1,12 +1,14 @@
 // What a screen reader hears of the settings and welcome windows, read the way a reader reads
 // it: over AT-SPI, from Qt's bridge, with the desktop's accessibility bus (at-spi2-core) started
 // on the test's private session bus. Each choice is a radio button that says whether it is the
-// chosen one and can be pressed; each picker is named by its label, not by its value; each
+// chosen one and can be pressed; each switch is a check box that says whether it is on and whose
+// toggle does what a click does; each picker is named by its label, not by its value; each
 // window has a name.
 #include "ChoiceNames.h"
 #include "GalleryWalk.h"
 #include "model/SettingsEnums.h"
 #include "ui/kit/KitStyle.h"
+#include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsView.h"
 
 #include <QAccessible>
@@ -20,9 +22,11 @@
 #include <QEventLoop>
 #include <QLocale>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -323,6 +327,52 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
+    // A switch is a check box that says it is on and offers "Toggle"; the reader's toggle turns
+    // it off and clicks it, as a pointer would: the click is what the page writes its setting on.
+    void switchDoesTheReadersToggle() {
+        const QString name = QStringLiteral("Claude usage credits");
+        QStringList problems;
+        const auto toggle = [&](QWidget& window, Reader& reader,
+                                const QList<std::pair<Ref, Heard>>& heard) {
+            const auto found = std::find_if(heard.cbegin(), heard.cend(), [&](const auto& one) {
+                return one.second.name == name && one.second.has(kStateFocusable);
+            });
+            SettingsSwitch* control = nullptr;
+            for (auto* each : window.findChildren<SettingsSwitch*>()) {
+                if (each->accessibleName() == name) {
+                    control = each;
+                }
+            }
+            if (found == heard.cend() || control == nullptr) {
+                problems << name + QStringLiteral(": no switch of this name");
+                return;
+            }
+            const auto& [ref, before] = *found;
+            if (before.role != QStringLiteral("check box") || !before.has(kStateChecked)) {
+                problems << before.said() + QStringLiteral(": not a check box that is on");
+            }
+            const qsizetype action = before.actions.indexOf(QStringLiteral("Toggle"));
+            if (action < 0) {
+                problems << before.said() + QStringLiteral(": actions ") +
+                                before.actions.join(QStringLiteral(", "));
+                return;
+            }
+            QSignalSpy clicks(control, &QAbstractButton::clicked);
+            const QDBusMessage done = reader.ask(ref, QStringLiteral("org.a11y.atspi.Action"),
+                                                 QStringLiteral("DoAction"), {int(action)});
+            const Heard after = reader.hear(ref);
+            if (done.arguments().value(0) != QVariant(true) || after.has(kStateChecked) ||
+                clicks.size() != 1 || clicks.first().value(0) != QVariant(false)) {
+                problems << before.said() + QStringLiteral(", toggled: ") + after.said() +
+                                QStringLiteral(", clicks: %1").arg(clicks.size());
+            }
+        };
+        QVERIFY(!hearPicture(0, QStringLiteral("settings-menubar-light"),
+                             QStringLiteral("Meterwick Settings"), toggle)
+                     .isEmpty());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
     // A picker is heard by its label: its own name on this desktop is its value.
     void pickersNamedByTheirLabels() {
         const QList<std::pair<Ref, Heard>> heard = hearPicture(
@@ -346,12 +396,16 @@ private slots:
     }
 
 private:
-    // What the reader hears of the window named `window` while the gallery shows `picture`.
+    using AfterHearing = std::function<void(QWidget& window, Reader& reader,
+                                            const QList<std::pair<Ref, Heard>>& heard)>;
+
+    // What the reader hears of the window named `window` while the gallery shows `picture`;
+    // `then` runs on it while the window is still there.
     QList<std::pair<Ref, Heard>> hearPicture(int part, const QString& picture,
-                                             const QString& window) {
+                                             const QString& window, const AfterHearing& then = {}) {
         QList<std::pair<Ref, Heard>> heard;
         bool seen = false;
-        const auto visit = [&](QWidget&, const QString& name) {
+        const auto visit = [&](QWidget& shown, const QString& name) {
             if (name != picture) {
                 return true;
             }
@@ -367,6 +421,9 @@ private:
                 windows << top.said();
                 if (top.name == window && top.has(kStateVisible)) {
                     reader.walk(child, heard);
+                    if (then) {
+                        then(shown, reader, heard);
+                    }
                     return true;
                 }
             }

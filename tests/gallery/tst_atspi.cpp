@@ -1,7 +1,8 @@
 // What a screen reader hears of the settings and welcome windows, read the way a reader reads
 // it: over AT-SPI, from Qt's bridge, with the desktop's accessibility bus (at-spi2-core) started
 // on the test's private session bus. Each choice is a radio button that says whether it is the
-// chosen one and can be pressed; each tool tile of the Tray page is a check box that says whether
+// chosen one and can be pressed; each switch is a check box that says whether it is on and whose
+// toggle does what a click does; each tool tile of the Tray page is a check box that says whether
 // its tool is shown and can be toggled; each picker is named by its label, not by its value; each
 // window has a name.
 #include "ChoiceNames.h"
@@ -9,6 +10,7 @@
 #include "model/SettingsEnums.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/settings/MenuBarToolTile.h"
+#include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsView.h"
 
 #include <QAccessible>
@@ -22,6 +24,7 @@
 #include <QEventLoop>
 #include <QLocale>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
 
@@ -323,6 +326,52 @@ private slots:
                                 one.actions.join(QStringLiteral(", "));
             }
         }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    // A switch is a check box that says it is on and offers "Toggle"; the reader's toggle turns
+    // it off and clicks it, as a pointer would: the click is what the page writes its setting on.
+    void switchDoesTheReadersToggle() {
+        const QString name = QStringLiteral("Claude usage credits");
+        QStringList problems;
+        const auto toggle = [&](QWidget& window, Reader& reader,
+                                const QList<std::pair<Ref, Heard>>& heard) {
+            const auto found = std::find_if(heard.cbegin(), heard.cend(), [&](const auto& one) {
+                return one.second.name == name && one.second.has(kStateFocusable);
+            });
+            SettingsSwitch* control = nullptr;
+            for (auto* each : window.findChildren<SettingsSwitch*>()) {
+                if (each->accessibleName() == name) {
+                    control = each;
+                }
+            }
+            if (found == heard.cend() || control == nullptr) {
+                problems << name + QStringLiteral(": no switch of this name");
+                return;
+            }
+            const auto& [ref, before] = *found;
+            if (before.role != QStringLiteral("check box") || !before.has(kStateChecked)) {
+                problems << before.said() + QStringLiteral(": not a check box that is on");
+            }
+            const qsizetype action = before.actions.indexOf(QStringLiteral("Toggle"));
+            if (action < 0) {
+                problems << before.said() + QStringLiteral(": actions ") +
+                                before.actions.join(QStringLiteral(", "));
+                return;
+            }
+            QSignalSpy clicks(control, &QAbstractButton::clicked);
+            const QDBusMessage done = reader.ask(ref, QStringLiteral("org.a11y.atspi.Action"),
+                                                 QStringLiteral("DoAction"), {int(action)});
+            const Heard after = reader.hear(ref);
+            if (done.arguments().value(0) != QVariant(true) || after.has(kStateChecked) ||
+                clicks.size() != 1 || clicks.first().value(0) != QVariant(false)) {
+                problems << before.said() + QStringLiteral(", toggled: ") + after.said() +
+                                QStringLiteral(", clicks: %1").arg(clicks.size());
+            }
+        };
+        QVERIFY(!hearPicture(0, QStringLiteral("settings-menubar-light"),
+                             QStringLiteral("Meterwick Settings"), toggle)
+                     .isEmpty());
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 

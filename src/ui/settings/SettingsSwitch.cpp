@@ -4,6 +4,7 @@
 #include "ui/settings/SettingsColors.h"
 #include "ui/settings/SettingsSpring.h"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,9 +15,68 @@ constexpr int kHeight = 18;
 // Room around the track for the focus mark, which would hide in the track's own colour.
 constexpr int kMarkRoom = 4;
 
+// Heard as the toolkit's own checkable button is: a check box with its name, whether it is on and
+// the one action "Toggle". But the toolkit answers that action by toggling the button without a
+// click, and a page writes its setting on the click: the switch would move while the setting
+// stayed. Here the action is a click, as a pointer's or Space's (so is "Press", which a reader may
+// ask for unoffered).
+class SwitchAccess : public QAccessibleWidget {
+public:
+    explicit SwitchAccess(SettingsSwitch* control)
+        : QAccessibleWidget(control, QAccessible::CheckBox), control_(control) {
+        addControllingSignal(QStringLiteral("toggled(bool)"));
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = control_->isChecked();
+        state.pressed = control_->isDown();
+        return state;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names;
+        if (control_->isEnabled()) {
+            names << toggleAction();
+        }
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override {
+        if (action == toggleAction() || action == pressAction()) {
+            control_->click();  // nothing while disabled
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+    QStringList keyBindingsForAction(const QString& action) const override {
+        if (action == pressAction()) {
+            return {QStringLiteral("Space")};
+        }
+        return {};
+    }
+
+private:
+    SettingsSwitch* control_;
+};
+
+QAccessibleInterface* switchAccess(const QString& className, QObject* object) {
+    if (className != QLatin1String("SettingsSwitch") || !object->isWidgetType()) {
+        return nullptr;
+    }
+    return new SwitchAccess(static_cast<SettingsSwitch*>(object));
+}
+
 }  // namespace
 
 SettingsSwitch::SettingsSwitch(QWidget* parent) : QAbstractButton(parent) {
+    static const bool accessInstalled = [] {
+        QAccessible::installFactory(switchAccess);
+        return true;
+    }();
+    Q_UNUSED(accessInstalled);
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

@@ -4,7 +4,8 @@
 
 // An on/off switch drawn as a track with a sliding knob. It is a checkable button: `clicked`
 // comes only from the user, `toggled` from every change, so a page writes its setting on
-// `clicked` and never on display.
+// `clicked` and never on display. Screen readers hear a check box whose "Toggle" clicks it, as a
+// pointer or Space does.
 class SettingsSwitch : public QAbstractButton {
     Q_OBJECT
 public:

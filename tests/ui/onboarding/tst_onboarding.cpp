@@ -14,6 +14,7 @@
 #include "ui/onboarding/WelcomeIconRow.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -220,14 +221,18 @@ private slots:
         QTest::addColumn<bool>("alreadyEnabled");
         QTest::addColumn<std::optional<QString>>("failure");
         QTest::addColumn<int>("registered");
+        // The switch is turned by the reader's "Toggle", not clicked.
+        QTest::addColumn<bool>("byReader");
         QTest::newRow("skipped on the first step")
-            << true << true << false << std::optional<QString>() << 1;
+            << true << true << false << std::optional<QString>() << 1 << false;
         QTest::newRow("finished, login switched on")
-            << false << true << false << std::optional<QString>() << 1;
+            << false << true << false << std::optional<QString>() << 1 << false;
         QTest::newRow("finished, login switched off")
-            << false << false << false << std::optional<QString>() << 0;
+            << false << false << false << std::optional<QString>() << 0 << false;
+        QTest::newRow("finished, login switched off by a screen reader")
+            << false << false << false << std::optional<QString>() << 0 << true;
         QTest::newRow("already registered")
-            << false << true << true << std::optional<QString>() << 0;
+            << false << true << true << std::optional<QString>() << 0 << false;
     }
     void finishOrder() {
         QFETCH(bool, skip);
@@ -235,6 +240,7 @@ private slots:
         QFETCH(bool, alreadyEnabled);
         QFETCH(std::optional<QString>, failure);
         QFETCH(int, registered);
+        QFETCH(bool, byReader);
         Harness h;
         h.loginItem.enabled = alreadyEnabled;
         h.loginItem.failure = failure;
@@ -246,9 +252,14 @@ private slots:
             for (int i = 0; i < 3; ++i) {
                 view.primaryButton()->click();
             }
-            if (!launchAtLogin) {
-                h.find<QAbstractButton>("launchAtLogin")->click();
+            auto* launch = h.find<QAbstractButton>("launchAtLogin");
+            if (!launchAtLogin && byReader) {
+                QAccessible::queryAccessibleInterface(launch)->actionInterface()->doAction(
+                    QAccessibleActionInterface::toggleAction());
+            } else if (!launchAtLogin) {
+                launch->click();
             }
+            QCOMPARE(launch->isChecked(), launchAtLogin);
             QCOMPARE(view.launchAtLogin(), launchAtLogin);
             view.primaryButton()->click();
         }

@@ -1,5 +1,8 @@
 // The settings window: its sidebar, its pages and the window that keeps them.
+#include "CheckAnnouncements.h"
+#include "FakeLoginItem.h"
 #include "SettingsHarness.h"
+#include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsTransfer.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/settings/SettingsWindow.h"
@@ -16,7 +19,18 @@
 #include <QThread>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
+
+// Where a page keeps what one of its switches stands for: the login item or a stored setting.
+using SwitchStands = std::function<bool(const Defaults& defaults, const FakeLoginItem& login)>;
+
+SwitchStands stored(const QString& key, bool fallback) {
+    return [key, fallback](const Defaults& defaults, const FakeLoginItem&) {
+        return defaults.boolean(key).value_or(fallback);
+    };
+}
 
 // Once the first dialog shows, presses a sidebar row as a screen reader does (its accessible
 // action, which no dialog's modality holds back), from the event loop then running: the
@@ -54,6 +68,9 @@ private:
 };
 
 }  // namespace
+
+Q_DECLARE_METATYPE(SettingsView::Page)
+Q_DECLARE_METATYPE(SwitchStands)
 
 class TestSettingsWindow : public QObject {
     Q_OBJECT
@@ -173,6 +190,61 @@ private slots:
         QVERIFY(press.dialog.isNull());
         QCOMPARE(view.shownPage(), SettingsView::Page::alerts);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    }
+
+    // A screen reader hears each switch as a check box, checked while it is on, that offers
+    // "Toggle"; its toggle does what a click does (the page writes its setting, or acts, on a
+    // click only, so that showing a value never writes it), and the change is announced once.
+    void switchesDoTheReadersToggle_data() {
+        QTest::addColumn<SettingsView::Page>("page");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<SwitchStands>("stands");
+        QTest::newRow("General: open at login, a login item")
+            << SettingsView::Page::general << "launchAtLogin"
+            << SwitchStands(
+                   [](const Defaults&, const FakeLoginItem& login) { return login.enabled; });
+        QTest::newRow("Alerts: reset soon, on by default")
+            << SettingsView::Page::alerts << "alertResetSoon" << stored("alertResetSoon", true);
+        QTest::newRow("Appearance: separate looks, off by default")
+            << SettingsView::Page::appearance << "appearanceSeparate"
+            << stored("appearanceSeparate", false);
+        QTest::newRow("Diagnostics: sharing")
+            << SettingsView::Page::diagnostics << "shareDiagnostics"
+            << stored("shareDiagnostics", true);
+    }
+    void switchesDoTheReadersToggle() {
+        QFETCH(SettingsView::Page, page);
+        QFETCH(QString, name);
+        QFETCH(SwitchStands, stands);
+        SettingsHarness h;
+        FakeLoginItem login;
+        h.services.loginItem = &login;
+        SettingsView view(h.store, h.services);
+        view.show();
+        view.choose(page);
+        auto* control = view.detail()->findChild<SettingsSwitch*>(name);
+        QVERIFY(control != nullptr);
+        const Defaults& defaults = h.store.environment().defaults;
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(control);
+        QCOMPARE(access->role(), QAccessible::CheckBox);
+        QCOMPARE(access->text(QAccessible::Name), control->accessibleName());
+        QCOMPARE(access->actionInterface()->actionNames(),
+                 (QStringList{QAccessibleActionInterface::toggleAction(),
+                              QAccessibleActionInterface::setFocusAction()}));
+        CheckAnnouncements announcements;
+        const bool before = stands(defaults, login);
+        for (const bool on : {!before, before}) {
+            access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            QCOMPARE(stands(defaults, login), on);
+            QCOMPARE(control->isChecked(), on);
+            QVERIFY(access->state().checkable);
+            QCOMPARE(bool(access->state().checked), on);
+            QCOMPARE(announcements.take(), QList<QObject*>{control});
+        }
+        // A click still does the same.
+        QTest::mouseClick(control, Qt::LeftButton);
+        QCOMPARE(stands(defaults, login), !before);
+        QCOMPARE(announcements.take(), QList<QObject*>{control});
     }
 
     // The window is made once: closing hides it, and the next opening shows the same window on

@@ -29,12 +29,15 @@ public:
     }
     ~OtherClient() { xcb_disconnect(connection_); }
 
-    // Presses the modifier keys, taps `key` and lets go, as a person would.
+    // Presses the modifier keys, taps `key` and lets go, as a person would: a millisecond after
+    // anything typed before at the earliest, as a person's new press always is. Typed at once it
+    // could share the time stamp of the last release, which is how the server marks a held key's
+    // repeat.
     void type(const QList<int>& modifiers, int key) {
         for (int modifier : modifiers) {
-            send(XCB_KEY_PRESS, modifier);
+            send(XCB_KEY_PRESS, modifier, modifier == modifiers.constFirst() ? 1 : 0);
         }
-        send(XCB_KEY_PRESS, key);
+        send(XCB_KEY_PRESS, key, modifiers.isEmpty() ? 1 : 0);
         send(XCB_KEY_RELEASE, key);
         for (auto it = modifiers.crbegin(); it != modifiers.crend(); ++it) {
             send(XCB_KEY_RELEASE, *it);

@@ -32,6 +32,7 @@
 #include <functional>
 
 #include <linux/input-event-codes.h>
+#include <signal.h>
 
 namespace {
 
@@ -148,6 +149,10 @@ public:
                         ->isServiceRegistered(QStringLiteral("org.freedesktop.portal.Desktop"))
                         .value());
     }
+    // Holds every answer of the portal until resume(): its name stays owned, so calls to it
+    // wait rather than fail.
+    void pause() { QCOMPARE(::kill(pid_t(process_.processId()), SIGSTOP), 0); }
+    void resume() { QCOMPARE(::kill(pid_t(process_.processId()), SIGCONT), 0); }
 
 private:
     QProcess process_;
@@ -557,11 +562,18 @@ private slots:
         FakeShortcutsPortal desktopPortal;
         if (portal) {
             desktopPortal.start();
+            desktopPortal.pause();
         }
         qputenv("XDG_SESSION_TYPE", "wayland");
         qputenv("WAYLAND_DISPLAY", "wayland-0");
         const LoggedLines log(TrayIcon::noTrayMessage({}).section(QLatin1Char(';'), 0, 0));
         App app(false);
+        // What the log says once no tray is found, while the portal has not answered yet.
+        QTRY_VERIFY(!log.lines().isEmpty());
+        QCOMPARE(log.lines().constFirst(), told.constFirst());
+        if (portal) {
+            desktopPortal.resume();
+        }
 
         Onboarding& welcome = *app.delegate->onboarding();
         QTRY_VERIFY(welcome.view() && welcome.window()->isVisible());

@@ -194,7 +194,7 @@ int main(int argc, char* argv[]) {
     StoreTestKit::setLimits(store, QStringLiteral("claude"),
                             {StoreTestKit::bar(QStringLiteral("five_hour"), 50),
                              StoreTestKit::bar(QStringLiteral("seven_day"), 40)});
-    TrayIcon tray(QDBusConnection::sessionBus());
+    TrayIcon tray(QDBusConnection::sessionBus(), clock);
     StatusItem item(store, tray, {});
     if (!waitUntil([&] { return tray.kind() == TrayIcon::Kind::statusNotifier; }, 20)) {
         std::fprintf(stderr, "no tray host took the item\n");

@@ -129,7 +129,7 @@ int main(int argc, char* argv[]) {
                                  StoreTestKit::bar(QStringLiteral("seven_day"), 40)});
         StoreTestKit::setLimits(store, QStringLiteral("codex"),
                                 {StoreTestKit::bar(QStringLiteral("primary"), 42)});
-        TrayIcon tray(QDBusConnection::sessionBus());
+        TrayIcon tray(QDBusConnection::sessionBus(), clock);
         int icons = 0;
         StatusItem item(store, tray, {});
         QObject::connect(&item.host().label(), &StatusLabel::needsDisplay, [&] { ++icons; });

@@ -134,7 +134,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     services_.antigravity().keepAntigravityRunningIfWanted();
 
     // 7. The tray item.
-    trayIcon_ = std::make_unique<TrayIcon>(bus);
+    trayIcon_ = std::make_unique<TrayIcon>(bus, env_.clock);
     connect(trayIcon_.get(), &TrayIcon::activated, this, [this](std::optional<QPoint> position) {
         // Kept for later openings only where the pointer is known to be on the tray.
         lastTrayClick_ = PanelPlace::trayClick(position ? position : TrayIcon::trustedPointer());
@@ -142,6 +142,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
     // Another tray (a host started anew, the item taken by another kind) may sit elsewhere.
     connect(trayIcon_.get(), &TrayIcon::kindChanged, this, [this] { lastTrayClick_.reset(); });
+    // A tray that won't keep the item is as good as none: the log says how the panel opens, and
+    // the panel opens as a window (not before the welcome of a first start is finished).
+    connect(trayIcon_.get(), &TrayIcon::itemRefused, this, [this] {
+        tellHowToReopen();
+        if (Consent::given(env_.defaults)) {
+            showPanelWithoutTrayLater();
+        }
+    });
 
     // 8. The panel's look, now and whenever the look changes.
     applyPanelAppearance();
@@ -309,7 +317,9 @@ void AppDelegate::showPanelWithoutTrayLater() {
 }
 
 void AppDelegate::showPanelWithoutTray() {
-    if (!trayIcon_ || trayIcon_->kind() != TrayIcon::Kind::none || panel_->isShown()) {
+    // A tray that runs may still take the item (a new offer after a drop can come after the
+    // grace); it opens the window once it refuses the item.
+    if (!trayIcon_ || trayIcon_->trayAvailable() || panel_->isShown()) {
         return;
     }
     store_->addPanelOpen();
@@ -319,8 +329,7 @@ void AppDelegate::showPanelWithoutTray() {
 
 PanelAccess AppDelegate::panelAccess() const {
     PanelAccess access;
-    access.tray =
-        trayIcon_ && (trayIcon_->kind() != TrayIcon::Kind::none || trayIcon_->watcherRunning());
+    access.tray = trayIcon_ && trayIcon_->trayAvailable();
     const std::optional<Shortcut> shortcut = Shortcut::current(env_.defaults);
     // Before the hot key is made (the welcome of a first start comes first) the saved shortcut
     // counts; after, only one the desktop has bound: none while the way to bind it is still
@@ -347,10 +356,12 @@ void AppDelegate::tellHowToReopen() {
     if (onboarding_) {
         onboarding_->panelAccessChanged();
     }
-    if (trayIcon_->kind() != TrayIcon::Kind::none || trayIcon_->watcherRunning()) {
+    if (trayIcon_->trayAvailable()) {
         return;
     }
-    const QString message = TrayIcon::noTrayMessage(access.shortcut);
+    const QString message = trayIcon_->watcherRunning()
+                                ? TrayIcon::itemNotKeptMessage(access.shortcut)
+                                : TrayIcon::noTrayMessage(access.shortcut);
     if (message != toldHowToReopen_) {
         toldHowToReopen_ = message;
         qInfo().noquote() << message;

@@ -63,7 +63,8 @@ public:
     // A desktop that shows no tray at all (neither a StatusNotifierWatcher nor an XEmbed tray)
     // still gets to see the application: a few seconds after launch (and not before the welcome
     // of a first start is finished), when no tray has turned up, the panel opens once as a
-    // normal window that names the shortcut.
+    // normal window that names the shortcut. So does one whose tray won't keep the item (it
+    // refused it, or kept dropping it), once the tray has given its last word.
     void toggle();
 
     // How the panel is opened on this desktop now: from the tray, or with the shortcut.

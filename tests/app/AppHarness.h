@@ -67,17 +67,22 @@ inline bool watcherRunning() {
     return bus().interface()->isServiceRegistered(kWatcher).value();
 }
 
-// The items the watcher knows; it runs in another process, so a blocking call is safe.
-inline QStringList registeredItems() {
+// A property of the watcher; it runs in another process, so a blocking call is safe.
+inline QVariant watcherProperty(const QString& name) {
     QDBusMessage get = QDBusMessage::createMethodCall(
         kWatcher, QStringLiteral("/StatusNotifierWatcher"),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << kWatcher << QStringLiteral("RegisteredStatusNotifierItems");
+    get << kWatcher << name;
     const QDBusMessage reply = bus().call(get);
     if (reply.arguments().isEmpty()) {
         return {};
     }
-    return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toStringList();
+    return qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant();
+}
+
+// The items the watcher knows.
+inline QStringList registeredItems() {
+    return watcherProperty(QStringLiteral("RegisteredStatusNotifierItems")).toStringList();
 }
 
 // Runs dbus-send as another program would, keeping our event loop running meanwhile (the call
@@ -127,9 +132,10 @@ class FakeTray {
 public:
     ~FakeTray() { stop(); }
 
-    void start() {
+    // `arguments` make it a tray that drops what it accepts (see FakeStatusNotifierWatcher.cpp).
+    void start(const QStringList& arguments = {}) {
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
-        process_.start(QStringLiteral(MW_FAKE_WATCHER), {});
+        process_.start(QStringLiteral(MW_FAKE_WATCHER), arguments);
         QVERIFY(process_.waitForStarted());
         QTRY_VERIFY(watcherRunning());
     }

@@ -189,6 +189,25 @@ std::function<QString()> walkToTheLastStep(Onboarding& welcome) {
     };
 }
 
+// Waits until the tray has had `offers` offers (the item's and any other's), then until the
+// application has heard all the tray said meanwhile: the tray said it before it answered the
+// count, and the application hears the tray's words, then the call below, in the order they
+// reached it. Returns what went wrong; empty when nothing did.
+QString heardTheTray(const App& app, int offers) {
+    int taken = 0;
+    if (!QTest::qWaitFor([&taken, offers] {
+            taken = watcherProperty(QStringLiteral("Offers")).toInt();
+            return taken == offers;
+        })) {
+        return QStringLiteral("the tray had %1 offers, not %2").arg(taken).arg(offers);
+    }
+    const QByteArray id = dbusSend(
+        {QStringLiteral("--print-reply"), QStringLiteral("--dest=") + app.item().serviceName(),
+         StatusNotifierItem::kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+         QStringLiteral("string:org.kde.StatusNotifierItem"), QStringLiteral("string:Id")});
+    return id.contains("meterwick") ? QString() : QString::fromUtf8(id);
+}
+
 }  // namespace
 
 class StartupTest : public QObject {
@@ -197,7 +216,7 @@ class StartupTest : public QObject {
 private:
     FakeTray tray_;
 
-    void startWatcher() { tray_.start(); }
+    void startWatcher(const QStringList& arguments = {}) { tray_.start(arguments); }
     void stopWatcher() { tray_.stop(); }
 
 private slots:
@@ -616,6 +635,155 @@ private slots:
         startWatcher();
         QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
         QVERIFY(registeredItems().contains(app.item().serviceName()));
+    }
+
+    // A tray that drops the item soon after taking it (GNOME Shell's AppIndicator extension does
+    // when the shell is busy) gets it offered again a little later, up to the limit, however it
+    // tells of the drop; offered again, the item stays, and neither the panel's window nor the
+    // log's line about opening the panel without a tray shows meanwhile, also once the grace
+    // after launch is over.
+    void droppedItemIsOfferedAgain_data() {
+        QTest::addColumn<QStringList>("tray");
+        QTest::addColumn<int>("drops");
+        QTest::newRow("dropped once, told by its signal")
+            << QStringList{"--drop=1", "--announce=signal"} << 1;
+        QTest::newRow("dropped once, told by its list")
+            << QStringList{"--drop=1", "--announce=list"} << 1;
+        QTest::newRow("dropped once, named with its path")
+            << QStringList{"--drop=1", "--names=path"} << 1;
+        QTest::newRow("dropped before the tray answered")
+            << QStringList{"--drop=1", "--before-answer"} << 1;
+        QTest::newRow("dropped as often as it is offered again")
+            << QStringList{QStringLiteral("--drop=%1").arg(StatusNotifierItem::kReoffers),
+                           "--announce=both"}
+            << StatusNotifierItem::kReoffers;
+    }
+    void droppedItemIsOfferedAgain() {
+        QFETCH(QStringList, tray);
+        QFETCH(int, drops);
+        startWatcher(tray);
+        const LoggedLines log(QStringLiteral("Meterwick: "));
+        App app;
+        for (int offer = 1; offer <= drops; ++offer) {
+            QCOMPARE(heardTheTray(app, offer), QString());
+            QVERIFY(!app.item().registered() && !app.item().refused());
+            QCOMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::none);
+            QVERIFY(app.delegate->panelAccess().tray);
+            app.world.clock.advance(StatusNotifierItem::kReofferDelaySeconds);
+        }
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
+        QVERIFY(registeredItems().join(QLatin1Char(' ')).contains(app.item().serviceName()));
+
+        app.world.clock.advance(AppDelegate::kTrayGraceSeconds +
+                                StatusNotifierItem::kReofferDelaySeconds);
+        QCOMPARE(heardTheTray(app, drops + 1), QString());
+        QVERIFY(app.item().registered());
+        QVERIFY(!app.delegate->panel().isVisible());
+        QCOMPARE(app.delegate->store().panelOpens(), 0);
+        QCOMPARE(log.lines(), QStringList());
+    }
+
+    // A tray that drops the item every time it is offered keeps it out after the last new offer,
+    // one that refuses it at once: then the panel opens as a window and the log says how to open
+    // it, as where no tray is.
+    void itemTheTrayWontKeep_data() {
+        QTest::addColumn<QStringList>("tray");
+        QTest::addColumn<int>("offers");
+        QTest::newRow("dropped every time")
+            << QStringList{"--drop=always", "--announce=both"} << StatusNotifierItem::kReoffers + 1;
+        QTest::newRow("refused") << QStringList{"--refuse"} << 1;
+    }
+    void itemTheTrayWontKeep() {
+        QFETCH(QStringList, tray);
+        QFETCH(int, offers);
+        startWatcher(tray);
+        const LoggedLines log(QStringLiteral("Meterwick: "));
+        App app;
+        PanelWindow& panel = app.delegate->panel();
+        for (int offer = 1; offer < offers; ++offer) {
+            QCOMPARE(heardTheTray(app, offer), QString());
+            QVERIFY(!app.item().refused());
+            app.world.clock.advance(StatusNotifierItem::kReofferDelaySeconds);
+        }
+        QCOMPARE(heardTheTray(app, offers), QString());
+        QVERIFY(app.item().refused());
+        QVERIFY(!app.delegate->panelAccess().tray);
+        QVERIFY(!panel.isVisible());
+        app.world.clock.advance(AppDelegate::kTrayGraceSeconds);
+        QTRY_VERIFY(panel.isVisible() && panel.isWindowMode());
+        QCOMPARE(app.delegate->store().panelOpens(), 1);
+        QCOMPARE(log.lines(),
+                 QStringList{TrayIcon::itemNotKeptMessage(QStringLiteral("Ctrl+Alt+U"))});
+
+        // No more offers to that tray.
+        app.world.clock.advance(StatusNotifierItem::kReofferDelaySeconds * 2);
+        QCOMPARE(heardTheTray(app, offers), QString());
+    }
+
+    // Only the tray's own word about the item counts: not another program's, sending the tray's
+    // signal or list from the tray's path (to everyone, or to us alone), nor the tray's word
+    // about another item.
+    void onlyTheTraySaysTheItemIsGone_data() {
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<bool>("toUsAlone");
+        QTest::newRow("another program's signal, to everyone") << "signal" << false;
+        QTest::newRow("another program's signal, to us alone") << "signal" << true;
+        QTest::newRow("another program's list without the item") << "list" << false;
+        QTest::newRow("the tray's signal about another item") << "another item" << false;
+    }
+    void onlyTheTraySaysTheItemIsGone() {
+        QFETCH(QString, sent);
+        QFETCH(bool, toUsAlone);
+        startWatcher({QStringLiteral("--announce=both")});
+        App app;
+        QTRY_COMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
+        QCOMPARE(heardTheTray(app, 1), QString());
+
+        QDBusConnection other =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other"));
+        if (sent == QLatin1String("another item")) {
+            const QString name = QStringLiteral("org.kde.StatusNotifierItem-other-1");
+            QVERIFY(other.registerService(name));
+            QDBusMessage offer = QDBusMessage::createMethodCall(
+                kWatcher, QStringLiteral("/StatusNotifierWatcher"), kWatcher,
+                QStringLiteral("RegisterStatusNotifierItem"));
+            offer << name;
+            QCOMPARE(other.call(offer).type(), QDBusMessage::ReplyMessage);
+            QVERIFY(other.unregisterService(name));
+            QTRY_VERIFY(!registeredItems().contains(name));
+        } else {
+            const bool signal = sent == QLatin1String("signal");
+            const QString path = QStringLiteral("/StatusNotifierWatcher");
+            const QString interface =
+                signal ? kWatcher : QStringLiteral("org.freedesktop.DBus.Properties");
+            const QString member = signal ? QStringLiteral("StatusNotifierItemUnregistered")
+                                          : QStringLiteral("PropertiesChanged");
+            QDBusMessage message = toUsAlone ? QDBusMessage::createTargetedSignal(
+                                                   bus().baseService(), path, interface, member)
+                                             : QDBusMessage::createSignal(path, interface, member);
+            if (signal) {
+                message << app.item().serviceName();
+            } else {
+                message << kWatcher
+                        << QVariantMap{{QStringLiteral("RegisteredStatusNotifierItems"),
+                                        QStringList()}}
+                        << QStringList();
+            }
+            QVERIFY(other.send(message));
+            // Answered only once the bus has passed the signal on.
+            other.interface()->isServiceRegistered(kWatcher);
+        }
+        // The other item's offer counts too.
+        const int offers = sent == QLatin1String("another item") ? 2 : 1;
+        QCOMPARE(heardTheTray(app, offers), QString());
+        QVERIFY(app.item().registered());
+        QCOMPARE(app.delegate->trayIcon()->kind(), TrayIcon::Kind::statusNotifier);
+
+        app.world.clock.advance(AppDelegate::kTrayGraceSeconds +
+                                StatusNotifierItem::kReofferDelaySeconds);
+        QCOMPARE(heardTheTray(app, offers), QString());
+        QVERIFY(!app.delegate->panel().isVisible());
+        QDBusConnection::disconnectFromBus(QStringLiteral("other"));
     }
 
     // The item names its menu; a host reads the rows over D-Bus and a row chosen there does what

@@ -312,8 +312,10 @@ int tray(QApplication& app, double seconds) {
     const LabelLook look;
     for (const Shown& item : shown) {
         // An item's object paths are fixed: one connection each, as separate programs have.
-        auto icon = std::make_unique<TrayIcon>(QDBusConnection::connectToBus(
-            QDBusConnection::SessionBus, QStringLiteral("tray-%1").arg(icons.size())));
+        auto icon = std::make_unique<TrayIcon>(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                          QStringLiteral("tray-%1").arg(icons.size())),
+            realTime);
         auto blink = std::make_unique<LabelBlink>(realTime);
         TrayIcon* target = icon.get();
         LabelBlink* timing = blink.get();

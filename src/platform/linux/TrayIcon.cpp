@@ -14,11 +14,25 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 
-TrayIcon::TrayIcon(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {
+namespace {
+
+QString howToOpen(const QString& why, const QString& shortcut) {
+    return QStringLiteral("Meterwick: ") + why + QStringLiteral("; open the panel ") +
+           (shortcut.isEmpty() ? QString()
+                               : QStringLiteral("with ") + shortcut + QStringLiteral(", ")) +
+           QStringLiteral(
+               "by starting Meterwick again, or with dbus-send --session "
+               "--type=signal / com.dalvorne.quorbit.openPanel");
+}
+
+}  // namespace
+
+TrayIcon::TrayIcon(QDBusConnection bus, Clock& clock, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)) {
     contextMenu_ = std::make_unique<QMenu>();
     if (bus_.isConnected()) {
         statusNotifierItem_ =
-            std::make_unique<StatusNotifierItem>(bus_, QStringLiteral("meterwick"));
+            std::make_unique<StatusNotifierItem>(bus_, QStringLiteral("meterwick"), clock);
         statusNotifierItem_->setTitle(QStringLiteral("Meterwick"));
         dbusMenu_ = std::make_unique<DBusMenu>(bus_);
         if (dbusMenu_->served()) {
@@ -39,6 +53,12 @@ TrayIcon::TrayIcon(QDBusConnection bus, QObject* parent) : QObject(parent), bus_
                 &TrayIcon::scrolled);
         connect(statusNotifierItem_.get(), &StatusNotifierItem::registeredChanged, this,
                 &TrayIcon::choose);
+        connect(statusNotifierItem_.get(), &StatusNotifierItem::refusedChanged, this,
+                [this](bool refused) {
+                    if (refused) {
+                        emit itemRefused();
+                    }
+                });
     }
     choose();
 }
@@ -128,15 +148,22 @@ bool TrayIcon::watcherRunning() const {
            bus_.interface()->isServiceRegistered(StatusNotifierItem::kWatcherService).value();
 }
 
+bool TrayIcon::trayAvailable() const {
+    return kind_ != Kind::none ||
+           (watcherRunning() && statusNotifierItem_ && statusNotifierItem_->served() &&
+            !statusNotifierItem_->refused());
+}
+
 QString TrayIcon::noTrayMessage(const QString& shortcut) {
-    return QStringLiteral(
-               "Meterwick: no tray found (no StatusNotifierWatcher, no XEmbed tray); "
-               "open the panel ") +
-           (shortcut.isEmpty() ? QString()
-                               : QStringLiteral("with ") + shortcut + QStringLiteral(", ")) +
-           QStringLiteral(
-               "by starting Meterwick again, or with dbus-send --session "
-               "--type=signal / com.dalvorne.quorbit.openPanel");
+    return howToOpen(QStringLiteral("no tray found (no StatusNotifierWatcher, no XEmbed tray)"),
+                     shortcut);
+}
+
+QString TrayIcon::itemNotKeptMessage(const QString& shortcut) {
+    return howToOpen(
+        QStringLiteral("the tray does not keep its item (the StatusNotifierWatcher refused or "
+                       "dropped it)"),
+        shortcut);
 }
 
 void TrayIcon::choose() {

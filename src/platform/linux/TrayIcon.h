@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class Clock;
 class DBusMenu;
 class QMenu;
 class QSystemTrayIcon;
@@ -23,13 +24,14 @@ class StatusNotifierItem;
 // (clicks, scrolling, a D-Bus menu); where no StatusNotifierWatcher runs but an older tray does,
 // it falls back to QSystemTrayIcon (clicks and a context menu); with neither it shows nothing and
 // the application stays usable through its D-Bus signals. A watcher that appears later takes
-// over from the fallback.
+// over from the fallback. A watcher that won't keep the item counts as no tray.
 class TrayIcon : public QObject {
     Q_OBJECT
 public:
     enum class Kind { none, statusNotifier, systemTray };
 
-    explicit TrayIcon(QDBusConnection bus, QObject* parent = nullptr);
+    // `clock` spaces the item's new offers to a watcher that dropped it.
+    TrayIcon(QDBusConnection bus, Clock& clock, QObject* parent = nullptr);
     ~TrayIcon() override;
 
     Kind kind() const { return kind_; }
@@ -53,10 +55,15 @@ public:
 
     // Whether a StatusNotifierWatcher runs on the bus (our item may not be taken yet).
     bool watcherRunning() const;
+    // Whether the item shows in a tray, or a running watcher may still take it: false where no
+    // tray runs, or where the one that runs refused the item or kept dropping it.
+    bool trayAvailable() const;
 
     // The line for the log when the desktop has no tray at all: how the panel opens instead,
     // with `shortcut` ("Ctrl+Alt+U") when one is bound.
     static QString noTrayMessage(const QString& shortcut);
+    // The same, where the desktop's tray runs but won't keep the item.
+    static QString itemNotKeptMessage(const QString& shortcut);
 
     // A point in the device pixels of the screens (as tray hosts give them) in the logical
     // pixels widgets are placed in: the screen that holds it scales it about its own corner.
@@ -85,6 +92,9 @@ signals:
     // One scroll step over the icon, in the tray's units; positive is up.
     void scrolled(int delta, Qt::Orientation orientation);
     void kindChanged(Kind kind);
+    // The running watcher refused the item or kept dropping it; the item stays out of the tray
+    // until another watcher takes over.
+    void itemRefused();
 
 private:
     void choose();

@@ -103,7 +103,7 @@ private slots:
         StoreTestKit kit;
         UsageStore& store = kit.open();
         store.setMenuBarStyle(MenuBarStyle::oneTool);
-        TrayIcon tray{QDBusConnection(QStringLiteral("none"))};
+        TrayIcon tray{QDBusConnection(QStringLiteral("none")), kit.world.clock};
         QStringList done;
         StatusItem item(
             store, tray,
@@ -152,7 +152,7 @@ private slots:
     void toolTip() {
         StoreTestKit kit;
         UsageStore& store = kit.open();
-        TrayIcon tray{QDBusConnection(QStringLiteral("none"))};
+        TrayIcon tray{QDBusConnection(QStringLiteral("none")), kit.world.clock};
         StatusItem item(store, tray, {});
         QCOMPARE(item.host().label().toolTip(), QString());
 
@@ -179,7 +179,7 @@ private slots:
         UsageStore& store = kit.start();
         store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
         StoreTestKit::setLimits(store, "codex", {StoreTestKit::bar("primary", 42)});
-        TrayIcon tray(QDBusConnection::sessionBus());
+        TrayIcon tray(QDBusConnection::sessionBus(), kit.world.clock);
         const StatusNotifierItem* sni = tray.statusNotifierItem();
         QVERIFY(sni && sni->served());
         StatusItem item(store, tray, {});

@@ -23,14 +23,16 @@ QByteArray HttpResponse::header(const QByteArray& name) const {
 namespace {
 
 // Whether the reply's error only restates the answer itself, which then is whole: its HTTP
-// error status (404 gives ContentNotFoundError), or a redirect it names that is not followed.
+// error status (404 gives ContentNotFoundError), or a redirect it names that is not followed
+// (one too many, to a place the policy refuses, or to no http or https address at all).
 // Any other error once the status is in means the body broke off or could not be decoded.
 bool errorIsTheAnswers(const QNetworkReply& reply) {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const int error = reply.error();
     if (status >= 300 && status < 400) {
         return error == QNetworkReply::TooManyRedirectsError ||
-               error == QNetworkReply::InsecureRedirectError;
+               error == QNetworkReply::InsecureRedirectError ||
+               error == QNetworkReply::ProtocolUnknownError;
     }
     return status >= 400 && ((error > 200 && error < 300) || (error > 400 && error < 500) ||
                              error == QNetworkReply::ProtocolInvalidOperationError ||
@@ -59,6 +61,17 @@ bool answerCameWhole(const QNetworkReply& reply, const QByteArray& verb, qint64 
     return (!length || *length == received) && (!decoder || decoder->whole());
 }
 
+LastHop::LastHop(const QNetworkReply& reply) : reply_(reply) {
+    QObject::connect(&reply, &QNetworkReply::redirected, &reply,
+                     [waiting = waiting_] { *waiting = true; });
+    QObject::connect(&reply, &QNetworkReply::metaDataChanged, &reply,
+                     [waiting = waiting_] { *waiting = false; });
+}
+
+bool LastHop::answered() const {
+    return !*waiting_ && reply_.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
 QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequest request,
                                     Clock& clock, HttpFetchOptions options) {
     if (!request.attribute(QNetworkRequest::RedirectPolicyAttribute).isValid()) {
@@ -85,6 +98,7 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
     // memory and not just what we keep.
     reply->setReadBufferSize(kHttpReadBufferBytes);
     const ReplyOwner owner{reply};
+    const LastHop lastHop(*reply);
 
     struct State {
         QByteArray body;
@@ -160,8 +174,7 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
         response.errorText = QStringLiteral("the answer could not be decoded");
         co_return response;
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    if (!lastHop.answered()) {
         response.errorText = reply->errorString();
         co_return response;
     }
@@ -179,7 +192,7 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
         co_return response;
     }
     response.outcome = HttpResponse::Outcome::answered;
-    response.status = status.toInt();
+    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.body = std::move(state->body);
     for (const auto& pair : reply->rawHeaderPairs()) {
         response.headers.append({pair.first, pair.second});

@@ -8,6 +8,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
 class BodyDecoder;
 class Clock;
 class QNetworkAccessManager;
@@ -61,3 +63,18 @@ QCoro::Task<HttpResponse> httpFetch(QNetworkAccessManager& network, QNetworkRequ
 // even where the length is right. `decoder` is null when no byte of body came.
 bool answerCameWhole(const QNetworkReply& reply, const QByteArray& verb, qint64 received,
                      const BodyDecoder* decoder);
+
+// Whether the last address a reply went to has answered. Qt follows a redirect itself and keeps
+// the redirect's status until the next address answers, so when that address answers nothing
+// (refused, closed before a byte) the reply ends with that error beside the redirect's 3xx, a
+// status read alone as an answer that never came. Made before the reply can have answered.
+class LastHop {
+public:
+    explicit LastHop(const QNetworkReply& reply);
+    bool answered() const;
+
+private:
+    const QNetworkReply& reply_;
+    // Set when a redirect is followed, cleared when the next address answers.
+    std::shared_ptr<bool> waiting_ = std::make_shared<bool>(false);
+};

@@ -47,6 +47,7 @@ QCoro::Task<Result> run(QNetworkAccessManager& network, Clock& clock, QUrl url, 
     reply->setReadBufferSize(kHttpReadBufferBytes);
     handle->reply = reply;
     const ReplyOwner owner{reply};
+    const LastHop lastHop(*reply);
 
     struct State {
         qint64 received = 0;  // as it came off the connection, before decoding
@@ -135,16 +136,39 @@ QCoro::Task<Result> run(QNetworkAccessManager& network, Clock& clock, QUrl url, 
             Result::Outcome::failed,
             QStringLiteral("The update could not be saved: %1").arg(sink.errorString())};
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    // The words follow the last address a redirect led to: one followed is no answer.
+    if (!lastHop.answered()) {
         co_return Result{Result::Outcome::failed,
-                         QStringLiteral("The update server could not be reached (%1).")
-                             .arg(reply->errorString())};
+                         reply->error() == QNetworkReply::SslHandshakeFailedError
+                             ? QStringLiteral("The update server could not be reached securely "
+                                              "(%1).")
+                                   .arg(reply->errorString())
+                             : QStringLiteral("The update server could not be reached (%1).")
+                                   .arg(reply->errorString())};
     }
-    if (status.toInt() < 200 || status.toInt() > 299) {
-        co_return Result{Result::Outcome::failed,
-                         QStringLiteral("The update server answered with an error (HTTP %1).")
-                             .arg(status.toInt())};
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 && status <= 399) {
+        // A redirect that is the last answer is one not followed.
+        switch (reply->error()) {
+            case QNetworkReply::InsecureRedirectError:
+                co_return Result{Result::Outcome::failed,
+                                 QStringLiteral("The update server sent Meterwick to a less safe "
+                                                "address, which it won't follow.")};
+            case QNetworkReply::TooManyRedirectsError:
+                co_return Result{
+                    Result::Outcome::failed,
+                    QStringLiteral("The update server redirected Meterwick too many times.")};
+            default:
+                co_return Result{Result::Outcome::failed,
+                                 QStringLiteral("The update server answered with a redirect "
+                                                "Meterwick can't follow (HTTP %1).")
+                                     .arg(status)};
+        }
+    }
+    if (status < 200 || status > 299) {
+        co_return Result{
+            Result::Outcome::failed,
+            QStringLiteral("The update server answered with an error (HTTP %1).").arg(status)};
     }
     // The server answered, so an error now is the connection ending partway through the body (a
     // dropped line, a proxy giving up): the answer came, but not whole.

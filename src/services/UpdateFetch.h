@@ -18,7 +18,8 @@ class QNetworkReply;
 // sends nothing for kIdleSeconds or the whole download takes longer than its deadline, and
 // stoppable from outside. A success answer that ends before its declared length (the connection
 // closing early included), or whose compressed stream stops before its end, failed: it was cut
-// short. The server is said not to have been reached only when no answer came at all.
+// short. The words follow the last address a redirect led to: the server is said not to have
+// been reached when no answer came from there, and a redirect is never called an error.
 namespace UpdateFetch {
 
 inline constexpr double kIdleSeconds = 30;

@@ -529,6 +529,8 @@ private slots:
         QTest::newRow("503") << 503 << QByteArray() << body;
         QTest::newRow("redirect to another origin")
             << 302 << QByteArray("http://127.0.0.2:9/x") << QByteArray();
+        QTest::newRow("redirect to no web address")
+            << 302 << QByteArray("ftp://127.0.0.1/x") << QByteArray();
     }
     void anAnswerWithAnErrorOfItsOwnStaysAnAnswer() {
         QFETCH(int, status);
@@ -551,6 +553,46 @@ private slots:
         QCOMPARE(int(response->outcome), int(HttpResponse::Outcome::answered));
         QCOMPARE(response->status, status);
         QCOMPARE(response->body, body);
+    }
+
+    // A redirect that is followed is no answer of its own: the exchange ends as one with the
+    // address it leads to does, where nothing may listen.
+    void aFollowedRedirectEndsAsItsTargetDoes_data() {
+        QTest::addColumn<QString>("target");  // "nowhere", else a path on the same server
+        QTest::newRow("nothing listens there") << "nowhere";
+        QTest::newRow("an error status there") << "/missing";
+        QTest::newRow("an answer there") << "/usage";
+    }
+    void aFollowedRedirectEndsAsItsTargetDoes() {
+        QFETCH(QString, target);
+        FakeHttpServer server;
+        server.on("GET", "/usage", FakeHttpServer::Response::json("{\"used\":1}"));
+        const QUrl there = target == "nowhere" ? FakeHttpServer::refusingUrl()
+                                               : server.baseUrl().resolved(QUrl(target));
+        server.on("GET", "/moved",
+                  FakeHttpServer::Response{302, {}, {{"Location", there.toEncoded()}}});
+        QNetworkAccessManager network;
+        FakeClock clock;
+        QObject context;
+        const auto fetch = [&](const QUrl& url) {
+            QNetworkRequest request(url);
+            // Lets the redirect lead to another port of this machine.
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                 QNetworkRequest::NoLessSafeRedirectPolicy);
+            std::optional<HttpResponse> response;
+            QCoro::connect(httpFetch(network, request, clock), &context,
+                           [&response](HttpResponse r) { response = std::move(r); });
+            return QTest::qWaitFor([&response] { return response.has_value(); }) ? response
+                                                                                 : std::nullopt;
+        };
+        const std::optional<HttpResponse> direct = fetch(there);
+        const std::optional<HttpResponse> redirected =
+            fetch(server.baseUrl().resolved(QUrl(QStringLiteral("/moved"))));
+        QVERIFY(direct && redirected);
+        QCOMPARE(int(redirected->outcome), int(direct->outcome));
+        QCOMPARE(redirected->errorText, direct->errorText);
+        QCOMPARE(redirected->status, direct->status);
+        QCOMPARE(redirected->body, direct->body);
     }
 
     // An answer that ends before the length it declared is no answer: what came is not what

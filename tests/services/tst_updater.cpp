@@ -3,6 +3,7 @@
 #include "FakeUpdateFeed.h"
 #include "FakeWorkspace.h"
 #include "Fixtures.h"
+#include "SelfSignedCertificate.h"
 #include "TestEnvironment.h"
 #include "model/ServiceAddresses.h"
 #include "platform/Consent.h"
@@ -133,21 +134,19 @@ public:
         }
         return head + "\r\n\r\n" + body;
     }
+    // A redirect to `location` (none: a redirect that names no address).
+    static QByteArray redirect(const QByteArray& location) {
+        const QByteArray to = location.isEmpty() ? QByteArray() : "Location: " + location + "\r\n";
+        return "HTTP/1.1 302 Found\r\n" + to + "Content-Length: 0\r\n\r\n";
+    }
 
 private:
     QTcpServer server_;
     const QByteArray answer_;
 };
 
-// An address on this machine where nothing listens.
-QUrl refusingUrl() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/update").arg(probe.serverPort()));
-}
-
 const QString kCutShort = QStringLiteral("The update server's answer was cut short.");
-const QString kNotReached = QStringLiteral("The update server could not be reached");
+const QString kNotReached = QStringLiteral("The update server could not be reached (");
 
 }  // namespace
 
@@ -566,34 +565,78 @@ private slots:
 
     // What "Check for Updates…" says when the feed's or the update file's answer breaks: one
     // that came but stopped short was cut; only where no answer came was the server not
-    // reached.
+    // reached. Behind a redirect the words follow the address it leads to, and a redirect is never
+    // called an error: one that isn't followed says why.
     void aBrokenAnswerIsNamedForWhatHappened_data() {
         QTest::addColumn<bool>("downloading");  // the update file's answer breaks, else the feed's
+        // How the address leads to the server: "direct"; "302", a redirect to it; "https 302",
+        // the same from https, a less safe way; "untrusted https", a certificate nobody vouches
+        // for.
+        QTest::addColumn<QString>("route");
         QTest::addColumn<bool>("listening");
         QTest::addColumn<QByteArray>("answer");  // sent before the connection closes
         QTest::addColumn<QString>("said");       // how the check's message starts
         const QByteArray cut =
             ClosingServer::answer({}, kNewBuild.size(), kNewBuild.left(kNewBuild.size() / 2));
+        const QByteArray unavailable = "HTTP/1.1 503 Service Unavailable\r\n\r\n";
+        const QString errorAnswer =
+            QStringLiteral("The update server answered with an error (HTTP 503).");
         QTest::newRow("the feed, the connection closes halfway")
-            << false << true << cut << kCutShort;
+            << false << "direct" << true << cut << kCutShort;
         QTest::newRow("the update file, the connection closes halfway")
-            << true << true << cut << kCutShort;
+            << true << "direct" << true << cut << kCutShort;
         QTest::newRow("the feed, the connection closes before an answer")
-            << false << true << QByteArray() << kNotReached;
+            << false << "direct" << true << QByteArray() << kNotReached;
         QTest::newRow("the update file, nothing listens")
-            << true << false << QByteArray() << kNotReached;
+            << true << "direct" << false << QByteArray() << kNotReached;
         QTest::newRow("the feed, an error status")
-            << false << true << QByteArray("HTTP/1.1 503 Service Unavailable\r\n\r\n")
-            << QStringLiteral("The update server answered with an error (HTTP 503).");
+            << false << "direct" << true << unavailable << errorAnswer;
+        const auto both = [](const char* name, const char* route, bool listening,
+                             const QByteArray& answer, const QString& said) {
+            for (const bool downloading : {false, true}) {
+                QTest::addRow("%s, %s", downloading ? "the update file" : "the feed", name)
+                    << downloading << route << listening << answer << said;
+            }
+        };
+        both("a redirect to where nothing listens", "302", false, {}, kNotReached);
+        both("a redirect to a server that closes before an answer", "302", true, {}, kNotReached);
+        both("a redirect to an error status", "302", true, unavailable, errorAnswer);
+        both("a redirect to an answer cut short", "302", true, cut, kCutShort);
+        both("a redirect to itself, again and again", "direct", true,
+             ClosingServer::redirect("/update"),
+             QStringLiteral("The update server redirected Meterwick too many times."));
+        both("a redirect to no address", "direct", true, ClosingServer::redirect({}),
+             QStringLiteral(
+                 "The update server answered with a redirect Meterwick can't follow (HTTP 302)."));
+        both("a redirect from https to http", "https 302", true, {},
+             QStringLiteral("The update server sent Meterwick to a less safe address, which it "
+                            "won't follow."));
+        both("a certificate nobody vouches for", "untrusted https", true, {},
+             QStringLiteral("The update server could not be reached securely ("));
     }
     void aBrokenAnswerIsNamedForWhatHappened() {
         QFETCH(bool, downloading);
+        QFETCH(QString, route);
         QFETCH(bool, listening);
         QFETCH(QByteArray, answer);
         QFETCH(QString, said);
         World w;
         ClosingServer server(answer);
-        const QUrl address = listening ? server.url() : refusingUrl();
+        const QUrl target = listening ? server.url() : FakeHttpServer::refusingUrl();
+        ClosingServer redirect(ClosingServer::redirect(target.toEncoded()));
+        std::optional<FakeHttpServer> secure;
+        QUrl address = route == "302" ? redirect.url() : target;
+        if (route.contains("https")) {
+            secure.emplace(selfSignedServerConfiguration({QStringLiteral("127.0.0.1")}));
+            secure->on("GET", "/update",
+                       FakeHttpServer::Response{302, {}, {{"Location", target.toEncoded()}}});
+            address = secure->baseUrl().resolved(QUrl(QStringLiteral("/update")));
+        }
+        if (route == "https 302") {
+            // Trusted here, so that what stops the download is the redirect.
+            QObject::connect(&w.t.env->network, &QNetworkAccessManager::sslErrors,
+                             [](QNetworkReply* reply) { reply->ignoreSslErrors(); });
+        }
         if (downloading) {
             QJsonObject item = w.feed.item(QStringLiteral("1.1"), kOurBuild + 1,
                                            QStringLiteral("new.AppImage"), kNewBuild);

@@ -81,6 +81,12 @@ QUrl FakeHttpServer::baseUrl() const {
             .arg(port()));
 }
 
+QUrl FakeHttpServer::refusingUrl() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
+}
+
 void FakeHttpServer::on(const QByteArray& method, const QString& path, Response response) {
     on(method, path, [response](const Request&) { return response; });
 }

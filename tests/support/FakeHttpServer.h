@@ -51,6 +51,8 @@ public:
     quint16 port() const;
     // "http://127.0.0.1:<port>" ("https://…" for a TLS server)
     QUrl baseUrl() const;
+    // "http://127.0.0.1:<port>" where nothing listens: a connection there is refused.
+    static QUrl refusingUrl();
 
     // The answer for `method path`; replaces an earlier one for the same pair.
     void on(const QByteArray& method, const QString& path, Response response);

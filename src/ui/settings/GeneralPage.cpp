@@ -231,28 +231,23 @@ void GeneralPage::setLaunchAtLogin(bool on) {
         login_->setChecked(false);
         return;
     }
-    const auto change = [this](bool enable) {
-        return enable ? services_.loginItem->registerItem() : services_.loginItem->unregisterItem();
-    };
-    const std::optional<QString> failure = change(on);
+    LoginItem& item = *services_.loginItem;
+    const std::optional<QString> failure = on ? item.registerItem() : item.unregisterItem();
     if (!failure) {
-        services_.loginItem->setLastFailure(std::nullopt);
+        item.setLastFailure(std::nullopt);
         loginError_->clear();
         loginError_->hide();
         return;
     }
+    // The switch goes back to what holds. A failed removal leaves the entry as it was, so there
+    // is nothing to put back; a failed registration is followed by a removal, so nothing
+    // half-made is left. That step is not the user's: whatever becomes of it, the text stays
+    // why their change failed.
+    if (on && !item.isEnabled()) {
+        item.unregisterItem();
+    }
+    login_->setChecked(item.isEnabled());
     loginError_->setText(*failure);
     loginError_->show();
-    const bool real = services_.loginItem->isEnabled();
-    login_->setChecked(real);
-    // Putting the switch back is a change of its own: a failed registration is followed by an
-    // unregistration, so nothing half-made is left. Its success does not hide why the user's
-    // change failed; only its own failure replaces the text.
-    if (real != on) {
-        if (const std::optional<QString> undoFailure = change(real)) {
-            loginError_->setText(*undoFailure);
-        }
-        login_->setChecked(services_.loginItem->isEnabled());
-    }
-    services_.loginItem->setLastFailure(LoginItem::Failure{on, loginError_->text()});
+    item.setLastFailure(LoginItem::Failure{on, *failure});
 }

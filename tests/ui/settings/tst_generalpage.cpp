@@ -3,6 +3,7 @@
 #include "FakeLoginItem.h"
 #include "FakeRelauncher.h"
 #include "FullFolder.h"
+#include "ReadOnlyMount.h"
 #include "StoreTestKit.h"
 #include "platform/AppSignals.h"
 #include "platform/Defaults.h"
@@ -67,79 +68,119 @@ struct Harness {
     std::unique_ptr<GeneralPage> page;
 };
 
+// The bytes of the file at `path`; nothing where none can be read (none there, or a folder).
+QByteArray fileAt(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 }  // namespace
 
 class TestGeneralPage : public QObject {
     Q_OBJECT
 
 private slots:
-    // A failed change shows the system's text and puts the switch back, undoing the change;
-    // the undo's success leaves the text in view. A later success clears it. The switch is
-    // read from the login item once.
+    // A failed change shows the system's text and puts the switch back. A failed registration
+    // is undone (a removal), and neither that step's success nor its failure changes the text:
+    // it says why the user's change failed. A failed removal leaves the entry as it was, so
+    // nothing is written again. A later success clears the text. The switch is read from the
+    // login item once.
     void loginItem_data() {
         QTest::addColumn<bool>("enabledBefore");
         QTest::addColumn<QString>("failing");  // "register", "unregister" or "both"
-        QTest::newRow("registering fails") << false << "register";
-        QTest::newRow("unregistering fails") << true << "unregister";
-        QTest::newRow("both fail") << false << "both";
+        QTest::addColumn<bool>("undone");      // the opposite change follows
+        QTest::newRow("registering fails") << false << "register" << true;
+        QTest::newRow("unregistering fails") << true << "unregister" << false;
+        QTest::newRow("both fail") << false << "both" << true;
     }
     void loginItem() {
         QFETCH(bool, enabledBefore);
         QFETCH(QString, failing);
-        const QString text = QStringLiteral("Autostart folder is read-only");
+        QFETCH(bool, undone);
+        const QString registering = QStringLiteral("Autostart folder is read-only (writing)");
+        const QString unregistering = QStringLiteral("Autostart folder is read-only (removing)");
         Harness h;
         h.loginItem.enabled = enabledBefore;
-        if (failing == "register") {
-            h.loginItem.registerFailure = text;
-        } else if (failing == "unregister") {
-            h.loginItem.unregisterFailure = text;
-        } else {
-            h.loginItem.failure = text;
+        if (failing != "unregister") {
+            h.loginItem.registerFailure = registering;
+        }
+        if (failing != "register") {
+            h.loginItem.unregisterFailure = unregistering;
         }
         GeneralPage& page = h.open();
         QCOMPARE(page.loginSwitch()->isChecked(), enabledBefore);
         QTest::mouseClick(page.loginSwitch(), Qt::LeftButton);
-        QCOMPARE(page.loginError()->text(), text);
+        QCOMPARE(page.loginError()->text(), enabledBefore ? unregistering : registering);
         QVERIFY(page.loginError()->isVisible());
         QCOMPARE(page.loginError()->textFormat(), Qt::PlainText);
         QCOMPARE(page.loginSwitch()->isChecked(), enabledBefore);
         QCOMPARE(h.loginItem.enabled, enabledBefore);
-        QCOMPARE(h.loginItem.registerCalls, 1);
-        QCOMPARE(h.loginItem.unregisterCalls, 1);
+        QCOMPARE(h.loginItem.registerCalls, enabledBefore && !undone ? 0 : 1);
+        QCOMPARE(h.loginItem.unregisterCalls, !enabledBefore && !undone ? 0 : 1);
+        QCOMPARE(h.open().loginError()->text(), enabledBefore ? unregistering : registering);
 
-        h.loginItem.failure.reset();
+        GeneralPage& again = h.open();
         h.loginItem.registerFailure.reset();
         h.loginItem.unregisterFailure.reset();
-        QTest::mouseClick(page.loginSwitch(), Qt::LeftButton);
-        QCOMPARE(page.loginSwitch()->isChecked(), !enabledBefore);
+        QTest::mouseClick(again.loginSwitch(), Qt::LeftButton);
+        QCOMPARE(again.loginSwitch()->isChecked(), !enabledBefore);
         QCOMPARE(h.loginItem.enabled, !enabledBefore);
-        QVERIFY(!page.loginError()->isVisible());
+        QVERIFY(!again.loginError()->isVisible());
 
         // Changed behind the page's back: shown as it was until the page is built again.
         h.loginItem.enabled = enabledBefore;
-        QCOMPARE(page.loginSwitch()->isChecked(), !enabledBefore);
+        QCOMPARE(again.loginSwitch()->isChecked(), !enabledBefore);
         QCOMPARE(h.open().loginSwitch()->isChecked(), enabledBefore);
     }
 
-    // A folder where the login entry goes: turning the switch on says so, and putting it back
-    // (nothing of ours is there to remove) leaves that reason in view, where it is kept for the
-    // next build of the page too.
+    // What stands in the way in a real autostart folder: the switch goes back to what holds,
+    // the text says why the change failed, and that reason is kept for the next build of the
+    // page too. Putting the switch back changes nothing else: the entry stays as it was.
+    void loginFailureKeepsItsReason_data() {
+        QTest::addColumn<bool>("registered");  // an entry of ours is there, the switch on
+        QTest::addColumn<QString>("said");     // %1 the entry, %2 the autostart folder
+        QTest::newRow("a folder in the entry's place")
+            << false
+            << "Meterwick can't open at login: it needs to write the file %1, but a folder of "
+               "that name is in the way. Move or rename that folder, then try again.";
+        QTest::newRow("a folder that refuses the removal")
+            << true
+            << "Meterwick will still open at login: it couldn't remove the file %1 (Read-only "
+               "file system). Check that you may change the folder %2, then try again.";
+    }
     void loginFailureKeepsItsReason() {
+        QFETCH(bool, registered);
+        QFETCH(QString, said);
         QTemporaryDir config;
-        AutostartLoginItem item(config.filePath("autostart"), "/usr/bin/meterwick");
-        QVERIFY(QDir().mkpath(item.path() + "/inside"));
+        const QString folder = config.filePath("autostart");
+        QVERIFY(QDir().mkpath(folder));
+        AutostartLoginItem item(folder, "/usr/bin/meterwick");
+        ReadOnlyMount mount;
+        if (registered) {
+            // An entry of ours there first, then the folder can no longer be changed.
+            if (const char* reason = mount.mountOn(folder)) {
+                QSKIP(reason);
+            }
+            QCOMPARE(item.registerItem(), std::optional<QString>());
+            QVERIFY(mount.makeReadOnly());
+        } else {
+            QVERIFY(QDir().mkpath(item.path() + "/inside"));
+        }
+        const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden);
+        const QByteArray entry = fileAt(item.path());
         Harness h;
         h.realLoginItem = &item;
         GeneralPage& page = h.open();
+        QCOMPARE(page.loginSwitch()->isChecked(), registered);
         QTest::mouseClick(page.loginSwitch(), Qt::LeftButton);
-        const QString reason = QStringLiteral(
-                                   "Meterwick can't open at login: it needs to write the file %1, "
-                                   "but a folder of that name is in the way. Move or rename that "
-                                   "folder, then try again.")
-                                   .arg(item.path());
+        const QString reason = said.replace("%1", item.path()).replace("%2", folder);
         QCOMPARE(page.loginError()->text(), reason);
-        QVERIFY(!page.loginSwitch()->isChecked());
+        QCOMPARE(page.loginSwitch()->isChecked(), registered);
+        QCOMPARE(item.isEnabled(), registered);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden), names);
+        QCOMPARE(fileAt(item.path()), entry);
         QCOMPARE(h.open().loginError()->text(), reason);
+        QCOMPARE(h.page->loginSwitch()->isChecked(), registered);
     }
 
     // A change that failed in the welcome shows under the switch whenever the page is built,

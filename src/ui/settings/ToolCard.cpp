@@ -186,7 +186,7 @@ ToolCard::ToolCard(const ToolInfo& tool, UsageStore& store, const SettingsServic
 
 ToolCardFacts ToolCard::facts() const {
     ToolCardFacts facts = ToolCardFacts::read(store_, tool_);
-    facts.resuming = resume_ != Resume::none;
+    facts.resuming = resuming();
     return facts;
 }
 

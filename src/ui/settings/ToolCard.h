@@ -31,6 +31,8 @@ public:
     // Whether the details are open now (expanded, and the tool offers them).
     bool detailsShown() const;
     ToolCardFacts facts() const;
+    // Whether the user resumed the tool here and the read that follows has not ended.
+    bool resuming() const { return resume_ != Resume::none; }
 
     // Flips `expanded` when the tool offers details; does nothing otherwise.
     void toggleExpanded();

@@ -280,7 +280,8 @@ private slots:
         view.show();
         view.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&view));
-        ToolCard* card = qobject_cast<ToolsPage*>(view.detail())->card(tool);
+        auto* page = qobject_cast<ToolsPage*>(view.detail());
+        ToolCard* card = page->card(tool);
         card->toggleExpanded();
         QPointer<SettingsSwitch> control = card->details()->findChild<SettingsSwitch*>(name);
         QVERIFY(control != nullptr);
@@ -291,15 +292,32 @@ private slots:
         QVERIFY(after != nullptr && after != control);
         control->setFocus(Qt::BacktabFocusReason);
 
+        // Where the tool is read from: held once resumed, so that the card is seen meanwhile.
+        ScriptedCall<LimitsResult>* read = nullptr;
+        if (name == QLatin1String("pause")) {
+            read = tool == QLatin1String("claude") ? &h.kit.fakes.readers.claude.fetches
+                                                   : &h.kit.fakes.readers.web(tool).fetches;
+        }
         CheckAnnouncements announcements;
         const bool before = control->isChecked();
         for (const bool on : {!before, before}) {
+            if (read != nullptr && !on) {
+                read->hold();
+            }
             if (reader) {
                 QAccessibleInterface* access = QAccessible::queryAccessibleInterface(control);
                 access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
             } else {
                 QWidget* focus = QApplication::focusWidget();
                 QTest::keyClick(focus != nullptr ? focus : &view, Qt::Key_Space);
+            }
+            if (read != nullptr && !on) {
+                // Resumed, not read yet: no numbers, but the switch and the card stay put.
+                QTRY_COMPARE(read->holding(), 1);
+                QCOMPARE(QApplication::focusWidget(), control.data());
+                QVERIFY(!control->isChecked());
+                QVERIFY(page->shownConnected().contains(tool));
+                read->release(LimitsResult::success({StoreTestKit::bar("five_hour", 40)}));
             }
             // Whatever the change starts has ended.
             h.refreshes();

@@ -329,10 +329,25 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
-    // A switch is a check box that says it is on and offers "Toggle"; the reader's toggle turns
-    // it off and clicks it, as a pointer would: the click is what the page writes its setting on.
+    // A switch is a check box that says whether it is on and offers "Toggle"; the reader's toggle
+    // flips it and clicks it, as a pointer would: the click is what the page writes its setting
+    // on. The switch the reader acted on is still there afterwards, heard with its new state,
+    // though the change redraws its card.
+    void switchDoesTheReadersToggle_data() {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("Tray: Claude usage credits") << "settings-menubar-light"
+                                                    << "Claude usage credits" << true;
+        QTest::newRow("Tools: pause checking") << "settings-tools-light"
+                                               << "Pause checking" << false;
+        QTest::newRow("Tools: keep Antigravity running") << "settings-tools-light"
+                                                         << "Keep Antigravity running" << false;
+    }
     void switchDoesTheReadersToggle() {
-        const QString name = QStringLiteral("Claude usage credits");
+        QFETCH(QString, picture);
+        QFETCH(QString, name);
+        QFETCH(bool, on);
         QStringList problems;
         const auto toggle = [&](QWidget& window, Reader& reader,
                                 const QList<std::pair<Ref, Heard>>& heard) {
@@ -350,8 +365,9 @@ private slots:
                 return;
             }
             const auto& [ref, before] = *found;
-            if (before.role != QStringLiteral("check box") || !before.has(kStateChecked)) {
-                problems << before.said() + QStringLiteral(": not a check box that is on");
+            if (before.role != QStringLiteral("check box") || before.has(kStateChecked) != on) {
+                problems << before.said() + QStringLiteral(": not a check box that is ") +
+                                (on ? QStringLiteral("on") : QStringLiteral("off"));
             }
             const qsizetype action = before.actions.indexOf(QStringLiteral("Toggle"));
             if (action < 0) {
@@ -363,15 +379,14 @@ private slots:
             const QDBusMessage done = reader.ask(ref, QStringLiteral("org.a11y.atspi.Action"),
                                                  QStringLiteral("DoAction"), {int(action)});
             const Heard after = reader.hear(ref);
-            if (done.arguments().value(0) != QVariant(true) || after.has(kStateChecked) ||
-                clicks.size() != 1 || clicks.first().value(0) != QVariant(false)) {
+            if (done.arguments().value(0) != QVariant(true) || after.name != name ||
+                !after.has(kStateVisible) || after.has(kStateChecked) == on || clicks.size() != 1 ||
+                clicks.first().value(0) != QVariant(!on)) {
                 problems << before.said() + QStringLiteral(", toggled: ") + after.said() +
                                 QStringLiteral(", clicks: %1").arg(clicks.size());
             }
         };
-        QVERIFY(!hearPicture(0, QStringLiteral("settings-menubar-light"),
-                             QStringLiteral("Meterwick Settings"), toggle)
-                     .isEmpty());
+        QVERIFY(!hearPicture(0, picture, QStringLiteral("Meterwick Settings"), toggle).isEmpty());
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 

@@ -185,7 +185,9 @@ ToolCard::ToolCard(const ToolInfo& tool, UsageStore& store, const SettingsServic
 }
 
 ToolCardFacts ToolCard::facts() const {
-    return ToolCardFacts::read(store_, tool_);
+    ToolCardFacts facts = ToolCardFacts::read(store_, tool_);
+    facts.resuming = resuming();
+    return facts;
 }
 
 bool ToolCard::detailsShown() const {
@@ -233,6 +235,9 @@ void ToolCard::toggleExpanded() {
 }
 
 void ToolCard::sync() {
+    if (resume_ == Resume::reading && !store_.refreshing()) {
+        resume_ = Resume::none;
+    }
     const ToolCardFacts facts = this->facts();
     const ConnectionState state = ToolCardRules::connectionState(facts);
     std::optional<QString> status = ToolCardRules::statusText(facts);
@@ -281,16 +286,19 @@ void ToolCard::sync() {
 
     const bool open = expanded_ && offers;
     if (open && details_ == nullptr) {
-        details_ = new ToolCardDetails(tool_, store_, services_, this);
+        details_ = new ToolCardDetails(tool_, store_, services_, facts, this);
+        connect(details_, &ToolCardDetails::pauseChosen, this, &ToolCard::choosePause);
         layout()->addWidget(details_);
-        // Made last, the details would come after every other card.
-        TabChain::order({header_, waitRow_, details_});
     } else if (!open && details_ != nullptr) {
         details_->hide();
         details_->deleteLater();
         details_ = nullptr;
     } else if (details_ != nullptr) {
-        details_->sync();
+        details_->sync(facts);
+    }
+    if (details_ != nullptr) {
+        // Made last, the details (and a row offered later) would come after every other card.
+        TabChain::order(QList<QWidget*>{header_, waitRow_} + details_->rows());
     }
     divider_->setVisible(open);
 }
@@ -308,6 +316,18 @@ void ToolCard::pressAction() {
                 store->onWebLoginFinished(id);
             }
         });
+    }
+}
+
+void ToolCard::choosePause(bool on) {
+    // Resumed, the tool has no numbers until the read this starts has ended, and would look not
+    // connected meanwhile: the switch (and the details holding it) stay until then, under the
+    // focus that resumed it.
+    resume_ = on ? Resume::none : Resume::asked;
+    store_.setPaused(tool_.id, on);
+    if (resume_ == Resume::asked) {
+        resume_ = store_.refreshing() ? Resume::reading : Resume::none;
+        sync();
     }
 }
 

@@ -18,7 +18,8 @@ class UsageStore;
 // One tool's card on the Tools page. Collapsed it is a header row: icon, name and maker, status
 // line, first percentage, status pill, log-in or log-out button and a chevron. Expanded, the
 // details (limit rows and options) open under it. Everything shown is worked out from the store
-// again whenever it announces a change; only `expanded` is the card's own.
+// again whenever it announces a change; only `expanded`, and a resume chosen on the card until the
+// read it starts has ended, are the card's own.
 class ToolCard : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +31,8 @@ public:
     // Whether the details are open now (expanded, and the tool offers them).
     bool detailsShown() const;
     ToolCardFacts facts() const;
+    // Whether the user resumed the tool here and the read that follows has not ended.
+    bool resuming() const { return resume_ != Resume::none; }
 
     // Flips `expanded` when the tool offers details; does nothing otherwise.
     void toggleExpanded();
@@ -52,11 +55,15 @@ protected:
 private:
     void sync();
     void pressAction();
+    void choosePause(bool on);
 
     ToolInfo tool_;
     UsageStore& store_;
     const SettingsServices& services_;
     bool expanded_ = false;
+    // A resume chosen on the card, from the choice (asked) to the end of the read it starts.
+    enum class Resume { none, asked, reading };
+    Resume resume_ = Resume::none;
     ToolCardRules::Action action_;
     QWidget* header_;
     QLabel* status_;

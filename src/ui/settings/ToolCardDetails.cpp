@@ -16,7 +16,6 @@
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/ToolCardRules.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -28,6 +27,18 @@
 namespace {
 
 const QString kKeepRunningKey = QStringLiteral("keepAntigravityRunning");
+
+// The option rows, each known by its key for as long as it is offered.
+const QString kPauseKey = QStringLiteral("pause");
+const QString kInAppKey = QStringLiteral("inApp");
+const QString kClaudeSourceKey = QStringLiteral("claudeSource");
+const QString kCodexSourceKey = QStringLiteral("codexSource");
+const QString kAntigravitySourceKey = QStringLiteral("antigravitySource");
+const QString kKeepRunningRowKey = QStringLiteral("keepRunning");
+
+// The Codex picker's items, in order.
+const QList<ToolSource> kCodexSources{ToolSource::website, ToolSource::local,
+                                      ToolSource::automatic};
 
 QLabel* plainLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -54,16 +65,28 @@ QString percentKey(double percent) {
     return QString::number(percent, 'g', 17);
 }
 
+// The first control inside `row` that Tab stops at.
+QWidget* firstStop(QWidget& row) {
+    for (QWidget* each : row.findChildren<QWidget*>()) {
+        const bool hidden = each->isHidden() && each->testAttribute(Qt::WA_WState_ExplicitShowHide);
+        if ((each->focusPolicy() & Qt::TabFocus) != 0 && each->isEnabled() && !hidden) {
+            return each;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 ToolCardDetails::ToolCardDetails(const ToolInfo& tool, UsageStore& store,
-                                 const SettingsServices& services, QWidget* parent)
+                                 const SettingsServices& services, const ToolCardFacts& facts,
+                                 QWidget* parent)
     : QWidget(parent), tool_(tool), store_(store), services_(services) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 0, 16, 6);
     column->setSpacing(0);
     setFont(KitFont::font(12));
-    sync();
+    sync(facts);
 }
 
 QString ToolCardDetails::resetCellText(const LimitBar& bar, const UsageStore& store) {
@@ -77,74 +100,117 @@ QString ToolCardDetails::resetCellText(const LimitBar& bar, const UsageStore& st
     return {};
 }
 
-// Everything the rows show, so a store change that alters none of it keeps the controls (and an
-// open pop-up) as they are.
-QString ToolCardDetails::shape() const {
-    const ToolCardFacts facts = ToolCardFacts::read(store_, tool_);
-    QStringList parts;
-    const ConnectionState state = ToolCardRules::connectionState(facts);
-    parts << QString::number(int(state.kind)) << QString::number(facts.paused)
-          << QString::number(store_.showsLeft());
-    if (facts.report) {
+// Everything the limit rows show, so a store change that alters none of it keeps them as they
+// are.
+QString ToolCardDetails::limitsShape(const ToolCardFacts& facts) const {
+    QStringList parts{QString::number(store_.showsLeft())};
+    if (facts.hasNumbers()) {
         for (const LimitBar& bar : facts.report->limits) {
             parts << bar.id << bar.label << percentKey(bar.percent) << resetCellText(bar, store_);
         }
     }
-    if (tool_.id == ToolIds::claude) {
-        parts << SettingsEnums::rawValue(store_.claudeSource());
-    } else if (tool_.id == ToolIds::codex) {
-        parts << SettingsEnums::rawValue(store_.source(ToolIds::codex));
-    } else if (tool_.id == ToolIds::gemini) {
-        parts << QString::number(
-            store_.environment().defaults.boolean(kKeepRunningKey).value_or(false));
-    }
     return parts.join(QChar(0x1f));
 }
 
-void ToolCardDetails::sync() {
-    const QString now = shape();
-    if (now == shape_) {
-        return;
+QStringList ToolCardDetails::optionKeys(const ToolCardFacts& facts) const {
+    const QString& id = tool_.id;
+    QStringList keys;
+    if (ToolCardRules::offersPause(facts)) {
+        keys << kPauseKey;
     }
-    shape_ = now;
-    build();
+    const bool logInIsInApp = services_.opensInAppWindow && services_.opensInAppWindow(id);
+    if (!ToolCardRules::connectionState(facts).isConnected() && !logInIsInApp &&
+        (id == ToolIds::claude || id == ToolIds::codex || id == ToolIds::cursor)) {
+        keys << kInAppKey;
+    }
+    if (id == ToolIds::claude) {
+        keys << kClaudeSourceKey;
+    } else if (id == ToolIds::codex) {
+        keys << kCodexSourceKey;
+    } else if (id == ToolIds::gemini) {
+        keys << kAntigravitySourceKey << kKeepRunningRowKey;
+    }
+    return keys;
 }
 
-void ToolCardDetails::build() {
-    // A control that goes away with the focus would hand it along the tab chain, as if the
-    // user had pressed Tab (the sidebar would then show a keyboard mark nobody asked for): the
-    // focus waits here and goes back to the new control of the same name.
-    QWidget* focused = QApplication::focusWidget();
-    const bool hadFocus = focused != nullptr && isAncestorOf(focused);
-    const QString focusedName = hadFocus ? focused->objectName() : QString();
-    if (hadFocus) {
-        setFocus(Qt::OtherFocusReason);
-    }
-    QLayout* column = layout();
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
+void ToolCardDetails::sync(const ToolCardFacts& facts) {
+    const QString shape = limitsShape(facts);
+    if (shape != limitsShape_) {
+        limitsShape_ = shape;
+        if (limits_ != nullptr) {
+            drop(limits_);
+            limits_ = nullptr;
         }
-        delete item;
+        if (facts.hasNumbers()) {
+            limits_ = makeLimitRows(facts.report->limits);
+        }
     }
-    const ToolCardFacts facts = ToolCardFacts::read(store_, tool_);
-    if (facts.hasNumbers()) {
-        addLimitRows(facts.report->limits);
+    const QStringList keys = optionKeys(facts);
+    for (auto it = options_.begin(); it != options_.end();) {
+        if (keys.contains(it.key())) {
+            ++it;
+        } else {
+            drop(it.value());
+            it = options_.erase(it);
+        }
     }
-    addOptionRows(ToolCardRules::connectionState(facts), facts.paused);
-    if (hadFocus && !focusedName.isEmpty()) {
-        for (QWidget* again : findChildren<QWidget*>(focusedName)) {
-            if (!again->isHidden()) {
-                again->setFocus(Qt::OtherFocusReason);
+    QList<QWidget*> shown;
+    if (limits_ != nullptr) {
+        shown << limits_;
+    }
+    for (const QString& key : keys) {
+        QWidget*& row = options_[key];
+        if (row == nullptr) {
+            row = makeOption(key);
+        }
+        shown << row;
+    }
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    for (int i = 0; i < shown.size(); ++i) {
+        if (column->indexOf(shown[i]) != i) {
+            column->removeWidget(shown[i]);
+            column->insertWidget(i, shown[i]);
+        }
+    }
+    showValues(facts);
+}
+
+QList<QWidget*> ToolCardDetails::rows() const {
+    QList<QWidget*> shown;
+    for (int i = 0; i < layout()->count(); ++i) {
+        shown << layout()->itemAt(i)->widget();
+    }
+    return shown;
+}
+
+void ToolCardDetails::drop(QWidget* row) {
+    // A control that goes away with the focus would hand it along the tab chain, as if the user
+    // had pressed Tab (the sidebar would then show a keyboard mark nobody asked for): the focus
+    // goes to the control that takes the row's place, else the one before it, else waits here.
+    QWidget* focused = window()->focusWidget();
+    if (focused != nullptr && row->isAncestorOf(focused)) {
+        const QList<QWidget*> shown = rows();
+        const qsizetype at = shown.indexOf(row);
+        QWidget* heir = this;
+        for (qsizetype i : {at + 1, at - 1}) {
+            if (QWidget* stop = i >= 0 && i < shown.size() ? firstStop(*shown[i]) : nullptr) {
+                heir = stop;
                 break;
             }
         }
+        heir->setFocus(Qt::OtherFocusReason);
     }
+    layout()->removeWidget(row);
+    row->hide();
+    row->deleteLater();
 }
 
-void ToolCardDetails::addLimitRows(const QList<LimitBar>& bars) {
-    auto* grid = new QWidget(this);
+QWidget* ToolCardDetails::makeLimitRows(const QList<LimitBar>& bars) {
+    auto* row = new QWidget(this);
+    auto* stack = new QVBoxLayout(row);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    auto* grid = new QWidget(row);
     grid->setObjectName(QStringLiteral("limits"));
     auto* cells = new QGridLayout(grid);
     cells->setContentsMargins(0, 12, 0, 12);
@@ -164,64 +230,54 @@ void ToolCardDetails::addLimitRows(const QList<LimitBar>& bars) {
             std::max(resetWidth, resetMetrics.horizontalAdvance(resetCellText(bar, store_)) + 4);
     }
     labelWidth = std::min(labelWidth, 190);
-    int row = 0;
+    int line = 0;
     for (const LimitBar& bar : bars) {
         // Readers pass labels through from outside; they are shown as they are.
         QLabel* label = plainLabel(bar.label, grid);
         label->setWordWrap(true);
         label->setFixedWidth(labelWidth);
         label->setMaximumHeight(label->fontMetrics().lineSpacing() * 2 + 2);
-        cells->addWidget(label, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
-        cells->addWidget(new LimitRowBar(bar.percent, colour, grid), row, 1);
+        cells->addWidget(label, line, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        cells->addWidget(new LimitRowBar(bar.percent, colour, grid), line, 1);
         QLabel* percent = plainLabel(LimitBar::percentText(bar.percent, left), grid);
         percent->setObjectName(QStringLiteral("percent"));
         percent->setFont(KitFont::font(12, KitFont::Weight::semibold));
-        cells->addWidget(percent, row, 2, Qt::AlignRight | Qt::AlignVCenter);
+        cells->addWidget(percent, line, 2, Qt::AlignRight | Qt::AlignVCenter);
         QLabel* reset = plainLabel(resetCellText(bar, store_), grid);
         reset->setObjectName(QStringLiteral("reset"));
         reset->setFont(KitFont::font(11));
         reset->setForegroundRole(QPalette::PlaceholderText);
         reset->setFixedWidth(resetWidth);
         reset->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        cells->addWidget(reset, row, 3);
-        ++row;
+        cells->addWidget(reset, line, 3);
+        ++line;
     }
     cells->setColumnStretch(1, 1);
-    layout()->addWidget(grid);
-    layout()->addWidget(new SettingsDivider(Qt::Horizontal, this));
+    stack->addWidget(grid);
+    stack->addWidget(new SettingsDivider(Qt::Horizontal, row));
+    return row;
 }
 
-void ToolCardDetails::addOptionRows(const ConnectionState& state, bool paused) {
-    QLayout* column = layout();
+QWidget* ToolCardDetails::makeOption(const QString& key) {
     const QString& id = tool_.id;
-    auto add = [&](QWidget* row) {
-        column->addWidget(row);
-        column->addWidget(new SettingsDivider(Qt::Horizontal, this));
-    };
-
-    if (state.isConnected() || paused) {
-        auto* pause = new SettingsSwitch(this);
+    // Each row with the line under it, so that the two come and go together.
+    auto* withLine = new QWidget(this);
+    withLine->setObjectName(QStringLiteral("option:") + key);
+    QWidget* row = nullptr;
+    if (key == kPauseKey) {
+        auto* pause = new SettingsSwitch;
         pause->setObjectName(QStringLiteral("pause"));
         pause->setAccessibleName(QStringLiteral("Pause checking"));
-        pause->setChecked(paused);
-        connect(pause, &QAbstractButton::clicked, this,
-                [this, id](bool on) { store_.setPaused(id, on); });
-        QWidget* row = optionRow(QStringLiteral("Pause checking"), pause, this);
+        connect(pause, &QAbstractButton::clicked, this, &ToolCardDetails::pauseChosen);
+        row = optionRow(QStringLiteral("Pause checking"), pause, withLine);
         row->setToolTip(QStringLiteral(
             "Stop reading this tool for now. You stay logged in; turn off to resume."));
-        add(row);
-    }
-
-    const bool logInIsInApp = services_.opensInAppWindow && services_.opensInAppWindow(id);
-    if (!state.isConnected() && !logInIsInApp &&
-        (id == ToolIds::claude || id == ToolIds::codex || id == ToolIds::cursor)) {
+    } else if (key == kInAppKey) {
         QPushButton* inApp =
             SettingsButton::make(QStringLiteral("Use In-App Window Instead"), false);
         connect(inApp, &QPushButton::clicked, this, [this, id] { store_.showLogin(id); });
-        add(optionRow(QStringLiteral("Log In opens your default browser"), inApp, this));
-    }
-
-    if (id == ToolIds::claude) {
+        row = optionRow(QStringLiteral("Log In opens your default browser"), inApp, withLine);
+    } else if (key == kClaudeSourceKey) {
         auto* picker = new QComboBox;
         picker->setObjectName(QStringLiteral("claudeSource"));
         picker->setAccessibleName(QStringLiteral("Source"));
@@ -230,45 +286,36 @@ void ToolCardDetails::addOptionRows(const ConnectionState& state, bool paused) {
         for (ClaudeSource source : sources) {
             picker->addItem(SettingsEnums::rawValue(source));
         }
-        picker->setCurrentIndex(int(sources.indexOf(store_.claudeSource())));
         connect(picker, qOverload<int>(&QComboBox::activated), this, [this, sources](int index) {
             if (index >= 0 && index < sources.size() && sources[index] != store_.claudeSource()) {
                 store_.setClaudeSource(sources[index]);
             }
         });
-        add(optionRow(QStringLiteral("Source"), picker, this));
-    }
-
-    if (id == ToolIds::codex) {
+        row = optionRow(QStringLiteral("Source"), picker, withLine);
+    } else if (key == kCodexSourceKey) {
         auto* picker = new QComboBox;
         picker->setObjectName(QStringLiteral("codexSource"));
         picker->setAccessibleName(QStringLiteral("Source"));
         picker->setFixedWidth(190);
         // The labels are the picker's own; the stored texts are the sources' raw values.
-        const QList<ToolSource> sources{ToolSource::website, ToolSource::local,
-                                        ToolSource::automatic};
         picker->addItems(
             {SiteLabels::chatgpt, QStringLiteral("Codex app"), QStringLiteral("Automatic")});
-        picker->setCurrentIndex(int(sources.indexOf(store_.source(ToolIds::codex))));
-        connect(picker, qOverload<int>(&QComboBox::activated), this, [this, sources](int index) {
-            if (index >= 0 && index < sources.size() &&
-                sources[index] != store_.source(ToolIds::codex)) {
-                store_.setSource(sources[index], ToolIds::codex);
+        connect(picker, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+            if (index >= 0 && index < kCodexSources.size() &&
+                kCodexSources[index] != store_.source(ToolIds::codex)) {
+                store_.setSource(kCodexSources[index], ToolIds::codex);
             }
         });
-        add(optionRow(QStringLiteral("Source"), picker, this));
-    }
-
-    if (id == ToolIds::gemini) {
-        add(new AntigravityGoogleRow(services_.google, store_, this));
-
-        auto* keep = new SettingsSwitch(this);
+        row = optionRow(QStringLiteral("Source"), picker, withLine);
+    } else if (key == kAntigravitySourceKey) {
+        row = new AntigravityGoogleRow(services_.google, store_, withLine);
+    } else if (key == kKeepRunningRowKey) {
+        auto* keep = new SettingsSwitch;
         keep->setObjectName(QStringLiteral("keepRunning"));
         keep->setAccessibleName(QStringLiteral("Keep Antigravity running"));
         keep->setToolTip(QStringLiteral(
             "Starts Antigravity with Meterwick when it isn't running, so its numbers can be read"));
         Defaults& defaults = store_.environment().defaults;
-        keep->setChecked(defaults.boolean(kKeepRunningKey).value_or(false));
         connect(keep, &QAbstractButton::clicked, this, [this, &defaults](bool on) {
             defaults.setBoolean(kKeepRunningKey, on);
             if (on && services_.keepAntigravityRunningIfWanted) {
@@ -277,6 +324,31 @@ void ToolCardDetails::addOptionRows(const ConnectionState& state, bool paused) {
             // The store keeps no copy of this setting; every view that shows it redraws.
             emit store_.changed();
         });
-        add(optionRow(QStringLiteral("Keep Antigravity running"), keep, this));
+        row = optionRow(QStringLiteral("Keep Antigravity running"), keep, withLine);
+    }
+    Q_ASSERT(row != nullptr);
+    auto* stack = new QVBoxLayout(withLine);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(row);
+    stack->addWidget(new SettingsDivider(Qt::Horizontal, withLine));
+    return withLine;
+}
+
+// The values of the options kept: set without a signal of the user's, so nothing is written, and
+// only a value that changed is announced.
+void ToolCardDetails::showValues(const ToolCardFacts& facts) {
+    if (auto* pause = control<SettingsSwitch>(kPauseKey)) {
+        pause->setChecked(facts.paused);
+    }
+    if (auto* keep = control<SettingsSwitch>(kKeepRunningRowKey)) {
+        keep->setChecked(store_.environment().defaults.boolean(kKeepRunningKey).value_or(false));
+    }
+    if (auto* picker = control<QComboBox>(kClaudeSourceKey)) {
+        picker->setCurrentIndex(
+            int(SettingsEnums::allClaudeSources().indexOf(store_.claudeSource())));
+    }
+    if (auto* picker = control<QComboBox>(kCodexSourceKey)) {
+        picker->setCurrentIndex(int(kCodexSources.indexOf(store_.source(ToolIds::codex))));
     }
 }

@@ -104,8 +104,11 @@ std::optional<QString> statusText(const ToolCardFacts& f) {
 }
 
 bool hasDetails(const ToolCardFacts& f) {
-    return f.tool.available &&
-           (connectionState(f).isConnected() || f.paused || f.tool.id != ToolIds::grok);
+    return f.tool.available && (offersPause(f) || f.tool.id != ToolIds::grok);
+}
+
+bool offersPause(const ToolCardFacts& f) {
+    return connectionState(f).isConnected() || f.paused || f.resuming;
 }
 
 Action actionButton(const ToolCardFacts& f) {

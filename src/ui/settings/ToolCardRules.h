@@ -24,6 +24,9 @@ struct ToolCardFacts {
     // For Antigravity: the reader's stored via text and whether it is installed.
     std::optional<QString> antigravityVia;
     bool antigravityInstalled = false;
+    // The card's own: the user resumed the tool there and the read that follows has not ended.
+    // Until it has, the tool has no numbers and would look not connected, though nothing says so.
+    bool resuming = false;
 
     static ToolCardFacts read(const UsageStore& store, const ToolInfo& tool);
 
@@ -41,6 +44,8 @@ ConnectionState pillState(const ToolCardFacts& facts);
 // The status line under the name; nothing when the card shows none.
 std::optional<QString> statusText(const ToolCardFacts& facts);
 bool hasDetails(const ToolCardFacts& facts);
+// Whether the details offer "Pause checking": for a tool that is read, paused or being resumed.
+bool offersPause(const ToolCardFacts& facts);
 
 struct Action {
     enum class Kind { none, logIn, logOut, antigravity };

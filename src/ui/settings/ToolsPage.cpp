@@ -17,7 +17,8 @@ QWidget* SettingsPages::tools(const SettingsContext& context) {
     return new ToolsPage(context.store, context.services);
 }
 
-ToolsPage::Groups ToolsPage::toolList(const UsageStore& store) {
+ToolsPage::Groups ToolsPage::toolList(const UsageStore& store,
+                                      const std::function<bool(const QString&)>& resuming) {
     QList<ToolInfo> tools = ToolInfo::all();
     std::stable_sort(tools.begin(), tools.end(), [&store](const ToolInfo& a, const ToolInfo& b) {
         return store.comesBefore(a.id, b.id);
@@ -26,7 +27,7 @@ ToolsPage::Groups ToolsPage::toolList(const UsageStore& store) {
     for (const ToolInfo& tool : tools) {
         const std::optional<ProviderReport> report = store.report(tool.id);
         const bool hasBars = report && !report->limits.isEmpty();
-        if (hasBars || store.pausedTools().contains(tool.id)) {
+        if (hasBars || store.pausedTools().contains(tool.id) || (resuming && resuming(tool.id))) {
             groups.connected.append(tool);
         } else {
             groups.notConnected.append(tool);
@@ -85,7 +86,9 @@ ToolsPage::ToolsPage(UsageStore& store, const SettingsServices& services, QWidge
 }
 
 void ToolsPage::regroup() {
-    const Groups groups = toolList(store_);
+    // A tool resumed on its card stays where it was, under the focus, until its read has ended.
+    const Groups groups = toolList(
+        store_, [this](const QString& toolId) { return cards_.value(toolId)->resuming(); });
     auto place = [this](QVBoxLayout* into, const QList<ToolInfo>& tools) {
         for (int i = 0; i < tools.size(); ++i) {
             ToolCard* card = cards_.value(tools[i].id);

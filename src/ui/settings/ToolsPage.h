@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QVBoxLayout;
 class ToolCard;
@@ -23,8 +25,9 @@ public:
         QList<ToolInfo> notConnected;
     };
     // The catalogue in the user's tool order, split by whether the store holds bars for the
-    // tool or the tool is paused.
-    static Groups toolList(const UsageStore& store);
+    // tool or the tool is paused (or `resuming`, as its card says).
+    static Groups toolList(const UsageStore& store,
+                           const std::function<bool(const QString& toolId)>& resuming = {});
 
     ToolsPage(UsageStore& store, const SettingsServices& services, QWidget* parent = nullptr);
 

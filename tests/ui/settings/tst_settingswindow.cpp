@@ -2,6 +2,7 @@
 #include "CheckAnnouncements.h"
 #include "FakeLoginItem.h"
 #include "SettingsHarness.h"
+#include "model/LimitsResult.h"
 #include "ui/settings/SettingsSwitch.h"
 #include "ui/settings/SettingsTransfer.h"
 #include "ui/settings/SettingsView.h"
@@ -100,8 +101,8 @@ private slots:
     }
 
     // A row reached by Tab shows its mark; once a page is chosen with the pointer, a row that
-    // merely kept the focus shows none. A picker whose choice rebuilds the details keeps the
-    // focus in the page rather than handing it to the sidebar.
+    // merely kept the focus shows none. A picker whose choice redraws the details keeps the
+    // focus rather than handing it to the sidebar.
     void noStrayFocusMarks() {
         SettingsHarness h;
         StoreTestKit::setLimits(h.store, QStringLiteral("claude"),
@@ -129,8 +130,7 @@ private slots:
         source->setCurrentIndex(source->findText(QStringLiteral("Claude Code")));
         emit source->activated(source->currentIndex());
         QCoreApplication::processEvents();
-        QVERIFY(QApplication::focusWidget() != nullptr);
-        QVERIFY(view.detail()->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(QApplication::focusWidget(), source);
         for (SettingsView::Page each : SettingsView::allPages()) {
             QVERIFY(!view.row(each)->hasFocus());
         }
@@ -245,6 +245,95 @@ private slots:
         QTest::mouseClick(control, Qt::LeftButton);
         QCOMPARE(stands(defaults, login), !before);
         QCOMPARE(announcements.take(), QList<QObject*>{control});
+    }
+
+    // A change made on a Tools card by Space or a reader's Toggle leaves the focus on the switch
+    // that made it, though the store's change redraws the card (pausing also empties the bars and
+    // resuming reads again): a second Space undoes it, Tab goes on to the control after it, and
+    // each change is announced once, by that switch.
+    void toolSwitchesKeepTheFocus_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("reader");
+        QTest::newRow("Claude: pause checking, Space") << "claude"
+                                                       << "pause" << false;
+        QTest::newRow("Claude: pause checking, reader") << "claude"
+                                                        << "pause" << true;
+        // Grok's details are offered only while it is read or paused.
+        QTest::newRow("Grok: pause checking, Space") << "grok"
+                                                     << "pause" << false;
+        QTest::newRow("Antigravity: keep running, Space") << "gemini"
+                                                          << "keepRunning" << false;
+        QTest::newRow("Antigravity: keep running, reader") << "gemini"
+                                                           << "keepRunning" << true;
+    }
+    void toolSwitchesKeepTheFocus() {
+        QFETCH(QString, tool);
+        QFETCH(QString, name);
+        QFETCH(bool, reader);
+        SettingsHarness h(true);
+        h.kit.fakes.readers.setDefaults(
+            LimitsResult::success({StoreTestKit::bar("five_hour", 40)}));
+        h.store.refresh();
+        h.refreshes();
+        SettingsView view(h.store, h.services);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto* page = qobject_cast<ToolsPage*>(view.detail());
+        ToolCard* card = page->card(tool);
+        card->toggleExpanded();
+        QPointer<SettingsSwitch> control = card->details()->findChild<SettingsSwitch*>(name);
+        QVERIFY(control != nullptr);
+        QCoreApplication::processEvents();
+        control->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control, Qt::Key_Tab);
+        QPointer<QWidget> after = QApplication::focusWidget();
+        QVERIFY(after != nullptr && after != control);
+        control->setFocus(Qt::BacktabFocusReason);
+
+        // Where the tool is read from: held once resumed, so that the card is seen meanwhile.
+        ScriptedCall<LimitsResult>* read = nullptr;
+        if (name == QLatin1String("pause")) {
+            read = tool == QLatin1String("claude") ? &h.kit.fakes.readers.claude.fetches
+                                                   : &h.kit.fakes.readers.web(tool).fetches;
+        }
+        CheckAnnouncements announcements;
+        const bool before = control->isChecked();
+        for (const bool on : {!before, before}) {
+            if (read != nullptr && !on) {
+                read->hold();
+            }
+            if (reader) {
+                QAccessibleInterface* access = QAccessible::queryAccessibleInterface(control);
+                access->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            } else {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus != nullptr ? focus : &view, Qt::Key_Space);
+            }
+            if (read != nullptr && !on) {
+                // Resumed, not read yet: no numbers, but the switch and the card stay put.
+                QTRY_COMPARE(read->holding(), 1);
+                QCOMPARE(QApplication::focusWidget(), control.data());
+                QVERIFY(!control->isChecked());
+                QVERIFY(page->shownConnected().contains(tool));
+                read->release(LimitsResult::success({StoreTestKit::bar("five_hour", 40)}));
+            }
+            // Whatever the change starts has ended.
+            h.refreshes();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY2(focus != nullptr && focus->objectName() == name,
+                     focus != nullptr ? focus->metaObject()->className() : "no focus");
+            QCOMPARE(static_cast<SettingsSwitch*>(focus)->isChecked(), on);
+            QCOMPARE(announcements.take(), QList<QObject*>{focus});
+            // The same switch throughout, not one made in its place.
+            QCOMPARE(focus, control.data());
+        }
+        QCOMPARE(h.store.pausedTools().contains(tool), false);
+        QTest::keyClick(control, Qt::Key_Tab);
+        QVERIFY(after != nullptr);
+        QCOMPARE(QApplication::focusWidget(), after.data());
     }
 
     // The window is made once: closing hides it, and the next opening shows the same window on

@@ -194,6 +194,12 @@ private slots:
         QTest::newRow("grok paused")
             << f << int(Kind::notConnected) << ""
             << "Paused — not reading for now" << true << int(ActionKind::none) << "";
+        // Resumed on its card, until the read that follows has ended.
+        f = facts(QStringLiteral("grok"), 0);
+        f.resuming = true;
+        QTest::newRow("grok being resumed keeps its details")
+            << f << int(Kind::notConnected) << "" << kNone << true << int(ActionKind::logIn)
+            << "Log in with grok.com";
         QTest::newRow("unknown tool")
             << facts(QStringLiteral("mystery"), 1) << int(Kind::notConnected) << "" << kNone << true
             << int(ActionKind::none) << "";

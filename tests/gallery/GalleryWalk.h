@@ -10,6 +10,7 @@
 #include <functional>
 
 class QWidget;
+class UsageStore;
 
 // Called with each window or page of the gallery once it is laid out and shown, and the name of
 // its picture ("panel-critical-dark"); returns false when it failed.
@@ -22,6 +23,8 @@ bool walkPanel(const GalleryVisit& visit);
 bool walkSettings(const GalleryVisit& visit);
 bool walkSettingsPages(const GalleryVisit& visit);
 bool walkWelcome(const GalleryVisit& visit);
+// While `walkSettings` visits a window: the store that window shows and changes; else null.
+UsageStore* shownSettingsStore();
 
 // Outside words that the gallery's windows show with markup characters in them: they show, and
 // are heard, as written.

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -91,6 +92,8 @@ QList<Case> smallScreenCases() {
     return small;
 }
 
+UsageStore* shownStore = nullptr;
+
 void settle() {
     for (int i = 0; i < 5; ++i) {
         QCoreApplication::processEvents();
@@ -98,6 +101,10 @@ void settle() {
 }
 
 }  // namespace
+
+UsageStore* shownSettingsStore() {
+    return shownStore;
+}
 
 bool walkSettings(const GalleryVisit& visit) {
     bool ok = true;
@@ -145,7 +152,10 @@ bool walkSettings(const GalleryVisit& visit) {
             ok = settleMotion(window) && ok;
             const QString name = QStringLiteral("settings-") + c.name +
                                  (dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
-            ok = visit(window, name) && ok;
+            {
+                const QScopedValueRollback shown(shownStore, &store);
+                ok = visit(window, name) && ok;
+            }
             window.hide();
         }
     }

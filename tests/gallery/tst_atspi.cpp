@@ -3,11 +3,14 @@
 // on the test's private session bus. Each choice is a radio button that says whether it is the
 // chosen one and can be pressed; each switch is a check box that says whether it is on and whose
 // toggle does what a click does; each tool tile of the Tray page is a check box that says whether
-// its tool is shown and can be toggled; each picker is named by its label, not by its value; each
-// window has a name.
+// its tool is shown and can be toggled; each segment of a segmented picker is a check box whose
+// toggle keeps the choice and is announced; each picker is named by its label, not by its value;
+// each window has a name.
 #include "ChoiceNames.h"
 #include "GalleryWalk.h"
 #include "model/SettingsEnums.h"
+#include "platform/Defaults.h"
+#include "store/UsageStore.h"
 #include "ui/kit/KitStyle.h"
 #include "ui/settings/MenuBarToolTile.h"
 #include "ui/settings/SettingsSwitch.h"
@@ -46,6 +49,21 @@ const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 struct Ref {
     QString bus;
     QString path;
+};
+
+// The changes of a check that the bridge announced, in order: which object, and whether it said
+// checked or not.
+class CheckEvents : public QObject {
+    Q_OBJECT
+public:
+    QList<std::pair<QString, bool>> seen;
+
+public slots:
+    void stateChanged(const QDBusMessage& message) {
+        if (message.arguments().value(0).toString() == QStringLiteral("checked")) {
+            seen.append({message.path(), message.arguments().value(1).toInt() != 0});
+        }
+    }
 };
 
 // One object as a reader hears it.
@@ -189,6 +207,19 @@ public:
         }
     }
 
+    // From now on, what the bridge announces of checks goes to `events`. The bridge sends only
+    // the kinds of event that some reader has asked the registry for.
+    bool listen(CheckEvents& events) {
+        const QDBusMessage asked =
+            ask({kRegistry, QStringLiteral("/org/a11y/atspi/registry")}, kRegistry,
+                QStringLiteral("RegisterEvent"),
+                {QStringLiteral("Object:StateChanged:Checked"), QStringList(), QString()});
+        return asked.type() == QDBusMessage::ReplyMessage &&
+               bus_.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                            QStringLiteral("StateChanged"), &events,
+                            SLOT(stateChanged(QDBusMessage)));
+    }
+
     // The application that the bridge of this process put on the bus, once it is there.
     std::optional<Ref> application() {
         const QList<Ref> apps = children({kRegistry, kRootPath});
@@ -239,6 +270,9 @@ public:
         if (!reader_->connected()) {
             return QStringLiteral("the reader could not connect to ") + address;
         }
+        if (!reader_->listen(checkEvents_)) {
+            return QStringLiteral("the registry refused to announce checks");
+        }
         if (!QTest::qWaitFor([&] { return reader_->application().has_value(); }, 20000)) {
             return QStringLiteral("the application never appeared on the accessibility bus");
         }
@@ -246,14 +280,20 @@ public:
     }
 
     Reader& reader() { return *reader_; }
+    CheckEvents& checkEvents() { return checkEvents_; }
 
 private:
     inline static const QString kBusName = QStringLiteral("org.a11y.Bus");
+    CheckEvents checkEvents_;
     QProcess launcher_;
     std::unique_ptr<Reader> reader_;
 };
 
+using StoreHolds = std::function<bool(const UsageStore&)>;
+
 }  // namespace
+
+Q_DECLARE_METATYPE(StoreHolds)
 
 class TestAtSpi : public QObject {
     Q_OBJECT
@@ -463,6 +503,109 @@ private slots:
                                 QStringLiteral(", tool hidden: ") +
                                 (tile->shownState().hidden ? QStringLiteral("yes")
                                                            : QStringLiteral("no"));
+            }
+        };
+        QVERIFY(!hearPicture(0, QStringLiteral("settings-menubar-light"),
+                             QStringLiteral("Meterwick Settings"), toggle)
+                     .isEmpty());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    // Each segment of a segmented picker is a check box, the chosen one checked, with the action
+    // "Toggle". The reader's toggle (which checks the segment without a click) keeps the choice
+    // as a click does: the store holds it, the segment is then heard checked and the one before
+    // unchecked, and the reader is told of both.
+    void pickerSegmentsKeepTheReadersChoice_data() {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("segment");
+        QTest::addColumn<StoreHolds>("kept");
+        QTest::newRow("Numbers show: % left")
+            << "Numbers show"
+            << "% used"
+            << "% left" << StoreHolds([](const UsageStore& store) {
+                   return store.showsLeft() && store.environment().groupDefaults.boolean(
+                                                   QStringLiteral("dashShowLeft")) == true;
+               });
+        const QString claude = QStringLiteral("claude");
+        QTest::newRow("Claude's number: Weekly")
+            << ToolInfo::find(claude)->name + QStringLiteral(" number") << "Session"
+            << "Weekly" << StoreHolds([=](const UsageStore& store) {
+                   return store.metric(claude) == ToolMetric::week &&
+                          store.environment()
+                                  .defaults.stringMap(QStringLiteral("toolMetrics"))
+                                  .value_or(QMap<QString, QString>())
+                                  .value(claude) == QStringLiteral("Weekly");
+               });
+    }
+    void pickerSegmentsKeepTheReadersChoice() {
+        QFETCH(QString, picker);
+        QFETCH(QString, before);
+        QFETCH(QString, segment);
+        QFETCH(StoreHolds, kept);
+        QStringList problems;
+        const auto toggle = [&](QWidget&, Reader& reader,
+                                const QList<std::pair<Ref, Heard>>& heard) {
+            const auto found = std::find_if(heard.cbegin(), heard.cend(), [&](const auto& one) {
+                return one.second.name == picker && one.second.role != QStringLiteral("label");
+            });
+            UsageStore* store = shownSettingsStore();
+            if (found == heard.cend() || store == nullptr) {
+                problems << picker + QStringLiteral(": no picker of this name");
+                return;
+            }
+            std::optional<Ref> chosen;
+            std::optional<Ref> target;
+            for (const Ref& child : reader.children(found->first)) {
+                const Heard one = reader.hear(child);
+                if (one.role != QStringLiteral("check box")) {
+                    problems << one.said() + QStringLiteral(": a segment that is no check box");
+                }
+                if (one.has(kStateChecked) != (one.name == before)) {
+                    problems << one.said() + QStringLiteral(": wrong check");
+                }
+                if (one.name == before) {
+                    chosen = child;
+                } else if (one.name == segment) {
+                    target = child;
+                }
+            }
+            if (!chosen || !target) {
+                problems << picker + QStringLiteral(": no segments ") + before +
+                                QStringLiteral(", ") + segment;
+                return;
+            }
+            const Heard was = reader.hear(*target);
+            const qsizetype action = was.actions.indexOf(QStringLiteral("Toggle"));
+            if (action < 0) {
+                problems << was.said() + QStringLiteral(": actions ") +
+                                was.actions.join(QStringLiteral(", "));
+                return;
+            }
+            if (kept(*store)) {
+                problems << picker + QStringLiteral(": the store holds the choice already");
+            }
+            CheckEvents& events = bus_.checkEvents();
+            events.seen.clear();
+            const QDBusMessage done = reader.ask(*target, QStringLiteral("org.a11y.atspi.Action"),
+                                                 QStringLiteral("DoAction"), {int(action)});
+            const Heard now = reader.hear(*target);
+            const Heard left = reader.hear(*chosen);
+            if (done.arguments().value(0) != QVariant(true) || !now.has(kStateChecked) ||
+                left.has(kStateChecked)) {
+                problems << was.said() + QStringLiteral(", toggled: ") + now.said() +
+                                QStringLiteral(", ") + left.said();
+            }
+            if (!kept(*store)) {
+                problems << now.said() + QStringLiteral(": the store did not keep it");
+            }
+            const std::pair<QString, bool> checkedNow{target->path, true};
+            const std::pair<QString, bool> uncheckedNow{chosen->path, false};
+            if (!QTest::qWaitFor([&] {
+                    return events.seen.contains(checkedNow) && events.seen.contains(uncheckedNow);
+                })) {
+                problems << now.said() + QStringLiteral(": announced %1 changes of a check")
+                                             .arg(events.seen.size());
             }
         };
         QVERIFY(!hearPicture(0, QStringLiteral("settings-menubar-light"),

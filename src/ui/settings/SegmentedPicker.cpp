@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -69,7 +70,14 @@ SegmentedPicker::SegmentedPicker(const QStringList& labels, QWidget* parent)
         layout->addWidget(segment);
     }
     group_->setExclusive(true);
-    connect(group_, &QButtonGroup::idClicked, this, &SegmentedPicker::activated);
+    // Not `idClicked`: a screen reader's "Toggle" checks the segment without a click. Every way of
+    // choosing ends in the check; the one the segment loses, and a reader's toggle of the checked
+    // segment (which the group refuses), come as no check and choose nothing.
+    connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked && !showing_) {
+            emit activated(id);
+        }
+    });
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
@@ -82,6 +90,7 @@ int SegmentedPicker::currentIndex() const {
 }
 
 void SegmentedPicker::setCurrentIndex(int index) {
+    const QScopedValueRollback showing(showing_, true);
     if (index < 0 || index >= count()) {
         // An exclusive group keeps one button checked; lift that while clearing.
         group_->setExclusive(false);

@@ -7,8 +7,12 @@ class QAbstractButton;
 class QButtonGroup;
 
 // A row of joined segments of which exactly one is chosen. Each segment is a button of its own
-// (found by its text), so keyboard, screen readers and tests reach it like any button.
-// `activated` comes only from the user; `setCurrentIndex` changes the choice silently.
+// (found by its text), so keyboard, screen readers and tests reach it like any button: readers
+// hear a check box with the action "Toggle".
+// `activated` comes when the user chooses a segment that wasn't chosen, in whatever way: a click,
+// Space, an arrow key, or a reader's "Toggle" (which checks the segment without a click). It
+// never comes from `setCurrentIndex`, which changes the choice silently, nor from choosing the
+// chosen segment again.
 class SegmentedPicker : public QWidget {
     Q_OBJECT
 public:
@@ -29,4 +33,6 @@ protected:
 
 private:
     QButtonGroup* group_;
+    // While `setCurrentIndex` moves the check: that is no user's choice.
+    bool showing_ = false;
 };

@@ -5,6 +5,7 @@
 #include "ui/settings/SettingsSwitch.h"
 
 #include <QComboBox>
+#include <QPointer>
 
 namespace ViewBinding {
 
@@ -18,16 +19,22 @@ QString shown(const TextSetting& setting, const QStringList& values) {
 }
 
 // What a choice of item `index` does: writes its value and tells the page, unless it is the value
-// already shown.
-std::function<void(int)> choice(const TextSetting& setting, const QStringList& values,
+// already shown; then the control shows what the setting holds, should the page have kept another
+// (unless the page's answer has taken the control away).
+template <typename Control>
+std::function<void(int)> choice(Control* control, const TextSetting& setting,
+                                const QStringList& values,
                                 std::function<void(const QString&)> changed) {
-    return [setting, values, changed = std::move(changed)](int index) {
-        if (index < 0 || index >= values.size() || values[index] == shown(setting, values)) {
-            return;
+    return [control = QPointer<Control>(control), setting, values,
+            changed = std::move(changed)](int index) {
+        if (index >= 0 && index < values.size() && values[index] != shown(setting, values)) {
+            setting.set(values[index]);
+            if (changed) {
+                changed(values[index]);
+            }
         }
-        setting.set(values[index]);
-        if (changed) {
-            changed(values[index]);
+        if (control) {
+            control->setCurrentIndex(int(values.indexOf(shown(setting, values))));
         }
     };
 }
@@ -53,20 +60,23 @@ void bind(SegmentedPicker* control, const TextSetting& setting, const QStringLis
           std::function<void(const QString&)> changed) {
     control->setCurrentIndex(int(values.indexOf(shown(setting, values))));
     QObject::connect(control, &SegmentedPicker::activated, control,
-                     choice(setting, values, std::move(changed)));
+                     choice(control, setting, values, std::move(changed)));
 }
 
 void bind(SegmentedPicker* control, const BoolSetting& setting, std::function<void(bool)> changed) {
     control->setCurrentIndex(setting.value() ? 1 : 0);
     QObject::connect(control, &SegmentedPicker::activated, control,
-                     [setting, changed = std::move(changed)](int index) {
+                     [control = QPointer<SegmentedPicker>(control), setting,
+                      changed = std::move(changed)](int index) {
                          const bool on = index == 1;
-                         if (on == setting.value()) {
-                             return;
+                         if (on != setting.value()) {
+                             setting.set(on);
+                             if (changed) {
+                                 changed(on);
+                             }
                          }
-                         setting.set(on);
-                         if (changed) {
-                             changed(on);
+                         if (control) {
+                             control->setCurrentIndex(setting.value() ? 1 : 0);
                          }
                      });
 }
@@ -75,7 +85,7 @@ void bind(QComboBox* control, const TextSetting& setting, const QStringList& val
           std::function<void(const QString&)> changed) {
     control->setCurrentIndex(int(values.indexOf(shown(setting, values))));
     QObject::connect(control, qOverload<int>(&QComboBox::activated), control,
-                     choice(setting, values, std::move(changed)));
+                     choice(control, setting, values, std::move(changed)));
 }
 
 }  // namespace ViewBinding

@@ -66,7 +66,7 @@ namespace ViewBinding {
 BoolSetting dashShowLeftStorage(Environment& env, bool fallback = false);
 
 // Each binding shows the setting's value now; on each user's change writes it, then calls
-// `changed` with the new value.
+// `changed` with the new value. After a choice, a picker shows what the setting then holds.
 void bind(SettingsSwitch* control, const BoolSetting& setting,
           std::function<void(bool)> changed = {});
 // Segment i stands for values[i]; a stored value that is none of them shows the default's

@@ -26,6 +26,8 @@ namespace {
 
 using Items = QList<UsageStore::MenuItem>;
 using StoreChange = std::function<void(UsageStore&)>;
+using PickerOf = std::function<SegmentedPicker*(MenuBarPage&)>;
+using StoreHolds = std::function<bool(const UsageStore&)>;
 
 Items items(std::initializer_list<std::pair<const char*, double>> list) {
     Items out;
@@ -58,6 +60,8 @@ HeardTile heard(MenuBarToolTile& tile) {
 }  // namespace
 
 Q_DECLARE_METATYPE(StoreChange)
+Q_DECLARE_METATYPE(PickerOf)
+Q_DECLARE_METATYPE(StoreHolds)
 
 class TestMenuBarPage : public QObject {
     Q_OBJECT
@@ -309,6 +313,55 @@ private slots:
         QCOMPARE(h.store.toolMetrics(), expected);
         QCOMPARE(h.kit.defaults().stringMap(QStringLiteral("toolMetrics")), expected);
         QCOMPARE(tile.picker()->currentIndex(), 1);
+    }
+
+    // A screen reader's "Toggle" on a segment (which checks it without a click) is kept as a click
+    // is: the store holds the choice, the panel's and tray's views are told, the segment is heard
+    // checked and the one before it unchecked.
+    void readersChoiceOnPickersIsKept_data() {
+        QTest::addColumn<PickerOf>("picker");
+        QTest::addColumn<int>("segment");
+        QTest::addColumn<StoreHolds>("kept");
+        QTest::newRow("Numbers show: % left") << PickerOf([](MenuBarPage& page) {
+            return page.numbersShow();
+        }) << 1 << StoreHolds([](const UsageStore& s) {
+            return s.showsLeft() &&
+                   s.environment().groupDefaults.boolean(QStringLiteral("dashShowLeft")) == true;
+        });
+        QTest::newRow("Codex's number: Weekly") << PickerOf([](MenuBarPage& page) {
+            return page.tile(QStringLiteral("codex"))->picker();
+        }) << 1 << StoreHolds([](const UsageStore& s) {
+            return s.metric(QStringLiteral("codex")) == ToolMetric::week &&
+                   s.environment()
+                           .defaults.stringMap(QStringLiteral("toolMetrics"))
+                           .value_or(QMap<QString, QString>())
+                           .value(QStringLiteral("codex")) == QStringLiteral("Weekly");
+        });
+    }
+    void readersChoiceOnPickersIsKept() {
+        QFETCH(PickerOf, picker);
+        QFETCH(int, segment);
+        QFETCH(StoreHolds, kept);
+        SettingsHarness h;
+        h.store.setMenuBarStyle(MenuBarStyle::ringsAndPercent);
+        StoreTestKit::setLimits(h.store, QStringLiteral("codex"), {bar("primary", 10)});
+        MenuBarPage page(h.store);
+        SegmentedPicker& chooser = *picker(page);
+        QVERIFY(chooser.isEnabled());
+        QCOMPARE(chooser.currentIndex(), 0);
+        QVERIFY(!kept(h.store));
+        QSignalSpy changes(&h.store, &UsageStore::changed);
+        CheckAnnouncements announcements;
+        QAccessible::queryAccessibleInterface(chooser.segment(segment))
+            ->actionInterface()
+            ->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(kept(h.store));
+        QVERIFY(!changes.isEmpty());
+        QCOMPARE(chooser.currentIndex(), segment);
+        const QList<QObject*> told = announcements.take();
+        QVERIFY(told.contains(chooser.segment(segment)));
+        QVERIFY(told.contains(chooser.segment(0)));
+        QVERIFY(QAccessible::queryAccessibleInterface(chooser.segment(segment))->state().checked);
     }
 
     // A style card stores its style, even when it is already chosen; the footer and the checks

@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -113,6 +114,83 @@ private slots:
         QCOMPARE(told, (QList<bool>{true, false}));
         QCOMPARE(t.groupDefaults->boolean(QStringLiteral("dashShowLeft")), false);
         QVERIFY(!t.defaults->contains(QStringLiteral("dashShowLeft")));
+    }
+
+    // However a segment is chosen, by the pointer, Space, an arrow key from the chosen one or a
+    // screen reader's "Toggle" (which checks it without a click), the picker says so once, the
+    // setting is written and the check, as a reader hears it, shows what the setting holds, also
+    // when the page puts the old value back. Choosing the chosen one again, and every change of
+    // the check by the program, says and writes nothing.
+    void segmentChosenEveryWay_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("segment");
+        QTest::addColumn<bool>("keptBack");      // the page writes "% used" back on the change
+        QTest::addColumn<QList<int>>("chosen");  // what the picker said
+        QTest::addColumn<int>("stored");         // -1: nothing written
+        QTest::addColumn<int>("shown");
+        QTest::newRow("pointer") << "mouse" << 1 << false << QList<int>{1} << 1 << 1;
+        QTest::newRow("Space") << "space" << 1 << false << QList<int>{1} << 1 << 1;
+        QTest::newRow("arrow key") << "arrow" << 1 << false << QList<int>{1} << 1 << 1;
+        QTest::newRow("reader's toggle") << "reader" << 1 << false << QList<int>{1} << 1 << 1;
+        QTest::newRow("reader's toggle, the page keeps % used")
+            << "reader" << 1 << true << QList<int>{1} << 0 << 0;
+        QTest::newRow("pointer on the chosen one")
+            << "mouse" << 0 << false << QList<int>{} << -1 << 0;
+        QTest::newRow("reader's toggle on the chosen one")
+            << "reader" << 0 << false << QList<int>{} << -1 << 0;
+    }
+    void segmentChosenEveryWay() {
+        QFETCH(QString, way);
+        QFETCH(int, segment);
+        QFETCH(bool, keptBack);
+        QFETCH(QList<int>, chosen);
+        QFETCH(int, stored);
+        QFETCH(int, shown);
+        TestEnvironment t;
+        SegmentedPicker picker(QStringList{"% used", "% left"});
+        const BoolSetting setting = ViewBinding::dashShowLeftStorage(*t.env);
+        ViewBinding::bind(&picker, setting, [&](bool) {
+            if (keptBack) {
+                setting.set(false);
+            }
+        });
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowActive(&picker));
+        QSignalSpy said(&picker, &SegmentedPicker::activated);
+        for (const int index : {1, -1, 0}) {
+            picker.setCurrentIndex(index);
+            QCOMPARE(picker.currentIndex(), index);
+        }
+        QCOMPARE(said.size(), 0);
+        QVERIFY(!t.groupDefaults->contains(QStringLiteral("dashShowLeft")));
+
+        QAbstractButton* target = picker.segment(segment);
+        if (way == QStringLiteral("mouse")) {
+            QTest::mouseClick(target, Qt::LeftButton);
+        } else if (way == QStringLiteral("space")) {
+            target->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(target, Qt::Key_Space);
+        } else if (way == QStringLiteral("arrow")) {
+            picker.segment(segment - 1)->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(picker.segment(segment - 1), Qt::Key_Right);
+            QCOMPARE(QApplication::focusWidget(), target);
+        } else {
+            QAccessible::queryAccessibleInterface(target)->actionInterface()->doAction(
+                QAccessibleActionInterface::toggleAction());
+        }
+        QList<int> saidNow;
+        for (const QList<QVariant>& one : said) {
+            saidNow.append(one.value(0).toInt());
+        }
+        QCOMPARE(saidNow, chosen);
+        const std::optional<bool> kept = t.groupDefaults->boolean(QStringLiteral("dashShowLeft"));
+        QCOMPARE(kept.has_value() ? int(*kept) : -1, stored);
+        QCOMPARE(picker.currentIndex(), shown);
+        for (int i = 0; i < picker.count(); ++i) {
+            QCOMPARE(
+                bool(QAccessible::queryAccessibleInterface(picker.segment(i))->state().checked),
+                i == shown);
+        }
     }
 
     // The knob follows the state along the spring and ends exactly at its end.
